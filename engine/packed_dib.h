@@ -1,0 +1,82 @@
+// A bitmap in memory as one block: a 40-byte info header, its colour table of RGBQUAD
+// entries, then the pixel rows, bottom row first, each padded to 4 bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace orvalen {
+
+inline constexpr std::uint32_t kInfoHeaderSize = 40;
+inline constexpr std::uint32_t kFileHeaderSize = 14;
+
+// The 40-byte BITMAPINFOHEADER, field for field. It is read from and written to byte
+// blocks with ReadInfoHeader/WriteInfoHeader (little-endian), never by a cast.
+struct BitmapInfoHeader {
+  std::uint32_t biSize = 0;
+  std::int32_t biWidth = 0;
+  std::int32_t biHeight = 0;
+  std::uint16_t biPlanes = 0;
+  std::uint16_t biBitCount = 0;
+  std::uint32_t biCompression = 0;
+  std::uint32_t biSizeImage = 0;
+  std::int32_t biXPelsPerMeter = 0;
+  std::int32_t biYPelsPerMeter = 0;
+  std::uint32_t biClrUsed = 0;
+  std::uint32_t biClrImportant = 0;
+
+  bool operator==(const BitmapInfoHeader&) const = default;
+};
+
+// One colour-table entry, in file order.
+struct RgbQuad {
+  std::uint8_t rgbBlue = 0;
+  std::uint8_t rgbGreen = 0;
+  std::uint8_t rgbRed = 0;
+  std::uint8_t rgbReserved = 0;
+
+  bool operator==(const RgbQuad&) const = default;
+};
+
+BitmapInfoHeader ReadInfoHeader(const std::uint8_t* bytes);     // 40 bytes
+void WriteInfoHeader(std::uint8_t* bytes, const BitmapInfoHeader& header);
+
+// Number of colour-table entries: biClrUsed when not 0, else 2, 16 or 256 for 1, 4 and
+// 8 bits, else 0.
+std::uint16_t ColorCount(const BitmapInfoHeader& header);
+// 4 x ColorCount, kept in 16 bits as every user of the table size expects.
+std::uint16_t ColorTableBytes(const BitmapInfoHeader& header);
+// Bytes per pixel row: 4 x floor((bits x planes x width + 31) / 32), in 64 bits so that
+// no header can overflow it. Negative for a negative width.
+std::int64_t RowStride(const BitmapInfoHeader& header);
+
+// The DIB block. Owned by whoever holds it; the bytes are exactly what a DIB holds.
+class PackedDib {
+ public:
+  PackedDib() = default;
+  explicit PackedDib(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+
+  BitmapInfoHeader Header() const { return ReadInfoHeader(m_bytes.data()); }
+  void SetHeader(const BitmapInfoHeader& header) { WriteInfoHeader(m_bytes.data(), header); }
+
+  std::uint8_t* Data() { return m_bytes.data(); }
+  const std::uint8_t* Data() const { return m_bytes.data(); }
+  std::size_t Size() const { return m_bytes.size(); }
+  std::vector<std::uint8_t>& Bytes() { return m_bytes; }
+  const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
+
+  // The colour table, right after the header.
+  const std::uint8_t* ColorTable() const { return m_bytes.data() + kInfoHeaderSize; }
+  std::uint8_t* ColorTable() { return m_bytes.data() + kInfoHeaderSize; }
+  RgbQuad TableEntry(std::size_t index) const;
+
+ private:
+  std::vector<std::uint8_t> m_bytes;
+};
+
+// Address of the first pixel row: block + biSize + ColorTableBytes.
+std::uint8_t* PixelRows(PackedDib& dib);
+const std::uint8_t* PixelRows(const PackedDib& dib);
+
+}  // namespace orvalen

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing Orvalen need, if any is missing.
+# Debian 12; needs root (or sudo).
+set -euo pipefail
+
+packages=(
+  # native engine, command-line converter, tests, benchmarks, fuzzing
+  cmake g++ make libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev
+  # Windows program: cross compiler, Wine, a display, and the tools that judge our icons
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 xvfb xauth xdotool
+  imagemagick icoutils fonts-wqy-microhei python3 python3-pil hyperfine
+  # helpers the scripts use
+  util-linux procps locales
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

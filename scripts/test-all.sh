@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the native tests, the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the Windows build with its tests under Wine.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "${root}"
+scripts/install-deps.sh
+jobs="$(nproc)"
+
+build() {  # build DIR [cmake options...]
+  local dir="$1"; shift
+  cmake -S . -B "${dir}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "${dir}" -j "${jobs}"
+}
+
+echo "== native build and tests"
+build build/native
+ctest --test-dir build/native --output-on-failure -j "${jobs}"
+
+echo "== native tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+build build/asan -DORVALEN_SANITIZE=ON
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/asan --output-on-failure -j "${jobs}"
+
+echo "== Windows build and tests under Wine"
+build build/win -DCMAKE_TOOLCHAIN_FILE="${root}/cmake/mingw-w64.cmake"
+xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build/win --output-on-failure
+
+echo "== all tests passed"
