@@ -1,0 +1,219 @@
+#include "engine/color_census.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "engine/byte_order.h"
+#include "engine/packed_dib.h"
+#include "raster/pixel_sample.h"
+
+namespace orvalen {
+namespace {
+
+constexpr std::uint64_t kChunkRows = 100;
+constexpr std::uint32_t kColorBits = 0x00FFFFFFu;  // blue, green, red
+constexpr std::uint32_t kNoColor = 0xFFFFFFFFu;    // never equal to a masked colour
+constexpr std::uint16_t kFirstFreeEntry = 2;
+
+// Where the pixels of the rows lie, as the census reads them.
+struct RowLayout {
+  std::uint16_t bits = 0;
+  std::size_t width = 0;          // 0 when the header's width is not positive
+  std::uint64_t rowSize = 0;      // bytes from one stored row to the next
+  std::uint64_t pixelBytes = 0;   // bytes the pixels of one row occupy
+  std::span<const std::uint8_t> table;  // the colour-table entries the header block holds
+};
+
+RowLayout LayoutOf(std::span<const std::uint8_t> headerBlock) {
+  const BitmapInfoHeader h = ReadInfoHeader(headerBlock.data());
+  RowLayout l;
+  l.bits = h.biBitCount;
+  l.width = h.biWidth > 0 ? static_cast<std::size_t>(h.biWidth) : 0;
+  const std::uint64_t rows = static_cast<std::uint64_t>(std::abs(std::int64_t{h.biHeight}));
+  l.rowSize = rows != 0 ? h.biSizeImage / rows : 0;
+  const std::int64_t stride = RowStride(h);
+  if (stride > 0 && l.rowSize < static_cast<std::uint64_t>(stride)) l.rowSize = static_cast<std::uint64_t>(stride);
+  l.pixelBytes = IsSurfaceDepth(l.bits) ? PixelBytes(l.bits, l.width) : 0;
+  const std::size_t entries = std::min<std::size_t>(ColorCount(h), (headerBlock.size() - kInfoHeaderSize) / 4);
+  l.table = headerBlock.subspan(kInfoHeaderSize, 4 * entries);
+  return l;
+}
+
+// How many whole rows' pixels lie in the first `bytes` bytes (the last row's padding may
+// be missing).
+std::uint64_t RowsHeld(std::uint64_t bytes, const RowLayout& l) {
+  if (l.rowSize == 0 || l.rowSize < l.pixelBytes || bytes < l.pixelBytes) return 0;
+  return (bytes - l.pixelBytes) / l.rowSize + 1;
+}
+
+// Start of a stored row: its offset in the buffer, rounded down to a whole 16- or 32-bit
+// word for those depths, whose pixels are read as words from the buffer's start.
+template <unsigned Bits>
+const std::uint8_t* RowStart(const std::uint8_t* rows, std::uint64_t offset) {
+  constexpr std::uint64_t kWord = Bits >= 16 && Bits != 24 ? Bits / 8 : 1;
+  return rows + offset / kWord * kWord;
+}
+
+template <unsigned Bits>
+std::uint32_t PixelAt(const RowLayout& l, const std::uint8_t* row, std::size_t x) {
+  const std::uint32_t sample = LoadSample<Bits>(row, x);
+  if constexpr (Bits <= 8) {
+    return 4u * sample < l.table.size() ? LoadU32(&l.table[4u * sample]) : 0;
+  } else {
+    return sample;
+  }
+}
+
+// The colours listed so far, keyed by blue, green and red: an open-addressed hash set at
+// most half full, so that a lookup costs the same however many colours are listed.
+class ListedColors {
+ public:
+  explicit ListedColors(std::size_t limit)
+      : m_slots(std::bit_ceil(std::max<std::size_t>(2 * limit, 16)), kNoColor),
+        m_mask(m_slots.size() - 1) {}
+
+  // The slot that holds `key`, or the empty slot where it belongs.
+  std::uint32_t& SlotOf(std::uint32_t key) {
+    std::size_t i = (key * 2654435761u) & m_mask;
+    while (m_slots[i] != key && m_slots[i] != kNoColor) i = (i + 1) & m_mask;
+    return m_slots[i];
+  }
+
+ private:
+  std::vector<std::uint32_t> m_slots;
+  std::size_t m_mask;
+};
+
+// Lists one colour if it is new. False when it is new and the table is full.
+bool List(std::uint32_t color, ListedColors& listed, std::span<std::uint32_t> table,
+          std::uint16_t& counter) {
+  std::uint32_t& slot = listed.SlotOf(color & kColorBits);
+  if (slot != kNoColor) return true;
+  if (counter >= table.size()) return false;
+  slot = color & kColorBits;
+  table[counter++] = color;
+  return true;
+}
+
+template <unsigned Bits>
+int ScanRowsOf(const RowLayout& l, const std::uint8_t* rows, std::uint64_t rowCount,
+               std::span<std::uint32_t> table, std::uint16_t& counter, ListedColors& listed) {
+  std::uint32_t previous = kNoColor;  // a run of one colour costs one comparison a pixel
+  for (std::uint64_t r = 0; r < rowCount; ++r) {
+    const std::uint8_t* row = RowStart<Bits>(rows, r * l.rowSize);
+    for (std::size_t x = 0; x < l.width; ++x) {
+      const std::uint32_t color = PixelAt<Bits>(l, row, x);
+      if ((color & kColorBits) == previous) continue;
+      previous = color & kColorBits;
+      if (!List(color, listed, table, counter)) return kCensusTableFull;
+    }
+  }
+  return counter;
+}
+
+bool ReadAll(ReadableFile& file, std::uint8_t* buffer, std::size_t count) {
+  const std::optional<std::size_t> got = file.Read(buffer, count);
+  return got && *got == count;
+}
+
+int Collect(ReadableFile& file, std::span<std::uint32_t> table) {
+  std::array<std::uint8_t, kFileHeaderSize + kInfoHeaderSize> headers{};
+  if (!ReadAll(file, headers.data(), headers.size())) return kCensusUnreadable;
+  const BitmapInfoHeader info = ReadInfoHeader(headers.data() + kFileHeaderSize);
+  if (info.biCompression != 0) return kCensusCompressed;
+
+  // The header block: the info header and as much colour table as the header announces,
+  // which the file must hold.
+  const std::uint64_t tableBytes = ColorTableBytes(info);
+  if (tableBytes > file.Size() - headers.size()) return kCensusUnreadable;
+  std::vector<std::uint8_t> headerBlock(kInfoHeaderSize + tableBytes);
+  std::copy(headers.begin() + kFileHeaderSize, headers.end(), headerBlock.begin());
+  if (!ReadAll(file, headerBlock.data() + kInfoHeaderSize, tableBytes)) return kCensusUnreadable;
+
+  const RowLayout l = LayoutOf(headerBlock);
+  if (!IsSurfaceDepth(l.bits)) return kCensusUnreadable;
+  std::uint16_t counter = kFirstFreeEntry;
+  const std::uint64_t rowCount = static_cast<std::uint64_t>(std::abs(std::int64_t{info.biHeight}));
+  if (l.width == 0 || rowCount == 0) return counter;
+
+  // Rows follow bfOffBits, or the colour table when it is 0. Only what the file holds is
+  // read, so no header can make the buffer larger than the file.
+  const std::uint32_t offBits = LoadU32(headers.data() + 10);
+  const std::uint64_t rowsOffset = offBits != 0 ? offBits : headers.size() + tableBytes;
+  const std::uint64_t available =
+      std::min(rowsOffset <= file.Size() ? file.Size() - rowsOffset : 0, rowCount * l.rowSize);
+  const std::uint64_t rowsInFile = std::min(RowsHeld(available, l), rowCount);
+  if (rowsInFile == 0) return kCensusUnreadable;
+  if (!file.Seek(rowsOffset)) return kCensusUnreadable;
+
+  std::vector<std::uint8_t> chunk(std::min(kChunkRows * l.rowSize, available));
+  for (std::uint64_t first = 0; first < rowsInFile; first += kChunkRows) {
+    const std::uint64_t rows = std::min(kChunkRows, rowsInFile - first);
+    const std::uint64_t want = std::min(rows * l.rowSize, available - first * l.rowSize);
+    const std::optional<std::size_t> got = file.Read(chunk.data(), want);
+    if (!got) return kCensusUnreadable;
+    const std::uint64_t held = std::min(rows, RowsHeld(*got, l));
+    const int result = CColorCensus::ScanRows(headerBlock, std::span(chunk.data(), *got),
+                                              static_cast<std::uint32_t>(held), table, counter);
+    if (result < 0) return result;
+    if (held < rows) return kCensusUnreadable;
+  }
+  return rowsInFile < rowCount ? int{kCensusUnreadable} : int{counter};
+}
+
+}  // namespace
+
+int CColorCensus::CollectColors(FileSystem& files, const std::string& path,
+                                std::span<std::uint32_t> table) {
+  const std::unique_ptr<ReadableFile> file = files.OpenRead(path);
+  if (!file) return kCensusCannotOpen;
+  try {
+    return Collect(*file, table);
+  } catch (const std::bad_alloc&) {
+    return kCensusNoMemory;
+  }
+}
+
+int CColorCensus::ScanRows(std::span<const std::uint8_t> headerBlock,
+                           std::span<const std::uint8_t> rows, std::uint32_t rowCount,
+                           std::span<std::uint32_t> table, std::uint16_t& counter) {
+  if (headerBlock.size() < kInfoHeaderSize) return kCensusUnreadable;
+  if (ReadInfoHeader(headerBlock.data()).biCompression != 0) return kCensusCompressed;
+  table = table.first(std::min<std::size_t>(table.size(), UINT16_MAX));
+  ListedColors listed(table.size());
+  for (std::size_t i = 0; i < std::min<std::size_t>(counter, table.size()); ++i) {
+    listed.SlotOf(table[i] & kColorBits) = table[i] & kColorBits;
+  }
+
+  const RowLayout l = LayoutOf(headerBlock);
+  const std::uint64_t scanned = std::min<std::uint64_t>(rowCount, RowsHeld(rows.size(), l));
+  int result = counter;
+  const bool readable = DispatchDepth(l.bits, [&](auto depth) {
+    result = ScanRowsOf<decltype(depth)::value>(l, rows.data(), scanned, table, counter, listed);
+  });
+  if (readable) return result;
+  // Pixels of any other depth read as black.
+  if (rowCount == 0 || l.width == 0) return counter;
+  return List(0, listed, table, counter) ? int{counter} : int{kCensusTableFull};
+}
+
+std::uint32_t CColorCensus::PixelColor(std::span<const std::uint8_t> headerBlock,
+                                       std::uint32_t row, std::int32_t column,
+                                       std::span<const std::uint8_t> rows) {
+  if (headerBlock.size() < kInfoHeaderSize || column < 0) return 0;
+  const RowLayout l = LayoutOf(headerBlock);
+  const auto x = static_cast<std::size_t>(column);
+  if (x >= l.width || RowsHeld(rows.size(), l) <= row) return 0;
+  std::uint32_t color = 0;
+  DispatchDepth(l.bits, [&](auto depth) {
+    constexpr unsigned kBits = decltype(depth)::value;
+    color = PixelAt<kBits>(l, RowStart<kBits>(rows.data(), row * l.rowSize), x);
+  });
+  return color;
+}
+
+}  // namespace orvalen
