@@ -34,6 +34,14 @@ bool ReadExactly(ReadableFile& file, void* buffer, std::size_t count) {
   return got && *got == count;
 }
 
+// What the conversion can turn into an icon: uncompressed rows of one plane at a depth the
+// raster surfaces hold. Anything else would become a wrong picture reported as success.
+bool IsConvertible(const BitmapInfoHeader& header) {
+  const std::uint16_t depths[] = {1, 4, 8, 16, 24, 32};
+  return header.biCompression == 0 && header.biPlanes == 1 &&
+         std::find(std::begin(depths), std::end(depths), header.biBitCount) != std::end(depths);
+}
+
 // Turns rows stored top row first into rows stored bottom row first.
 void ReverseRows(std::uint8_t* rows, std::uint64_t stride, std::uint64_t count) {
   for (std::uint64_t top = 0, bottom = count; top + 1 < bottom; ++top, --bottom) {
@@ -88,6 +96,9 @@ ReadError ReadBitmap(ReadableFile& file, std::unique_ptr<PackedDib>& result) {
   if (pixelBytes != 0 && !ReadExactly(file, rows, static_cast<std::size_t>(pixelBytes))) {
     return ReadError::Read;
   }
+  // Checked once the file has been read in full, so that a compressed file whose data is
+  // shorter than the rows it announces is still a read error.
+  if (!IsConvertible(header)) return ReadError::NotBitmap;
   if (header.biHeight < 0) {
     ReverseRows(rows, static_cast<std::uint64_t>(stride), rowCount);
     header.biHeight = static_cast<std::int32_t>(rowCount);

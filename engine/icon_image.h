@@ -35,6 +35,7 @@ inline std::uint32_t AndRowBytes(std::uint32_t width) { return ((width + 31) / 3
 struct IconSet {
   std::uint32_t count = 0;        // images in use, from slot 0 on
   std::vector<IconImage> images;  // at least `count` slots
+  std::vector<bool> converted;    // per slot: a bitmap was converted into it
 };
 
 }  // namespace orvalen

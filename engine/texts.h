@@ -20,4 +20,8 @@ inline constexpr const char* kWriteErrorShort = "图标已保存，发生错误!
 inline constexpr const char* kWriteErrorLong =
     "图标已保存，发生错误!\n恢复参数是:%d\n如果你认为这是一个错误，请报告给我们.";
 
+// What the main window's status line says when a conversion ends in error; the
+// command-line converter says the same.
+inline constexpr const char* kConversionFailed = "转换操作时发生错误!";
+
 }  // namespace orvalen::texts

@@ -108,6 +108,24 @@ INSTANTIATE_TEST_SUITE_P(
                     texts::kDibAllocationFailed},
         FailureCase{"negative_width", [] { auto s = SmallRgb(); s.width = -2; return test::MakeBmp(s); },
                     texts::kDibAllocationFailed},
+        // What the conversion cannot turn into a picture is refused once read in full.
+        FailureCase{"rle_data_as_long_as_rows",
+                    [] {
+                      auto s = SmallRgb();
+                      s.compression = 1;
+                      return test::MakeBmp(s);
+                    },
+                    texts::kNotABitmap},
+        FailureCase{"bitfields", [] { auto s = SmallRgb(); s.compression = 3; return test::MakeBmp(s); },
+                    texts::kNotABitmap},
+        FailureCase{"two_planes", [] { auto s = SmallRgb(); s.planes = 2; s.rows.resize(32); return test::MakeBmp(s); },
+                    texts::kNotABitmap},
+        FailureCase{"bit_count_2", [] { auto s = SmallRgb(); s.bitCount = 2; s.clrUsed = 4; s.table.resize(16); return test::MakeBmp(s); },
+                    texts::kNotABitmap},
+        FailureCase{"bit_count_0", [] { auto s = SmallRgb(); s.bitCount = 0; return test::MakeBmp(s); },
+                    texts::kNotABitmap},
+        FailureCase{"bit_count_64", [] { auto s = SmallRgb(); s.bitCount = 64; s.rows.resize(32); return test::MakeBmp(s); },
+                    texts::kNotABitmap},
         FailureCase{"most_negative_height",
                     [] { auto s = SmallRgb(); s.width = 0; s.height = INT32_MIN; return test::MakeBmp(s); },
                     texts::kDibAllocationFailed}),

@@ -1,0 +1,177 @@
+// orvalen-cli, tested as a process: exit codes, files written, what it prints, and what
+// outside readers make of its icons.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include "cli/options.h"
+#include "engine/byte_order.h"
+#include "engine/texts.h"
+#include "tests/unit/bmp_fixture.h"
+#include "tests/unit/external_tools.h"
+
+namespace orvalen {
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out;  // standard output and standard error together
+};
+
+Outcome RunCli(const std::string& arguments, const std::string& folder) {
+  Outcome o;
+  const std::string command = "cd '" + folder + "' && '" ORVALEN_CLI "' " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return o;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe)) o.out += buffer;
+  const int raw = pclose(pipe);
+  o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  return o;
+}
+
+std::vector<std::uint32_t> Gradient(int width, int height) {
+  std::vector<std::uint32_t> px;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) px.push_back(static_cast<std::uint32_t>((x * 37) << 16 | (y * 23) << 8 | 0x40));
+  return px;
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  void Bitmap(const std::string& name, int width, int height) {
+    test::WriteFile(dir.File(name), test::MakeBitmap(width, height, 24, Gradient(width, height)));
+  }
+  std::string List(const std::string& icon) { return test::CommandOutput("icotool -l '" + dir.File(icon) + "' 2>&1"); }
+  test::TempDir dir;
+};
+
+TEST_F(Cli, ConvertsOneBitmapWithTheGivenSizeAndDepth) {
+  Bitmap("a.bmp", 40, 30);
+  const Outcome o = RunCli("--size 32 --depth 24 --no-transparent a.bmp", dir.Path());
+  EXPECT_EQ(o.status, 0) << o.out;
+  EXPECT_NE(o.out.find("a.bmp -> a.ico"), std::string::npos) << o.out;
+  ASSERT_TRUE(std::filesystem::exists(dir.File("a.ico")));
+  if (test::HasCommand("icotool")) {
+    EXPECT_NE(List("a.ico").find("--width=32 --height=32 --bit-depth=24"), std::string::npos) << List("a.ico");
+  }
+}
+
+TEST_F(Cli, ProposesTheSizeFromEachBitmap) {
+  Bitmap("s16.bmp", 16, 16);
+  Bitmap("s32.bmp", 32, 32);
+  Bitmap("odd.bmp", 100, 20);
+  const Outcome o = RunCli("-q s16.bmp s32.bmp odd.bmp", dir.Path());
+  EXPECT_EQ(o.status, 0) << o.out;
+  EXPECT_EQ(o.out, "") << "--quiet prints no line per file";
+  const struct { const char* icon; int size; } cases[] = {{"s16.ico", 16}, {"s32.ico", 32}, {"odd.ico", 48}};
+  for (const auto& c : cases) {
+    const auto icon = test::ReadFile(dir.File(c.icon));
+    EXPECT_EQ(icon[6], c.size) << c.icon;
+    EXPECT_EQ(LoadU16(&icon[6 + 6]), 8) << "8 bits by default";
+    const std::size_t andRowBytes = c.size == 48 ? 8 : 4;
+    const std::uint8_t topAndRow = icon[icon.size() - andRowBytes];  // stored last
+    EXPECT_NE(topAndRow & 0x80, 0) << c.icon << ": the automatic mask makes the top-left pixel transparent";
+  }
+}
+
+TEST_F(Cli, MultiWritesOneIconWithEveryImage) {
+  for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}) Bitmap(name, 16, 16);
+  const Outcome o = RunCli("-m -o set.ico a.bmp b.bmp c.bmp d.bmp", dir.Path());
+  EXPECT_EQ(o.status, 0) << o.out;
+  const auto icon = test::ReadFile(dir.File("set.ico"));
+  EXPECT_EQ(LoadU16(&icon[4]), 4);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("a.ico")));
+  if (test::HasCommand("icotool")) {
+    const std::string listing = List("set.ico");
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 4) << listing;
+  }
+  // Without --output the icon goes beside the last bitmap.
+  std::filesystem::create_directory(dir.Path() / "sub");
+  Bitmap("sub/e.bmp", 16, 16);
+  EXPECT_EQ(RunCli("--multi a.bmp sub/e.bmp", dir.Path()).status, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "sub" / "multi_resource_icon.ico"));
+}
+
+TEST_F(Cli, FailuresAreReportedAndTheOthersStillConverted) {
+  Bitmap("good.bmp", 16, 16);
+  test::WriteFile(dir.File("bad.bmp"), {'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p', '!', '!', '!'});
+  const Outcome o = RunCli("bad.bmp missing.bmp good.bmp", dir.Path());
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.out.find(std::string("bad.bmp: ") + texts::kNotABitmap), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find(std::string("missing.bmp: ") + texts::kOpenFileError), std::string::npos) << o.out;
+  EXPECT_TRUE(std::filesystem::exists(dir.File("good.ico")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("bad.ico")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("missing.ico")));
+}
+
+TEST_F(Cli, SixteenBitsShowsTheNoticeAndConverts) {
+  Bitmap("a.bmp", 16, 16);
+  const Outcome o = RunCli("-d 16 a.bmp", dir.Path());
+  EXPECT_EQ(o.status, 0);
+  EXPECT_NE(o.out.find(texts::kSixteenBitWarning), std::string::npos) << o.out;
+  EXPECT_EQ(LoadU16(&test::ReadFile(dir.File("a.ico"))[6 + 6]), 16);
+}
+
+TEST_F(Cli, UsageErrorsExitTwoWithAHint) {
+  Bitmap("a.bmp", 16, 16);
+  for (const char* args : {"", "--size 20 a.bmp", "-d 7 a.bmp", "-t 1,2 a.bmp", "--bogus a.bmp", "-o x.ico a.bmp a.bmp",
+                           "--size", "--stretch=yes a.bmp"}) {
+    const Outcome o = RunCli(args, dir.Path());
+    EXPECT_EQ(o.status, 2) << args;
+    EXPECT_NE(o.out.find("--help"), std::string::npos) << args << ": " << o.out;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("a.ico")));
+  EXPECT_EQ(RunCli("--help", dir.Path()).status, 0);
+  EXPECT_NE(RunCli("-V", dir.Path()).out.find("3.0"), std::string::npos);
+}
+
+TEST(CliOptions, ParsesTheInterface) {
+  const auto r = cli::ParseOptions({"-s", "48", "--depth=24", "--no-stretch", "-t", "300,0, 7", "-m", "-o", "x.ico",
+                                    "--", "-odd.bmp", "b.bmp"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.size, 48);
+  EXPECT_EQ(r.options.depth, 24);
+  EXPECT_EQ(r.options.stretch, false);
+  EXPECT_EQ(r.options.transparency, cli::Transparency::Color);
+  EXPECT_EQ(r.options.red, "300");
+  EXPECT_EQ(r.options.blue, "7");
+  EXPECT_TRUE(r.options.multi);
+  EXPECT_EQ(r.options.output, "x.ico");
+  EXPECT_EQ(r.options.bitmaps, (std::vector<std::string>{"-odd.bmp", "b.bmp"}));
+  EXPECT_EQ(cli::ParseOptions({"--transparent", "none", "a.bmp"}).options.transparency, cli::Transparency::None);
+}
+
+// Every bitmap of the suite is converted or refused with the reader's message; nothing
+// crashes (the sanitizer build runs this too).
+TEST(CliSuite, EveryBitmapIsConvertedOrRefusedCleanly) {
+  const auto suite = test::BmpSuiteDir();
+  if (suite.empty()) GTEST_SKIP() << "../shared/corpus/bmpsuite is not beside this checkout";
+  const bool judge = test::HasCommand("icotool");
+  for (const auto& folder : {"good", "questionable", "bad", "related"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(suite / folder)) {
+      test::TempDir dir;
+      const std::string bmp = dir.File("in.bmp");
+      std::filesystem::copy_file(entry.path(), bmp);
+      const auto bytes = test::ReadFile(bmp);
+      const bool plain = bytes.size() >= 54 && LoadU32(&bytes[14]) == 40;
+      const Outcome o = RunCli("-q in.bmp", dir.Path());
+      SCOPED_TRACE(entry.path().string() + ": " + o.out);
+      ASSERT_TRUE(o.status == 0 || o.status == 1) << "no crash";
+      const bool written = std::filesystem::exists(dir.File("in.ico"));
+      EXPECT_EQ(written, o.status == 0);
+      if (o.status == 1) {
+        EXPECT_NE(o.out.find("in.bmp: "), std::string::npos) << "the reader's message";
+      }
+      if (!plain) {
+        EXPECT_EQ(o.status, 1) << "only 40-byte headers are read";
+      }
+      if (written && judge) {
+        EXPECT_NE(test::CommandOutput("icotool -l '" + dir.File("in.ico") + "' 2>&1").find("--width=48"),
+                  std::string::npos);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvalen

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include "engine/byte_order.h"
+#include "engine/conversion_job.h"
+#include "engine/decimal_text.h"
+#include "engine/texts.h"
+#include "tests/unit/bmp_fixture.h"
+#include "tests/unit/faulty_file_system.h"
+#include "tests/unit/recording_host.h"
+
+namespace orvalen {
+namespace {
+
+using test::FaultyFileSystem;
+using test::ShownMessage;
+
+// A 4x4 24-bit bitmap: white with a red pixel, top-left white.
+std::vector<std::uint8_t> SmallBitmap() {
+  std::vector<std::uint32_t> px(16, 0xFFFFFF);
+  px[5] = 0xFF0000;
+  return test::MakeBitmap(4, 4, 24, px);
+}
+
+JobControls Controls(int depth = 3, int size = 16) {
+  JobControls c;
+  c.depthPosition = depth;
+  c.size16 = size == 16;
+  c.size32 = size == 32;
+  c.size48 = size == 48;
+  c.transparent = true;
+  c.autoMask = true;
+  return c;
+}
+
+// One job's world: a folder with bitmaps, the batch's set, the dialog's members.
+struct JobFixture {
+  test::TempDir dir;
+  test::RecordingHost readerHost;  // the reader's boxes (no owner)
+  test::RecordingHost dialogHost;  // the job's own boxes (owned by the dialog)
+  FaultyFileSystem files{&DefaultFileSystem()};
+  CIconBuilder builder{readerHost, files};
+  IconSet set;
+  ConversionJobMembers members;
+
+  explicit JobFixture(bool multi = false) {
+    members.m_iconSet = &set;
+    members.m_multiResource = multi;
+  }
+  std::string Bitmap(const std::string& name) {
+    const std::string path = dir.File(name);
+    test::WriteFile(path, SmallBitmap());
+    return path;
+  }
+  int Run(const JobControls& controls, const std::string& path) {
+    members.m_path = path;
+    return RunConversionJob(controls, members, builder, dialogHost);
+  }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(dir.Path() / name); }
+  std::vector<std::uint8_t> Icon(const std::string& name) const { return test::ReadFile(dir.File(name)); }
+};
+
+TEST(ConversionJob, SingleImageWritesBesideTheBitmapAndEndsConverted) {
+  JobFixture f;
+  EXPECT_EQ(f.Run(Controls(1, 32), f.Bitmap("sun.bmp")), kEndConverted);
+  const auto icon = f.Icon("sun.ico");
+  EXPECT_EQ(icon.size(), 6u + 16 + 2216);
+  EXPECT_EQ(f.members.m_depthPos, 1);
+  EXPECT_EQ(f.members.m_path, f.dir.File("sun.bmp")) << "single-image mode keeps the path";
+  EXPECT_TRUE(f.readerHost.messages.empty());
+  EXPECT_TRUE(f.dialogHost.messages.empty());
+}
+
+TEST(ConversionJob, EndCodesAndMessages) {
+  const std::string shortBox0 = "图标已保存，发生错误!\n恢复参数是:0";
+  const std::string longBox0 = shortBox0 + "\n如果你认为这是一个错误，请报告给我们.";
+  const ShownMessage warning{texts::kSixteenBitWarning, texts::kWarningCaption, MessageKind::Warning};
+  struct Case {
+    const char* name;
+    bool multi;
+    bool isLast;
+    int depth;
+    bool bitmapExists;
+    FaultyFileSystem::Fault fault;
+    int endCode;
+    std::vector<ShownMessage> dialogMessages;
+    const char* readerMessage;  // or null
+    const char* written;        // file that must exist afterwards, or null
+  };
+  const Case cases[] = {
+      {"16-bit notice, then converted", false, false, 2, true, FaultyFileSystem::Fault::None, kEndConverted,
+       {warning}, nullptr, "in.ico"},
+      {"16-bit notice before an unreadable bitmap", false, false, 2, false, FaultyFileSystem::Fault::None,
+       kEndCancelled, {warning}, texts::kOpenFileError, nullptr},
+      {"single write fails", false, false, 1, true, FaultyFileSystem::Fault::FailCreate, kEndCancelled,
+       {{shortBox0, texts::kErrorCaption, MessageKind::Error}}, nullptr, nullptr},
+      {"multi write fails on the last", true, true, 1, true, FaultyFileSystem::Fault::FailCreate, kEndConverted,
+       {{longBox0, texts::kErrorCaption, MessageKind::Error}}, nullptr, nullptr},
+      {"unreadable bitmap writes nothing", false, false, 1, false, FaultyFileSystem::Fault::None, kEndCancelled,
+       {}, texts::kOpenFileError, nullptr},
+      {"multi, not the last: nothing written", true, false, 3, true, FaultyFileSystem::Fault::None, kEndConverted,
+       {}, nullptr, nullptr},
+      {"multi, the last: written", true, true, 3, true, FaultyFileSystem::Fault::None, kEndConverted, {}, nullptr,
+       "multi_resource_icon.ico"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JobFixture f(c.multi);
+    f.files.Inject(c.fault);
+    f.members.m_isLast = c.isLast;
+    f.members.m_imageCount = 1;
+    const std::string path = c.bitmapExists ? f.Bitmap("in.bmp") : f.dir.File("in.bmp");
+    EXPECT_EQ(f.Run(Controls(c.depth), path), c.endCode);
+    EXPECT_EQ(f.dialogHost.messages, c.dialogMessages);
+    if (c.readerMessage) {
+      ASSERT_EQ(f.readerHost.messages.size(), 1u);
+      EXPECT_EQ(f.readerHost.messages[0].text, c.readerMessage);
+    } else {
+      EXPECT_TRUE(f.readerHost.messages.empty());
+    }
+    const auto entries = std::distance(std::filesystem::directory_iterator(f.dir.Path()), {});
+    EXPECT_EQ(entries, (c.bitmapExists ? 1 : 0) + (c.written ? 1 : 0)) << "nothing else is written";
+    if (c.written) {
+      EXPECT_TRUE(f.Exists(c.written));
+    }
+    EXPECT_EQ(f.members.m_path, c.multi && c.bitmapExists ? f.dir.Path().string() : path)
+        << "multi-image mode cuts the path to its folder";
+  }
+}
+
+TEST(ConversionJob, LargestCheckedSizeWins) {
+  const struct { bool s16, s32, s48; std::uint32_t size; } cases[] = {
+      {true, false, false, 16}, {true, true, false, 32}, {false, true, true, 48}, {true, true, true, 48}};
+  for (const auto& c : cases) {
+    JobFixture f;
+    JobControls controls = Controls(1);
+    controls.size16 = c.s16;
+    controls.size32 = c.s32;
+    controls.size48 = c.s48;
+    ASSERT_EQ(f.Run(controls, f.Bitmap("a.bmp")), kEndConverted);
+    EXPECT_EQ(f.set.images[0].width, c.size);
+    EXPECT_EQ(f.Icon("a.ico")[6], c.size);
+  }
+}
+
+TEST(ConversionJob, TypedColourTakesEachNumbersLowByte) {
+  EXPECT_EQ(TypedColor("300", "0", "0"), 44u);
+  EXPECT_EQ(TypedColor("", "", ""), 0u);
+  EXPECT_EQ(TypedColor("1", "2", "3"), 0x030201u);
+  EXPECT_EQ(TypedColor(" 255x", "-1", "256"), 0x00FFFFu);
+  EXPECT_EQ(LeadingInt("  -12ab"), -12);
+  EXPECT_EQ(LeadingInt("99999999999"), 2147483647);
+  EXPECT_EQ(LeadingInt("+7"), 7);
+  EXPECT_EQ(LeadingInt("x7"), 0);
+}
+
+TEST(ConversionJob, TypedBlackBehavesAsTheAutomaticMaskAndNoTransparencyIgnoresBoth) {
+  JobFixture f;
+  const std::string bmp = f.Bitmap("a.bmp");
+  const auto iconWith = [&](JobControls c) {
+    EXPECT_EQ(f.Run(c, bmp), kEndConverted);
+    return f.Icon("a.ico");
+  };
+  JobControls automatic = Controls(3);
+  JobControls typedBlack = automatic;
+  typedBlack.autoMask = false;
+  typedBlack.redText = typedBlack.greenText = typedBlack.blueText = "0";
+  JobControls typedRed = typedBlack;
+  typedRed.redText = "255";
+  JobControls opaque = typedRed;
+  opaque.transparent = false;
+  JobControls opaqueAuto = automatic;
+  opaqueAuto.transparent = false;
+
+  const auto autoIcon = iconWith(automatic);
+  EXPECT_EQ(iconWith(typedBlack), autoIcon);
+  EXPECT_NE(iconWith(typedRed), autoIcon);
+  EXPECT_EQ(iconWith(opaque), iconWith(opaqueAuto));
+}
+
+TEST(ConversionJob, MultiImageFileHoldsOnlyTheConvertedImagesInBatchOrder) {
+  JobFixture f(true);
+  f.members.m_imageCount = 3;
+  // Image 0 at 16 pixels; image 1 is skipped (its index advances, no job runs); image 2
+  // at 32 pixels is the last and writes the file.
+  f.members.m_imageIndex = 0;
+  ASSERT_EQ(f.Run(Controls(1, 16), f.Bitmap("a.bmp")), kEndConverted);
+  EXPECT_FALSE(f.Exists("multi_resource_icon.ico"));
+  f.members.m_imageIndex = 2;
+  f.members.m_isLast = true;
+  ASSERT_EQ(f.Run(Controls(3, 32), f.Bitmap("c.bmp")), kEndConverted);
+  const auto icon = f.Icon("multi_resource_icon.ico");
+  ASSERT_GE(icon.size(), 6u + 32);
+  EXPECT_EQ(LoadU16(&icon[4]), 2) << "two images, not three";
+  EXPECT_EQ(icon[6], 16);
+  EXPECT_EQ(icon[6 + 16], 32);
+  EXPECT_EQ(LoadU16(&icon[6 + 16 + 6]), 24);
+  EXPECT_EQ(f.set.count, 3u) << "the set's count is the batch's size";
+}
+
+TEST(ConversionJob, MultiImageBatchMayHoldMoreThanThreeImages) {
+  JobFixture f(true);
+  f.members.m_imageCount = 5;
+  for (int i = 0; i < 5; ++i) {
+    f.members.m_imageIndex = i;
+    f.members.m_isLast = i == 4;
+    ASSERT_EQ(f.Run(Controls(1, 16), f.Bitmap("b" + std::to_string(i) + ".bmp")), kEndConverted);
+  }
+  EXPECT_EQ(LoadU16(&f.Icon("multi_resource_icon.ico")[4]), 5);
+}
+
+TEST(OutputPaths, SingleLosesFourBytesMultiGoesIntoTheFolder) {
+  EXPECT_EQ(SingleIconPath("C:\\pics\\sun.bmp"), "C:\\pics\\sun.ico");
+  EXPECT_EQ(SingleIconPath("C:\\pics\\logo.jpeg"), "C:\\pics\\logo..ico");
+  EXPECT_EQ(SingleIconPath("/pics/图.bmp"), "/pics/图.ico") << "bytes, not characters, are cut";
+  EXPECT_EQ(SingleIconPath("ab"), ".ico");
+  EXPECT_EQ(MultiIconPath(FolderOf("sun.bmp")), "multi_resource_icon.ico") << "a bare name: the current folder";
+#ifdef _WIN32
+  EXPECT_EQ(MultiIconPath(FolderOf("C:\\pics\\sun.bmp")), "C:\\pics\\multi_resource_icon.ico");
+  EXPECT_EQ(MultiIconPath(FolderOf("C:\\sun.bmp")), "C:\\\\multi_resource_icon.ico");
+#else
+  EXPECT_EQ(MultiIconPath(FolderOf("/pics/sun.bmp")), "/pics/multi_resource_icon.ico");
+  EXPECT_EQ(MultiIconPath(FolderOf("/sun.bmp")), "//multi_resource_icon.ico");
+#endif
+}
+
+}  // namespace
+}  // namespace orvalen
