@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -16,7 +15,6 @@ namespace {
 
 constexpr std::uint64_t kChunkRows = 100;
 constexpr std::uint32_t kColorBits = 0x00FFFFFFu;  // blue, green, red
-constexpr std::uint32_t kNoColor = 0xFFFFFFFFu;    // never equal to a masked colour
 constexpr std::uint16_t kFirstFreeEntry = 2;
 
 // Where the pixels of the rows lie, as the census reads them.
@@ -68,33 +66,29 @@ std::uint32_t PixelAt(const RowLayout& l, const std::uint8_t* row, std::size_t x
   }
 }
 
-// The colours listed so far, keyed by blue, green and red: an open-addressed hash set at
-// most half full, so that a lookup costs the same however many colours are listed.
+// Which colours (blue, green, red) are listed: one bit for each of the 2^24 colours, so
+// that a lookup is one bit test whatever the number of colours listed.
 class ListedColors {
  public:
-  explicit ListedColors(std::size_t limit)
-      : m_slots(std::bit_ceil(std::max<std::size_t>(2 * limit, 16)), kNoColor),
-        m_mask(m_slots.size() - 1) {}
-
-  // The slot that holds `key`, or the empty slot where it belongs.
-  std::uint32_t& SlotOf(std::uint32_t key) {
-    std::size_t i = (key * 2654435761u) & m_mask;
-    while (m_slots[i] != key && m_slots[i] != kNoColor) i = (i + 1) & m_mask;
-    return m_slots[i];
+  // Starts with the colours of the table's entries in use.
+  ListedColors(std::span<const std::uint32_t> table, std::uint16_t counter)
+      : m_words((kColorBits + 1) / 64, 0) {
+    for (std::size_t i = 0; i < std::min<std::size_t>(counter, table.size()); ++i) Add(table[i] & kColorBits);
   }
+  bool Contains(std::uint32_t key) const { return (m_words[key / 64] >> (key % 64)) & 1u; }
+  void Add(std::uint32_t key) { m_words[key / 64] |= std::uint64_t{1} << (key % 64); }
 
  private:
-  std::vector<std::uint32_t> m_slots;
-  std::size_t m_mask;
+  std::vector<std::uint64_t> m_words;
 };
 
 // Lists one colour if it is new. False when it is new and the table is full.
 bool List(std::uint32_t color, ListedColors& listed, std::span<std::uint32_t> table,
           std::uint16_t& counter) {
-  std::uint32_t& slot = listed.SlotOf(color & kColorBits);
-  if (slot != kNoColor) return true;
+  const std::uint32_t key = color & kColorBits;
+  if (listed.Contains(key)) return true;
   if (counter >= table.size()) return false;
-  slot = color & kColorBits;
+  listed.Add(key);
   table[counter++] = color;
   return true;
 }
@@ -102,17 +96,32 @@ bool List(std::uint32_t color, ListedColors& listed, std::span<std::uint32_t> ta
 template <unsigned Bits>
 int ScanRowsOf(const RowLayout& l, const std::uint8_t* rows, std::uint64_t rowCount,
                std::span<std::uint32_t> table, std::uint16_t& counter, ListedColors& listed) {
-  std::uint32_t previous = kNoColor;  // a run of one colour costs one comparison a pixel
   for (std::uint64_t r = 0; r < rowCount; ++r) {
     const std::uint8_t* row = RowStart<Bits>(rows, r * l.rowSize);
     for (std::size_t x = 0; x < l.width; ++x) {
-      const std::uint32_t color = PixelAt<Bits>(l, row, x);
-      if ((color & kColorBits) == previous) continue;
-      previous = color & kColorBits;
-      if (!List(color, listed, table, counter)) return kCensusTableFull;
+      if (!List(PixelAt<Bits>(l, row, x), listed, table, counter)) return kCensusTableFull;
     }
   }
   return counter;
+}
+
+// Scans the first `rowCount` rows of `rows` or as many as it holds, whichever is fewer.
+int ScanListed(const RowLayout& l, std::span<const std::uint8_t> rows, std::uint64_t rowCount,
+               std::span<std::uint32_t> table, std::uint16_t& counter, ListedColors& listed) {
+  const std::uint64_t held = std::min(rowCount, RowsHeld(rows.size(), l));
+  int result = counter;
+  const bool readable = DispatchDepth(l.bits, [&](auto depth) {
+    result = ScanRowsOf<decltype(depth)::value>(l, rows.data(), held, table, counter, listed);
+  });
+  if (readable) return result;
+  // Pixels of any other depth read as black.
+  if (rowCount == 0 || l.width == 0) return counter;
+  return List(0, listed, table, counter) ? int{counter} : int{kCensusTableFull};
+}
+
+// The limit: the table's size, as far as a 16-bit counter reaches.
+std::span<std::uint32_t> Limited(std::span<std::uint32_t> table) {
+  return table.first(std::min<std::size_t>(table.size(), UINT16_MAX));
 }
 
 bool ReadAll(ReadableFile& file, std::uint8_t* buffer, std::size_t count) {
@@ -150,6 +159,8 @@ int Collect(ReadableFile& file, std::span<std::uint32_t> table) {
   if (rowsInFile == 0) return kCensusUnreadable;
   if (!file.Seek(rowsOffset)) return kCensusUnreadable;
 
+  table = Limited(table);
+  ListedColors listed(table, counter);
   std::vector<std::uint8_t> chunk(std::min(kChunkRows * l.rowSize, available));
   for (std::uint64_t first = 0; first < rowsInFile; first += kChunkRows) {
     const std::uint64_t rows = std::min(kChunkRows, rowsInFile - first);
@@ -157,8 +168,7 @@ int Collect(ReadableFile& file, std::span<std::uint32_t> table) {
     const std::optional<std::size_t> got = file.Read(chunk.data(), want);
     if (!got) return kCensusUnreadable;
     const std::uint64_t held = std::min(rows, RowsHeld(*got, l));
-    const int result = CColorCensus::ScanRows(headerBlock, std::span(chunk.data(), *got),
-                                              static_cast<std::uint32_t>(held), table, counter);
+    const int result = ScanListed(l, std::span(chunk.data(), *got), held, table, counter, listed);
     if (result < 0) return result;
     if (held < rows) return kCensusUnreadable;
   }
@@ -183,22 +193,13 @@ int CColorCensus::ScanRows(std::span<const std::uint8_t> headerBlock,
                            std::span<std::uint32_t> table, std::uint16_t& counter) {
   if (headerBlock.size() < kInfoHeaderSize) return kCensusUnreadable;
   if (ReadInfoHeader(headerBlock.data()).biCompression != 0) return kCensusCompressed;
-  table = table.first(std::min<std::size_t>(table.size(), UINT16_MAX));
-  ListedColors listed(table.size());
-  for (std::size_t i = 0; i < std::min<std::size_t>(counter, table.size()); ++i) {
-    listed.SlotOf(table[i] & kColorBits) = table[i] & kColorBits;
+  try {
+    table = Limited(table);
+    ListedColors listed(table, counter);
+    return ScanListed(LayoutOf(headerBlock), rows, rowCount, table, counter, listed);
+  } catch (const std::bad_alloc&) {
+    return kCensusNoMemory;
   }
-
-  const RowLayout l = LayoutOf(headerBlock);
-  const std::uint64_t scanned = std::min<std::uint64_t>(rowCount, RowsHeld(rows.size(), l));
-  int result = counter;
-  const bool readable = DispatchDepth(l.bits, [&](auto depth) {
-    result = ScanRowsOf<decltype(depth)::value>(l, rows.data(), scanned, table, counter, listed);
-  });
-  if (readable) return result;
-  // Pixels of any other depth read as black.
-  if (rowCount == 0 || l.width == 0) return counter;
-  return List(0, listed, table, counter) ? int{counter} : int{kCensusTableFull};
 }
 
 std::uint32_t CColorCensus::PixelColor(std::span<const std::uint8_t> headerBlock,
