@@ -1,0 +1,83 @@
+// Fuzz target: bitmap bytes -> reader -> the conversion job at every depth, copied and
+// stretched, with no, automatic and typed transparency -> icon file written to memory.
+// Beyond crashes and sanitizer reports it checks the job's promises: a bitmap the reader
+// refuses gets one message and writes nothing; one it reads converts when it has pixels, and the icon file
+// holds one image whose directory entry agrees with the bytes written.
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/byte_order.h"
+#include "engine/conversion_job.h"
+#include "fuzz/fuzz_check.h"
+#include "tests/unit/memory_file_system.h"
+
+namespace {
+
+using orvalen::fuzz::Require;
+
+constexpr const char* kBitmapPath = "input.bmp";
+constexpr const char* kIconPath = "input.ico";
+constexpr std::size_t kIconHeaderSize = 6;
+constexpr std::size_t kEntrySize = 16;
+
+void CheckIcon(const std::vector<std::uint8_t>& icon, std::uint32_t size) {
+  Require(icon.size() > kIconHeaderSize + kEntrySize + orvalen::kInfoHeaderSize, "icon holds a header and an image");
+  Require(orvalen::LoadU16(&icon[0]) == 0 && orvalen::LoadU16(&icon[2]) == 1 && orvalen::LoadU16(&icon[4]) == 1,
+          "icon header names one icon image");
+  const std::uint8_t* entry = &icon[kIconHeaderSize];
+  Require(entry[0] == size && entry[1] == size, "directory entry holds the chosen size");
+  Require(orvalen::LoadU32(entry + 12) == kIconHeaderSize + kEntrySize, "image follows the directory");
+  Require(orvalen::LoadU32(entry + 8) == icon.size() - kIconHeaderSize - kEntrySize,
+          "directory entry counts every byte of the image");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace orvalen;
+  test::MemoryFileSystem files;
+  files.AddFile(kBitmapPath, std::span(data, size));
+  fuzz::QuietHost host;
+  CIconBuilder builder(host, files);
+  const std::unique_ptr<PackedDib> dib = builder.LoadBitmapFile(kBitmapPath);
+  Require((dib != nullptr) == (host.shown == 0), "the reader shows a message exactly when it refuses");
+  // A bitmap without pixels (width or height 0) is read but has no picture to convert.
+  const bool convertible = dib && dib->Header().biWidth > 0 && dib->Header().biHeight > 0;
+
+  constexpr std::uint32_t kSizes[] = {16, 32, 48};
+  int run = 0;
+  for (int depth = 0; depth < static_cast<int>(std::size(kDepthBits)); ++depth) {
+    for (const bool stretch : {false, true}) {
+      for (const int transparency : {0, 1, 2}) {  // none, automatic, typed colour
+        const std::uint32_t iconSize = kSizes[run++ % std::size(kSizes)];
+        JobControls controls;
+        controls.depthPosition = depth;
+        controls.size16 = iconSize == 16;
+        controls.size32 = iconSize == 32;
+        controls.size48 = iconSize == 48;
+        controls.stretch = stretch;
+        controls.transparent = transparency != 0;
+        controls.autoMask = transparency == 1;
+        controls.redText = "255";
+        controls.greenText = "0";
+        controls.blueText = "255";
+        IconSet set;
+        ConversionJobMembers members;
+        members.m_path = kBitmapPath;
+        members.m_iconSet = &set;
+        files.written.clear();
+        host.shown = 0;
+        const int end = RunConversionJob(controls, members, builder, host, kIconPath);
+        if (!convertible) {
+          Require(end == kEndCancelled, "a refused or empty bitmap ends the job cancelled");
+          Require(files.written.empty(), "a refused or empty bitmap writes no icon");
+          continue;
+        }
+        Require(end == kEndConverted, "a bitmap the reader accepts with pixels converts");
+        Require(files.written.size() == 1 && files.written.count(kIconPath) == 1, "one icon is written");
+        CheckIcon(files.written[kIconPath], iconSize);
+      }
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer) and runs
+# each for a while on one core, one after the other.
+#
+#   fuzz/run.sh                      # about a minute per target (the test command's run)
+#   FUZZ_SECONDS=1800 fuzz/run.sh    # a long run; the corpus grows across runs
+#   fuzz/run.sh census_fuzzer        # only the targets named
+#   FUZZ_BUILD=build/fuzz-long ...   # another build folder, e.g. for a run in the background
+#
+# Seeds: the bitmaps the unit tests' fixture builds, and the BMP suite in ../shared when it
+# is there. The corpus each run grows stays in <build>/corpus/<target>. A finding is
+# left in <build>/findings/<target>/ and the script fails; keep it as
+# fuzz/regressions/<target>/<what-it-broke>.bmp once the fault is mended.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "${root}"
+seconds="${FUZZ_SECONDS:-60}"
+build="$(realpath -m "${FUZZ_BUILD:-${root}/build/fuzz}")"
+targets=("$@")
+[ "${#targets[@]}" -gt 0 ] || targets=(convert_fuzzer census_fuzzer)
+
+CC=clang CXX=clang++ cmake -S . -B "${build}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DORVALEN_FUZZ=ON -DORVALEN_BENCH=OFF >/dev/null
+cmake --build "${build}" -j 2 --target "${targets[@]}" make_seeds >/dev/null
+
+seeds="${build}/seeds"
+mkdir -p "${seeds}"
+"${build}/fuzz/make_seeds" "${seeds}" >/dev/null
+seed_dirs=("${seeds}")
+suite="${root}/../shared/corpus/bmpsuite"
+if [ -d "${suite}" ]; then
+  for kind in good questionable bad; do [ -d "${suite}/${kind}" ] && seed_dirs+=("${suite}/${kind}"); done
+else
+  echo "note: no BMP suite at ${suite}; seeding from the fixture's bitmaps only"
+fi
+
+status=0
+for target in "${targets[@]}"; do
+  corpus="${build}/corpus/${target}"
+  findings="${build}/findings/${target}"
+  log="${build}/${target}.log"
+  mkdir -p "${corpus}" "${findings}"
+  # Inputs up to 64 KiB; any single allocation over 256 MiB, or 2 GiB in all, is a
+  # finding: no input that small may make the engine ask for that much.
+  if "${build}/fuzz/${target}" -max_total_time="${seconds}" -max_len=65536 -timeout=10 \
+       -malloc_limit_mb=256 -rss_limit_mb=2048 -print_final_stats=1 \
+       -artifact_prefix="${findings}/" "${corpus}" "${seed_dirs[@]}" >"${log}" 2>&1; then
+    runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "${log}" | tail -n 1)"
+    cov="$(grep -Eo 'cov: [0-9]+ ft: [0-9]+' "${log}" | tail -n 1)"
+    echo "${target}: ${runs:-?} inputs in ${seconds} s, ${cov:-no coverage line}, corpus $(ls "${corpus}" | wc -l) files, no finding"
+  else
+    echo "${target}: FINDING after $(grep -c . "${log}") log lines; see ${log} and ${findings}/"
+    grep -E 'ERROR|broken promise|SUMMARY' "${log}" | head -n 5 || true
+    status=1
+  fi
+done
+exit "${status}"
