@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Measures orvalen-cli as a whole process against ImageMagick and against a plain read of
+# the same file, side by side in one run, on two 4096 x 4096 24-bit bitmaps (48 MiB) that
+# it makes: pseudo-random colours (converted at 24 bits) and 254 colours (at 8 bits, where
+# the colour census scans every pixel). Wall time: hyperfine's median of several runs.
+# Peak memory: the median of the maximum resident set sizes that /usr/bin/time reports.
+#
+#   bench/compare.sh               # builds orvalen-cli in build/compare, 7 runs each
+#   RUNS=15 bench/compare.sh
+#   ORVALEN_CLI=path/to/orvalen-cli bench/compare.sh
+#
+# Exits 1 when a ratio misses its target.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+runs="${RUNS:-7}"
+for tool in hyperfine convert /usr/bin/time python3; do
+  command -v "${tool}" >/dev/null || { echo "compare.sh: ${tool} is missing (scripts/install-deps.sh)"; exit 2; }
+done
+
+cli="${ORVALEN_CLI:-}"
+if [ -z "${cli}" ]; then
+  cmake -S "${root}" -B "${root}/build/compare" -DCMAKE_BUILD_TYPE=Release -DORVALEN_BENCH=OFF >/dev/null
+  cmake --build "${root}/build/compare" -j 2 --target orvalen-cli >/dev/null
+  cli="${root}/build/compare/cli/orvalen-cli"
+fi
+cli="$(realpath "${cli}")"
+
+work="$(mktemp -d)"
+trap 'rm -rf "${work}"' EXIT
+cd "${work}"
+echo "Making the bitmaps in ${work} ..."
+python3 "${root}/bench/make_bitmap.py" noise big.bmp
+python3 "${root}/bench/make_bitmap.py" 254 big254.bmp
+
+# median_time JSON INDEX: the median wall time of command INDEX, in seconds.
+median_time() {
+  python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][int(sys.argv[2])]["median"])' "$1" "$2"
+}
+
+# peak_kib COMMAND: the median over the runs of the command's peak resident set, in KiB.
+peak_kib() {
+  local i
+  for ((i = 0; i < runs; i++)); do
+    /usr/bin/time -f '%M' -o "${work}/rss" bash -c "$1" >/dev/null 2>&1
+    cat "${work}/rss"
+  done | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
+misses=0
+# check NAME VALUE LIMIT: prints one ratio against its target.
+check() {
+  local verdict
+  verdict="$(python3 -c 'import sys; print("met" if float(sys.argv[1]) <= float(sys.argv[2]) else "MISSED")' "$2" "$3")"
+  printf '  %-44s %6.2f  (target <= %s: %s)\n' "$1" "$2" "$3" "${verdict}"
+  [ "${verdict}" = met ] || misses=$((misses + 1))
+}
+
+ratio() { python3 -c 'import sys; print(float(sys.argv[1]) / float(sys.argv[2]))' "$1" "$2"; }
+
+# scenario TITLE BITMAP ORVALEN IMAGEMAGICK TIME_VS_IM_LIMIT TIME_VS_READ_LIMIT
+scenario() {
+  local title="$1" read="cat $2 > /dev/null" ours="$3" theirs="$4" im_limit="$5" read_limit="$6"
+  echo
+  echo "== ${title}"
+  hyperfine --style basic --warmup 1 --runs "${runs}" --export-json "${work}/times.json" \
+    -n orvalen "${ours}" -n imagemagick "${theirs}" -n read "${read}" >/dev/null 2>&1
+  local t_ours t_im t_read m_ours m_im m_read
+  t_ours="$(median_time "${work}/times.json" 0)"
+  t_im="$(median_time "${work}/times.json" 1)"
+  t_read="$(median_time "${work}/times.json" 2)"
+  m_ours="$(peak_kib "${ours}")"
+  m_im="$(peak_kib "${theirs}")"
+  m_read="$(peak_kib "${read}")"
+  printf '  %-12s %10s %12s   %s\n' "" "wall (ms)" "peak (MiB)" "command"
+  printf '  %-12s %10.1f %12.1f   %s\n' orvalen "$(ratio "${t_ours}" 0.001)" "$(ratio "${m_ours}" 1024)" "${ours}"
+  printf '  %-12s %10.1f %12.1f   %s\n' imagemagick "$(ratio "${t_im}" 0.001)" "$(ratio "${m_im}" 1024)" "${theirs}"
+  printf '  %-12s %10.1f %12.1f   %s\n' read "$(ratio "${t_read}" 0.001)" "$(ratio "${m_read}" 1024)" "${read}"
+  [ -n "${im_limit}" ] && check "wall time, orvalen / imagemagick" "$(ratio "${t_ours}" "${t_im}")" "${im_limit}"
+  check "wall time, orvalen / plain read" "$(ratio "${t_ours}" "${t_read}")" "${read_limit}"
+  check "peak memory, orvalen / imagemagick" "$(ratio "${m_ours}" "${m_im}")" 0.3
+}
+
+echo "orvalen-cli: ${cli}; ${runs} runs of each command; medians"
+scenario "24 bits, 4096 x 4096 24-bit bitmap of pseudo-random colours" big.bmp \
+  "'${cli}' --size 48 --depth 24 --stretch --transparent none big.bmp" \
+  "convert big.bmp -sample '48x48!' out.ico" 0.5 2
+scenario "8 bits, 4096 x 4096 24-bit bitmap of 254 colours" big254.bmp \
+  "'${cli}' --size 48 --depth 8 --stretch --transparent none big254.bmp" \
+  "convert big254.bmp -sample '48x48!' -colors 256 out.ico" "" 3
+
+echo
+if [ "${misses}" -eq 0 ]; then echo "every target met"; else echo "${misses} target(s) missed"; exit 1; fi
