@@ -124,6 +124,11 @@ std::span<std::uint32_t> Limited(std::span<std::uint32_t> table) {
   return table.first(std::min<std::size_t>(table.size(), UINT16_MAX));
 }
 
+// a x b, or the largest value when that does not fit: a row size may come near 2^60.
+std::uint64_t SaturatingProduct(std::uint64_t a, std::uint64_t b) {
+  return a != 0 && b > UINT64_MAX / a ? UINT64_MAX : a * b;
+}
+
 bool ReadAll(ReadableFile& file, std::uint8_t* buffer, std::size_t count) {
   const std::optional<std::size_t> got = file.Read(buffer, count);
   return got && *got == count;
@@ -154,17 +159,17 @@ int Collect(ReadableFile& file, std::span<std::uint32_t> table) {
   const std::uint32_t offBits = LoadU32(headers.data() + 10);
   const std::uint64_t rowsOffset = offBits != 0 ? offBits : headers.size() + tableBytes;
   const std::uint64_t available =
-      std::min(rowsOffset <= file.Size() ? file.Size() - rowsOffset : 0, rowCount * l.rowSize);
+      std::min(rowsOffset <= file.Size() ? file.Size() - rowsOffset : 0, SaturatingProduct(rowCount, l.rowSize));
   const std::uint64_t rowsInFile = std::min(RowsHeld(available, l), rowCount);
   if (rowsInFile == 0) return kCensusUnreadable;
   if (!file.Seek(rowsOffset)) return kCensusUnreadable;
 
   table = Limited(table);
   ListedColors listed(table, counter);
-  std::vector<std::uint8_t> chunk(std::min(kChunkRows * l.rowSize, available));
+  std::vector<std::uint8_t> chunk(std::min(SaturatingProduct(kChunkRows, l.rowSize), available));
   for (std::uint64_t first = 0; first < rowsInFile; first += kChunkRows) {
     const std::uint64_t rows = std::min(kChunkRows, rowsInFile - first);
-    const std::uint64_t want = std::min(rows * l.rowSize, available - first * l.rowSize);
+    const std::uint64_t want = std::min(SaturatingProduct(rows, l.rowSize), available - first * l.rowSize);
     const std::optional<std::size_t> got = file.Read(chunk.data(), want);
     if (!got) return kCensusUnreadable;
     const std::uint64_t held = std::min(rows, RowsHeld(*got, l));

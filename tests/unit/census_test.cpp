@@ -206,6 +206,8 @@ TEST(ColorCensus, ShortAndInconsistentFilesListOnlyWhatWasRead) {
       {"a height the file cannot hold", 14 + 8, 0x7FFFFFFF},
       {"a height of -2^31", 14 + 8, 0x80000000},
       {"a colour table the file cannot hold", 14 + 32, 0xFFFF},
+      {"65535 planes: rows far apart", 14 + 12, 0x0018FFFF},
+      {"rows as wide as a header can make them", 14 + 4, 0x7FFFFFFF},
   };
   for (const Case& k : cases) {
     std::vector<std::uint8_t> bad = good;
