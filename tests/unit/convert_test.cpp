@@ -171,8 +171,7 @@ std::vector<ConvertCase> AllCases() {
 INSTANTIATE_TEST_SUITE_P(Conversion, ConvertEveryDepth, testing::ValuesIn(AllCases()), Name);
 
 TEST(ConvertDib, EqualSizesGiveTheSameResultWhetherStretchedOrNot) {
-  const Source s = MakeSource(24);
-  const PackedDib source = DibOfFile(MakeBitmap(s.width, s.height, 24, s.pixels));
+  const PackedDib source = NoisyDib(6, 5);
   RecordingHost host;
   CIconBuilder builder(host);
   for (std::uint16_t bits : {4, 16, 24}) {
@@ -182,9 +181,7 @@ TEST(ConvertDib, EqualSizesGiveTheSameResultWhetherStretchedOrNot) {
 
 TEST(ConvertDib, UncroppedSourceRowsLandAtTheTopLeftAsShown) {
   // 48 x 48 into 16 x 16 keeps memory rows 32-47, columns 0-15 of the source.
-  std::vector<std::uint32_t> pixels(48 * 48);
-  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
-  const PackedDib source = DibOfFile(MakeBitmap(48, 48, 24, pixels));
+  const PackedDib source = NoisyDib(48, 48);
   RecordingHost host;
   CIconBuilder builder(host);
   const std::unique_ptr<PackedDib> result = builder.ConvertDib(source, 16, 16, 24, 0);

@@ -13,17 +13,11 @@ namespace orvalen::test {
 namespace {
 
 IconImage Prepared(CIconBuilder& builder, std::uint32_t side, std::uint32_t bits) {
-  IconImage image;
-  image.width = image.height = side;
-  image.bitCount = bits;
-  builder.PrepareImage(image);
-  return image;
+  return PreparedImage(builder, side, side, bits);
 }
 
 TEST(FillImage, KeepsTheLayoutOfAPreparedImageWithOpaqueAndRows) {
-  std::vector<std::uint32_t> pixels(20 * 20);
-  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint32_t>(i * 40503u) & 0xFFFFFF;
-  const PackedDib dib = DibOfFile(MakeBitmap(20, 20, 24, pixels));
+  const PackedDib dib = NoisyDib(20, 20);
   RecordingHost host;
   CIconBuilder builder(host);
   for (std::uint32_t side : {16u, 32u, 48u}) {
@@ -44,9 +38,7 @@ TEST(FillImage, KeepsTheLayoutOfAPreparedImageWithOpaqueAndRows) {
 }
 
 TEST(FillImage, CopiesEqualSizedRowsUnchanged) {
-  std::vector<std::uint32_t> pixels(32 * 32);
-  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
-  const PackedDib dib = DibOfFile(MakeBitmap(32, 32, 24, pixels));
+  const PackedDib dib = NoisyDib(32, 32);
   RecordingHost host;
   CIconBuilder builder(host);
   IconImage image = Prepared(builder, 32, 24);

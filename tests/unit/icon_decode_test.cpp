@@ -3,7 +3,7 @@
 // write must see the colours we expect and the key colour transparent.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <set>
 #include <sstream>
 
@@ -46,15 +46,17 @@ std::vector<Decoded> Decode(const std::string& command, const std::string& path,
   std::vector<Decoded> pixels(side * side);
   const std::size_t at = command.find("%s");
   std::istringstream lines(CommandOutput(command.substr(0, at) + path + command.substr(at + 2) + " 2>&1"));
-  const std::regex pixel(R"(^(\d+),(\d+):.*#([0-9A-Fa-f]{6})([0-9A-Fa-f]{2})?)");
   std::size_t seen = 0;
   for (std::string line; std::getline(lines, line);) {
-    std::smatch m;
-    if (!std::regex_search(line, m, pixel)) continue;
-    const std::size_t x = std::stoul(m[1]), y = std::stoul(m[2]);
-    if (x >= side || y >= side) continue;
-    pixels[y * side + x] = {static_cast<std::uint32_t>(std::stoul(m[3], nullptr, 16)),
-                            m[4].matched ? static_cast<std::uint32_t>(std::stoul(m[4], nullptr, 16)) : 255u};
+    unsigned x = 0, y = 0;
+    const std::size_t hash = line.find('#');
+    if (std::sscanf(line.c_str(), "%u,%u:", &x, &y) != 2 || hash == std::string::npos || x >= side || y >= side) {
+      continue;
+    }
+    const std::string hex = line.substr(hash + 1, line.find_first_not_of("0123456789ABCDEFabcdef", hash + 1) - hash - 1);
+    if (hex.size() != 6 && hex.size() != 8) continue;
+    const std::uint32_t value = static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16));
+    pixels[y * side + x] = hex.size() == 8 ? Decoded{value >> 8, value & 0xFF} : Decoded{value, 255};
     ++seen;
   }
   EXPECT_EQ(seen, side * side) << "the outside reader did not decode " << path;

@@ -9,14 +9,21 @@
 
 namespace orvalen::test {
 
-// A width x height image of `bits` bits, prepared and filled from the bitmap at `path`.
-inline IconImage FilledImage(CIconBuilder& builder, const std::string& path, std::uint32_t width,
-                             std::uint32_t height, std::uint32_t bits, int stretch = 0) {
+// A blank width x height image of `bits` bits.
+inline IconImage PreparedImage(CIconBuilder& builder, std::uint32_t width, std::uint32_t height,
+                               std::uint32_t bits) {
   IconImage image;
   image.width = width;
   image.height = height;
   image.bitCount = bits;
   builder.PrepareImage(image);
+  return image;
+}
+
+// The same, filled from the bitmap at `path`.
+inline IconImage FilledImage(CIconBuilder& builder, const std::string& path, std::uint32_t width,
+                             std::uint32_t height, std::uint32_t bits, int stretch = 0) {
+  IconImage image = PreparedImage(builder, width, height, bits);
   builder.LoadAndFill(path, image, stretch);
   return image;
 }

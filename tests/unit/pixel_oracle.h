@@ -7,12 +7,20 @@
 #include <vector>
 
 #include "engine/packed_dib.h"
+#include "tests/unit/bmp_fixture.h"
 
 namespace orvalen::test {
 
 // The packed DIB held by a .bmp file made by MakeBmp (its bytes after the file header).
 inline PackedDib DibOfFile(const std::vector<std::uint8_t>& bmp) {
   return PackedDib(std::vector<std::uint8_t>(bmp.begin() + 14, bmp.end()));
+}
+
+// A 24-bit DIB whose pixels all differ from their neighbours.
+inline PackedDib NoisyDib(std::int32_t width, std::int32_t height) {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+  return DibOfFile(MakeBitmap(width, height, 24, pixels));
 }
 
 // The colour table of a DIB as 0x00RRGGBB colours, ColorCount entries.
