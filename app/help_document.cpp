@@ -1,0 +1,17 @@
+#include "app/help_document.h"
+
+#include "app/framework/application.h"
+
+namespace orvalen {
+
+namespace {
+constexpr wchar_t kHelpDocument[] = L"readme.rtf";
+}  // namespace
+
+void OpenHelpDocument(HWND owner) {
+  const Application* application = Application::Current();
+  Shell& shell = application != nullptr ? application->GetShell() : SystemShell();
+  shell.OpenDocument(owner, kHelpDocument, SW_SHOWMAXIMIZED);
+}
+
+}  // namespace orvalen
