@@ -1,0 +1,245 @@
+// The resources as the resource compiler built them and as the platform's loaders read
+// them: dialog templates, accelerators, icons, bitmaps and the manifest's effect.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/resource.h"
+#include "tests/win/dialog_template.h"
+
+namespace orvalen::test {
+namespace {
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kAboutButton = kChild | BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP;
+constexpr DWORD kAboutButtonEx = WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME;
+
+NameOrOrdinal Text(const wchar_t* text) { return {text, -1}; }
+NameOrOrdinal Ordinal(int id) { return {L"", id}; }
+
+void ExpectControls(const DialogTemplate& dialog, const std::vector<TemplateControl>& expected) {
+  ASSERT_EQ(dialog.controls.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(dialog.controls[i], expected[i]) << "control " << i << " in template order";
+  }
+}
+
+TEST(DialogTemplates, MainWindow) {
+  const auto dialog = LoadDialogTemplate(IDD_MAIN);
+  ASSERT_TRUE(dialog.has_value());
+  EXPECT_EQ(dialog->style, static_cast<DWORD>(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU |
+                                              WS_MINIMIZEBOX | DS_MODALFRAME | DS_SETFONT));
+  EXPECT_EQ(dialog->exStyle, static_cast<DWORD>(WS_EX_APPWINDOW | WS_EX_ACCEPTFILES));
+  EXPECT_EQ(dialog->cx, 264);
+  EXPECT_EQ(dialog->cy, 191);
+  EXPECT_EQ(dialog->menu, Ordinal(IDR_MAIN_MENU));
+  EXPECT_EQ(dialog->caption, L"Orvalen 3.0---Tarnwick汉化版");
+  EXPECT_EQ(dialog->pointSize, 9);
+  EXPECT_EQ(dialog->face, L"宋体");
+  ExpectControls(*dialog, {
+      {IDC_BITMAP_LIST, L"SYSLISTVIEW32", Text(L"List1"), 68, 32, 194, 145,
+       kChild | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_TABSTOP, WS_EX_CLIENTEDGE},
+      {IDC_STATUS, L"STATIC", Text(L"按下 F1 求助..."), 1, 179, 260, 11,
+       kChild | SS_LEFT | SS_CENTERIMAGE | SS_SUNKEN | WS_GROUP, 0},
+      {IDC_INSTRUCTIONS, L"STATIC",
+       Text(L"拖入或插入位图在列表中，选择需要转换的位图，需要的话可查看多个资源图标命令，"
+            L"并点击转换。请查看帮助(readme.rtf 文件)中完整的介绍"),
+       2, 1, 260, 28, kChild | SS_CENTER | SS_SUNKEN | WS_GROUP, 0},
+      {IDC_STATIC, L"STATIC", Ordinal(IDB_SIDE_PICTURE), 2, 32, 63, 145,
+       kChild | SS_BITMAP | SS_SUNKEN, 0},
+  });
+}
+
+TEST(DialogTemplates, AboutBox) {
+  const auto dialog = LoadDialogTemplate(IDD_ABOUT);
+  ASSERT_TRUE(dialog.has_value());
+  // No system menu, so no close button in the title bar.
+  EXPECT_EQ(dialog->style, static_cast<DWORD>(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT));
+  EXPECT_EQ(dialog->exStyle, 0u);
+  EXPECT_EQ(dialog->cx, 214);
+  EXPECT_EQ(dialog->cy, 98);
+  EXPECT_EQ(dialog->menu, Text(L""));
+  EXPECT_EQ(dialog->caption, L"关于");
+  EXPECT_EQ(dialog->pointSize, 9);
+  EXPECT_EQ(dialog->face, L"宋体");
+  ExpectControls(*dialog, {
+      {IDC_STATIC, L"STATIC",
+       Text(L"Orvalen 版本 3.0\n欢迎使用Tarnwick的汉化作品\n"
+            L"我的汉化日志：https://tarnwick.example/orvalen"),
+       4, 42, 208, 29, kChild | SS_LEFT | WS_GROUP, 0},
+      {IDC_ABOUT_CLOSE, L"BUTTON", Text(L"关闭(&C)"), 146, 73, 64, 22, kAboutButton, kAboutButtonEx},
+      {IDC_STATIC, L"STATIC", Ordinal(IDB_ABOUT_BANNER), 0, 0, 214, 37, kChild | SS_BITMAP, 0},
+      {IDCANCEL, L"BUTTON", Text(L"阅读(&R)"), 73, 73, 64, 22, kAboutButton, kAboutButtonEx},
+  });
+}
+
+TEST(Accelerators, EveryKeyIsAVirtualKeyWithoutMenuFlash) {
+  const HACCEL table =
+      LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_ACCELERATORS));
+  ASSERT_NE(table, nullptr);
+  std::vector<ACCEL> entries(static_cast<std::size_t>(CopyAcceleratorTableW(table, nullptr, 0)));
+  CopyAcceleratorTableW(table, entries.data(), static_cast<int>(entries.size()));
+
+  constexpr BYTE kKey = FVIRTKEY | FNOINVERT;
+  const struct {
+    BYTE flags;
+    WORD key;
+    WORD command;
+  } expected[] = {
+      {kKey | FCONTROL, 'A', ID_BITMAP_SELECT_ALL},
+      {kKey | FCONTROL, 'I', ID_BITMAP_INVERT_SELECTION},
+      {kKey | FCONTROL, 'M', ID_BITMAP_MULTI_RESOURCE},
+      {kKey, VK_DELETE, ID_BITMAP_REMOVE},
+      {kKey, VK_ESCAPE, ID_FILE_QUIT},
+      {kKey, VK_F4, ID_BITMAP_PROPERTIES},
+      {kKey, VK_INSERT, ID_FILE_ADD_IMAGES},
+      {kKey, VK_RETURN, ID_BITMAP_CONVERT},
+  };
+  ASSERT_EQ(entries.size(), std::size(expected));  // F1 is not among them
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(entries[i].fVirt & 0x7F, expected[i].flags);  // 0x80 marks the last entry
+    EXPECT_EQ(entries[i].key, expected[i].key);
+    EXPECT_EQ(entries[i].cmd, expected[i].command);
+  }
+  DestroyAcceleratorTable(table);
+}
+
+// The directory of an icon group: one entry per image, 14 bytes each after a 6-byte head.
+struct IconGroupEntry {
+  int size;
+  int bitCount;
+  int iconId;
+};
+
+std::vector<IconGroupEntry> ReadIconGroup(int id) {
+  const HMODULE module = GetModuleHandleW(nullptr);
+  const HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(id), RT_GROUP_ICON);
+  if (resource == nullptr) {
+    return {};
+  }
+  const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(module, resource)));
+  const DWORD size = SizeofResource(module, resource);
+  WORD count = 0;
+  if (size < 6) {
+    return {};
+  }
+  std::memcpy(&count, data + 4, 2);
+  std::vector<IconGroupEntry> entries;
+  for (DWORD i = 0, offset = 6; i < count && offset <= size && 14 <= size - offset;
+       ++i, offset += 14) {
+    WORD bitCount = 0;
+    WORD iconId = 0;
+    std::memcpy(&bitCount, data + offset + 6, 2);
+    std::memcpy(&iconId, data + offset + 12, 2);
+    entries.push_back({data[offset] == 0 ? 256 : data[offset], bitCount, iconId});
+  }
+  return entries;
+}
+
+// The header of one image as stored: its own width and depth, not what the directory says.
+BITMAPINFOHEADER ReadImageHeader(LPCWSTR type, int id) {
+  BITMAPINFOHEADER header{};
+  const HMODULE module = GetModuleHandleW(nullptr);
+  const HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(id), type);
+  if (resource != nullptr && SizeofResource(module, resource) >= sizeof header) {
+    std::memcpy(&header, LockResource(LoadResource(module, resource)), sizeof header);
+  }
+  return header;
+}
+
+struct IconCase {
+  int id;
+  std::vector<int> sizes;
+};
+
+class IconResources : public testing::TestWithParam<IconCase> {};
+
+TEST_P(IconResources, HoldEightBitImagesOfTheirSizesThatThePlatformLoads) {
+  const IconCase& icon = GetParam();
+  const std::vector<IconGroupEntry> group = ReadIconGroup(icon.id);
+  ASSERT_EQ(group.size(), icon.sizes.size());
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    const int size = icon.sizes[i];
+    SCOPED_TRACE(size);
+    EXPECT_EQ(group[i].size, size);
+    EXPECT_EQ(group[i].bitCount, 8);
+    const BITMAPINFOHEADER image = ReadImageHeader(RT_ICON, group[i].iconId);
+    EXPECT_EQ(image.biSize, sizeof(BITMAPINFOHEADER));
+    EXPECT_EQ(image.biWidth, size);
+    EXPECT_EQ(image.biHeight, 2 * size);  // the colour rows and the mask rows
+    EXPECT_EQ(image.biBitCount, 8);
+
+    const auto loaded = static_cast<HICON>(LoadImageW(
+        GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon.id), IMAGE_ICON, size, size, 0));
+    ASSERT_NE(loaded, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(loaded, &info));
+    BITMAP colour{};
+    GetObjectW(info.hbmColor, sizeof colour, &colour);
+    EXPECT_EQ(colour.bmWidth, size);
+    EXPECT_EQ(colour.bmHeight, size);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(loaded);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Artwork, IconResources,
+                         testing::Values(IconCase{IDI_APP, {16, 32, 48}},
+                                         IconCase{IDI_LIST_ITEM, {16}}));
+
+struct BitmapCase {
+  int id;
+  int width;
+  int height;
+};
+
+class BitmapResources : public testing::TestWithParam<BitmapCase> {};
+
+TEST_P(BitmapResources, AreEightBitPicturesOfTheirSize) {
+  const BitmapCase& bitmap = GetParam();
+  const BITMAPINFOHEADER header = ReadImageHeader(RT_BITMAP, bitmap.id);
+  EXPECT_EQ(header.biSize, sizeof(BITMAPINFOHEADER));
+  EXPECT_EQ(header.biWidth, bitmap.width);
+  EXPECT_EQ(header.biHeight, bitmap.height);
+  EXPECT_EQ(header.biBitCount, 8);
+  EXPECT_EQ(header.biCompression, static_cast<DWORD>(BI_RGB));
+
+  const auto loaded = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
+                                                      MAKEINTRESOURCEW(bitmap.id), IMAGE_BITMAP,
+                                                      0, 0, LR_CREATEDIBSECTION));
+  ASSERT_NE(loaded, nullptr);
+  BITMAP info{};
+  GetObjectW(loaded, sizeof info, &info);
+  EXPECT_EQ(info.bmWidth, bitmap.width);
+  EXPECT_EQ(info.bmHeight, bitmap.height);
+  EXPECT_EQ(info.bmBitsPixel, 8);
+  DeleteObject(loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Artwork, BitmapResources,
+                         testing::Values(BitmapCase{IDB_ABOUT_BANNER, 321, 60},
+                                         BitmapCase{IDB_SIDE_PICTURE, 93, 233}));
+
+// The manifest, which this test program carries as orvalen.exe does, puts common controls
+// 6 in place of the system's old ones: the process's activation context redirects
+// comctl32.dll to the side-by-side assembly.
+TEST(Manifest, RedirectsCommonControlsToVersionSix) {
+  ACTCTX_SECTION_KEYED_DATA redirection{};
+  redirection.cbSize = sizeof redirection;
+  EXPECT_TRUE(FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION,
+                                       L"comctl32.dll", &redirection));
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(GetModuleHandleW(L"comctl32.dll"), path, MAX_PATH);
+  CharLowerW(path);
+  EXPECT_NE(std::wstring(path).find(L"common-controls"), std::wstring::npos);
+}
+
+}  // namespace
+}  // namespace orvalen::test
