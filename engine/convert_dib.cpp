@@ -46,9 +46,10 @@ std::unique_ptr<PackedDib> CIconBuilder::ConvertDib(const PackedDib& source, std
     if (BuildColorTable(scratch.data(), source) == 0) return nullptr;
     const std::size_t targetTableBytes = ColorTableBytes(header);
 
-    const BitmapInfoHeader sourceHeader = source.Header();
-    const Palette sourcePalette(std::span(source.ColorTable(), ColorTableBytes(sourceHeader)),
-                                std::size_t{1} << std::min<std::uint16_t>(sourceHeader.biBitCount, 8));
+    const Palette sourcePalette =
+        sourceFormat->IsPalettized()
+            ? Palette(std::span(source.ColorTable(), ColorTableBytes(source.Header())), std::size_t{1} << sourceFormat->bitCount)
+            : Palette();
     const SurfaceView sourceView(*sourceFormat, PixelRows(source), sourcePalette);
     Surface target(*targetFormat, std::span(scratch.data() + kInfoHeaderSize, targetTableBytes));
 
