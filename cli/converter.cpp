@@ -52,12 +52,14 @@ int ConvertAll(const Options& options, MessageHost& host, std::ostream& out, Fil
   CIconBuilder builder(host, files);
   int status = 0;
 
-  // Read each bitmap first, as the options dialog does when it opens; one that cannot be
-  // read has had its message and is left out, like a row whose dialog cannot open.
+  // Check each bitmap first, as the options dialog does when it opens; one that cannot be
+  // read has had its message and is left out, like a row whose dialog cannot open. The
+  // check makes every test of the reader but leaves the pixels to the conversion, which
+  // reads them once.
   std::vector<Readable> readable;
   for (const std::string& path : options.bitmaps) {
-    if (auto dib = builder.LoadBitmapFile(path)) {
-      readable.push_back({path, ProposeFor(dib->Header())});
+    if (const auto header = builder.CheckBitmapFile(path)) {
+      readable.push_back({path, ProposeFor(*header)});
     } else {
       status = 1;
     }

@@ -2,8 +2,8 @@
 // against the file before anything is allocated from it.
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
+#include <new>
 
 #include "engine/byte_order.h"
 #include "engine/icon_builder.h"
@@ -49,79 +49,144 @@ void ReverseRows(std::uint8_t* rows, std::uint64_t stride, std::uint64_t count) 
   }
 }
 
-ReadError ReadBitmap(ReadableFile& file, std::unique_ptr<PackedDib>& result) {
+// What the two headers of a file say, checked against the file's size.
+struct Layout {
+  BitmapInfoHeader header;
+  std::uint32_t offBits = 0;
+  std::uint64_t tableBytes = 0;
+  std::uint64_t stride = 0;
+  std::uint64_t rowCount = 0;  // the height's magnitude: top-down rows are stored bottom-up
+  std::uint64_t pixelBytes = 0;
+};
+
+// Reads the file header and the info header and checks every size they announce, so that
+// nothing is allocated for what the file does not hold. Leaves the file after the info
+// header.
+ReadError ReadLayout(ReadableFile& file, Layout& l) {
   std::uint8_t fileHeader[kFileHeaderSize];
   if (!ReadExactly(file, fileHeader, sizeof fileHeader)) return ReadError::Read;
   if (LoadU16(fileHeader) != kBitmapSignature || LoadU16(fileHeader + 6) != 0 ||
       LoadU16(fileHeader + 8) != 0) {
     return ReadError::NotBitmap;
   }
-  const std::uint32_t offBits = LoadU32(fileHeader + 10);
+  l.offBits = LoadU32(fileHeader + 10);
 
   std::uint8_t infoBytes[kInfoHeaderSize];
   if (!ReadExactly(file, infoBytes, sizeof infoBytes)) return ReadError::Read;
-  BitmapInfoHeader header = ReadInfoHeader(infoBytes);
-  if (header.biSize != kInfoHeaderSize) return ReadError::UnsupportedHeader;
+  l.header = ReadInfoHeader(infoBytes);
+  if (l.header.biSize != kInfoHeaderSize) return ReadError::UnsupportedHeader;
 
-  // The block: header, colour table, rows. A top-down file (negative height) is stored
-  // bottom-up like any other, so the row count is the height's magnitude.
-  const std::uint64_t tableBytes = ColorTableBytes(header);
-  const std::int64_t stride = RowStride(header);
-  const std::uint64_t rowCount =
-      static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(header.biHeight)));
+  l.tableBytes = ColorTableBytes(l.header);
+  const std::int64_t stride = RowStride(l.header);
+  l.rowCount = static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(l.header.biHeight)));
   constexpr std::uint64_t kMaxBlock = std::numeric_limits<std::uint32_t>::max();
   if (stride < 0 || static_cast<std::uint64_t>(stride) > kMaxBlock ||
-      rowCount > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+      l.rowCount > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
     return ReadError::Allocation;
   }
-  const std::uint64_t pixelBytes = static_cast<std::uint64_t>(stride) * rowCount;  // < 2^63
-  const std::uint64_t blockSize = kInfoHeaderSize + tableBytes + pixelBytes;
-  if (blockSize > kMaxBlock) return ReadError::Allocation;
+  l.stride = static_cast<std::uint64_t>(stride);
+  l.pixelBytes = l.stride * l.rowCount;  // < 2^63
+  if (kInfoHeaderSize + l.tableBytes + l.pixelBytes > kMaxBlock) return ReadError::Allocation;
 
   // Refuse a header that announces more than the file holds before allocating for it.
-  const std::uint64_t rowsStart = offBits != 0 ? offBits : kFileHeaderSize + kInfoHeaderSize + tableBytes;
+  const std::uint64_t rowsStart =
+      l.offBits != 0 ? l.offBits : kFileHeaderSize + kInfoHeaderSize + l.tableBytes;
   const std::uint64_t fileSize = file.Size();
-  if (kFileHeaderSize + kInfoHeaderSize + tableBytes > fileSize || pixelBytes > fileSize ||
-      rowsStart > fileSize - pixelBytes) {
+  if (kFileHeaderSize + kInfoHeaderSize + l.tableBytes > fileSize || l.pixelBytes > fileSize ||
+      rowsStart > fileSize - l.pixelBytes) {
     return ReadError::Read;
   }
+  return ReadError::None;
+}
 
-  std::vector<std::uint8_t> block(static_cast<std::size_t>(blockSize));
-  std::memcpy(block.data(), infoBytes, kInfoHeaderSize);
-  if (tableBytes != 0 && !ReadExactly(file, block.data() + kInfoHeaderSize, tableBytes)) {
-    return ReadError::Read;
+// Appends `count` bytes of the file to `block`, which has room reserved for them, through
+// a small buffer: the block's memory is written once, by the copy, and never zeroed first,
+// which for a large bitmap costs as much as reading it.
+bool AppendExactly(ReadableFile& file, std::vector<std::uint8_t>& block, std::uint64_t count) {
+  constexpr std::uint64_t kChunk = std::uint64_t{256} << 10;
+  std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min(count, kChunk)));
+  while (count != 0) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, chunk.size()));
+    if (!ReadExactly(file, chunk.data(), n)) return false;
+    block.insert(block.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+    count -= n;
   }
-  if (offBits != 0 && !file.Seek(offBits)) return ReadError::Read;
-  std::uint8_t* rows = block.data() + kInfoHeaderSize + tableBytes;
-  if (pixelBytes != 0 && !ReadExactly(file, rows, static_cast<std::size_t>(pixelBytes))) {
-    return ReadError::Read;
-  }
+  return true;
+}
+
+// The header as the DIB read from the file holds it: a top-down bitmap's rows are stored
+// bottom-up, so its height is made positive.
+BitmapInfoHeader StoredHeader(const Layout& l) {
+  BitmapInfoHeader header = l.header;
+  header.biHeight = static_cast<std::int32_t>(l.rowCount);
+  return header;
+}
+
+ReadError ReadBitmap(ReadableFile& file, std::unique_ptr<PackedDib>& result) {
+  Layout l;
+  if (const ReadError error = ReadLayout(file, l); error != ReadError::None) return error;
+
+  std::vector<std::uint8_t> block;
+  block.reserve(static_cast<std::size_t>(kInfoHeaderSize + l.tableBytes + l.pixelBytes));
+  block.resize(kInfoHeaderSize);
+  WriteInfoHeader(block.data(), l.header);
+  if (!AppendExactly(file, block, l.tableBytes)) return ReadError::Read;
+  if (l.offBits != 0 && !file.Seek(l.offBits)) return ReadError::Read;
+  if (!AppendExactly(file, block, l.pixelBytes)) return ReadError::Read;
   // Checked once the file has been read in full, so that a compressed file whose data is
   // shorter than the rows it announces is still a read error.
-  if (!IsConvertible(header)) return ReadError::NotBitmap;
-  if (header.biHeight < 0) {
-    ReverseRows(rows, static_cast<std::uint64_t>(stride), rowCount);
-    header.biHeight = static_cast<std::int32_t>(rowCount);
-    WriteInfoHeader(block.data(), header);
+  if (!IsConvertible(l.header)) return ReadError::NotBitmap;
+  if (l.header.biHeight < 0) {
+    ReverseRows(block.data() + kInfoHeaderSize + l.tableBytes, l.stride, l.rowCount);
+    WriteInfoHeader(block.data(), StoredHeader(l));
   }
   result = std::make_unique<PackedDib>(std::move(block));
   return ReadError::None;
+}
+
+// The reader's checks without the pixel rows: the sizes against the file, then the format.
+ReadError CheckBitmap(ReadableFile& file, BitmapInfoHeader& result) {
+  Layout l;
+  if (const ReadError error = ReadLayout(file, l); error != ReadError::None) return error;
+  if (!IsConvertible(l.header)) return ReadError::NotBitmap;
+  result = StoredHeader(l);
+  return ReadError::None;
+}
+
+// Opens the file at `path` and runs `read` on it; shows the message of its error, if any,
+// once the file is closed. True when it succeeded.
+template <class Read>
+bool ReadFileAt(FileSystem& files, MessageHost& host, const std::string& path, Read read) {
+  ReadError error = ReadError::Open;
+  if (auto file = files.OpenRead(path)) {
+    try {
+      error = read(*file);
+    } catch (const std::bad_alloc&) {
+      error = ReadError::Allocation;
+    }
+  }  // the file is closed here, before any message is shown
+  if (error == ReadError::None) return true;
+  host.ShowMessage(TextOf(error), path, MessageKind::Plain);
+  return false;
 }
 
 }  // namespace
 
 std::unique_ptr<PackedDib> CIconBuilder::LoadBitmapFile(const std::string& path) {
   std::unique_ptr<PackedDib> dib;
-  ReadError error = ReadError::Open;
-  if (auto file = m_files.OpenRead(path)) {
-    error = ReadBitmap(*file, dib);
-  }  // the file is closed here, before any message is shown
-  if (error != ReadError::None) {
-    m_host.ShowMessage(TextOf(error), path, MessageKind::Plain);
+  if (!ReadFileAt(m_files, m_host, path, [&](ReadableFile& file) { return ReadBitmap(file, dib); })) {
     return nullptr;
   }
   m_lastDib = dib.get();
   return dib;
+}
+
+std::optional<BitmapInfoHeader> CIconBuilder::CheckBitmapFile(const std::string& path) {
+  BitmapInfoHeader header;
+  if (!ReadFileAt(m_files, m_host, path, [&](ReadableFile& file) { return CheckBitmap(file, header); })) {
+    return std::nullopt;
+  }
+  return header;
 }
 
 }  // namespace orvalen

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/file_system.h"
@@ -35,6 +36,10 @@ class CIconBuilder {
   // Reads a .bmp file into a new DIB. On failure shows the reader's message (the path as
   // caption) and returns null; m_lastDib then keeps its value.
   std::unique_ptr<PackedDib> LoadBitmapFile(const std::string& path);
+  // Makes every check of LoadBitmapFile, the file's size against its headers included,
+  // without reading the pixel rows: gives the header that the DIB read would have, or
+  // shows the same message and gives nothing. m_lastDib keeps its value.
+  std::optional<BitmapInfoHeader> CheckBitmapFile(const std::string& path);
 
   // --- Icon images ----------------------------------------------------------------------
   // Lays out a blank, zero-filled block for the image's width, height and bitCount.

@@ -1,0 +1,197 @@
+// How much memory a bitmap makes the engine ask for. Every operator new of this test
+// program is counted, so a test can see the peak of live bytes that one read or one
+// conversion reached, and can make allocations above a size fail to prove what happens
+// when memory runs out. Files are served from memory, so only the engine allocates.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <sstream>
+
+#include "cli/converter.h"
+#include "engine/byte_order.h"
+#include "engine/conversion_job.h"
+#include "engine/texts.h"
+#include "tests/unit/bmp_fixture.h"
+#include "tests/unit/memory_file_system.h"
+#include "tests/unit/recording_host.h"
+
+namespace {
+
+// Each block carries its size in front of it, so that a release knows what it gives back.
+constexpr std::size_t kSizeField = alignof(std::max_align_t);
+std::atomic<std::size_t> g_live{0};
+std::atomic<std::size_t> g_peak{0};
+std::atomic<std::size_t> g_largestAllowed{std::numeric_limits<std::size_t>::max()};
+
+void* CountedAllocate(std::size_t size) {
+  if (size > g_largestAllowed.load()) throw std::bad_alloc();
+  void* raw = std::malloc(size + kSizeField);
+  if (raw == nullptr) throw std::bad_alloc();
+  *static_cast<std::size_t*>(raw) = size;
+  const std::size_t live = g_live += size;
+  std::size_t peak = g_peak.load();
+  while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
+  }
+  return static_cast<char*>(raw) + kSizeField;
+}
+
+void CountedRelease(void* block) noexcept {
+  if (block == nullptr) return;
+  void* raw = static_cast<char*>(block) - kSizeField;
+  g_live -= *static_cast<std::size_t*>(raw);
+  std::free(raw);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedAllocate(size); }
+void* operator new[](std::size_t size) { return CountedAllocate(size); }
+void operator delete(void* block) noexcept { CountedRelease(block); }
+void operator delete[](void* block) noexcept { CountedRelease(block); }
+void operator delete(void* block, std::size_t) noexcept { CountedRelease(block); }
+void operator delete[](void* block, std::size_t) noexcept { CountedRelease(block); }
+
+namespace orvalen {
+namespace {
+
+constexpr std::size_t kKiB = 1024;
+constexpr std::size_t kMiB = 1024 * kKiB;
+
+// The most bytes that were live at once, beyond those live when it was made.
+class PeakMeter {
+ public:
+  PeakMeter() : m_base(g_live.load()) { g_peak = m_base; }
+  std::size_t Extra() const { return g_peak.load() - m_base; }
+
+ private:
+  std::size_t m_base;
+};
+
+// While it lives, any single allocation larger than `bytes` fails with std::bad_alloc.
+class AllocationCeiling {
+ public:
+  explicit AllocationCeiling(std::size_t bytes) { g_largestAllowed = bytes; }
+  ~AllocationCeiling() { g_largestAllowed = std::numeric_limits<std::size_t>::max(); }
+  AllocationCeiling(const AllocationCeiling&) = delete;
+  AllocationCeiling& operator=(const AllocationCeiling&) = delete;
+};
+
+constexpr const char* kPath = "in.bmp";
+
+// A header of `width` x `height` at `bits` bits with `rowBytes` bytes of rows after it.
+std::vector<std::uint8_t> Claiming(std::int32_t width, std::int32_t height, std::uint16_t bits,
+                                   std::size_t rowBytes = 46) {
+  test::BmpSpec s;
+  s.width = width;
+  s.height = height;
+  s.bitCount = bits;
+  s.rows.assign(rowBytes, 0x5A);
+  return test::MakeBmp(s);
+}
+
+std::vector<std::uint8_t> Noise(std::int32_t side) {
+  std::vector<std::uint32_t> px(static_cast<std::size_t>(side) * side);
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+  return test::MakeBitmap(side, side, 24, px);
+}
+
+// Headers that claim far more than their file of about 100 bytes holds: each is refused by
+// the reader with its message, without an allocation that the claim would size.
+TEST(MemoryBound, HostileHeadersAreRefusedWithoutALargeAllocationAndAtOnce) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* text;
+  };
+  std::vector<Case> cases = {
+      {"30000 x 30000 at 24 bits", Claiming(30000, 30000, 24), texts::kReadFileError},
+      {"30000 x -30000 (top-down)", Claiming(30000, -30000, 24), texts::kReadFileError},
+      {"65535 x 65535 at 32 bits, block beyond 4 GiB", Claiming(65535, 65535, 32), texts::kDibAllocationFailed},
+      {"most negative height", Claiming(1, INT32_MIN, 24), texts::kDibAllocationFailed},
+      {"negative width", Claiming(-30000, 30000, 24), texts::kDibAllocationFailed},
+  };
+  Case hugeTable{"65535 colour-table entries", Claiming(2, 2, 8), texts::kReadFileError};
+  StoreU32(&hugeTable.bytes[14 + 32], 0xFFFF);  // biClrUsed
+  cases.push_back(hugeTable);
+  Case farRows{"rows at offset 4 GiB - 1", Claiming(2, 2, 24), texts::kReadFileError};
+  StoreU32(&farRows.bytes[10], 0xFFFFFFFF);  // bfOffBits
+  cases.push_back(farRows);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LT(c.bytes.size(), 128u);
+    test::MemoryFileSystem files;
+    files.AddFile(kPath, c.bytes);
+    test::RecordingHost host;
+    CIconBuilder builder(host, files);
+    const PeakMeter meter;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(builder.LoadBitmapFile(kPath), nullptr);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(meter.Extra(), 4 * kKiB) << "bytes allocated for a refused header";
+    EXPECT_LT(elapsed, std::chrono::milliseconds(50));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, c.text);
+  }
+}
+
+// The whole command-line conversion of a bitmap keeps at most the file and the icon, and
+// a fixed amount beside them that does not grow with the bitmap: the reader's 256 KiB
+// read buffer and, for 8-bit icons of other depths, the census's 2 MiB set of listed colours
+// and its buffer of 100 rows.
+TEST(MemoryBound, AConversionKeepsTheFileAndTheIconAndAFixedAmountMore) {
+  for (const std::int32_t side : {2, 64, 1024}) {
+    const std::vector<std::uint8_t> bitmap = Noise(side);
+    for (const int depth : {24, 8}) {
+      SCOPED_TRACE(std::to_string(side) + " x " + std::to_string(side) + " to " + std::to_string(depth) + " bits");
+      test::MemoryFileSystem files;
+      files.AddFile(kPath, bitmap);
+      cli::Options options;
+      options.size = 48;
+      options.depth = depth;
+      options.stretch = true;
+      options.bitmaps = {kPath};
+      options.output = "out.ico";
+      test::RecordingHost host;
+      std::ostringstream out;
+      std::size_t extra = 0;
+      {
+        const PeakMeter meter;
+        EXPECT_EQ(cli::ConvertAll(options, host, out, files), 0);
+        extra = meter.Extra();
+      }
+      ASSERT_EQ(files.written.count("out.ico"), 1u);
+      const std::size_t icon = files.written["out.ico"].size();
+      const std::size_t fixed = depth == 8 ? 2 * kMiB + 100 * 3 * static_cast<std::size_t>(side) + 256 * kKiB
+                                           : 256 * kKiB;
+      EXPECT_LE(extra, bitmap.size() + std::min(bitmap.size(), 256 * kKiB) + 3 * icon + fixed)
+          << "peak of " << extra << " bytes for a file of " << bitmap.size() << " and an icon of " << icon;
+      EXPECT_TRUE(host.messages.empty());
+    }
+  }
+}
+
+// When memory runs out while a bitmap is read, the reader says so and nothing escapes.
+TEST(MemoryBound, AReadThatRunsOutOfMemoryShowsTheAllocationMessage) {
+  const std::vector<std::uint8_t> bitmap = Noise(512);  // 768 KiB of rows
+  test::MemoryFileSystem files;
+  files.AddFile(kPath, bitmap);
+  test::RecordingHost host;
+  CIconBuilder builder(host, files);
+  std::unique_ptr<PackedDib> dib;
+  {
+    const AllocationCeiling ceiling(512 * kKiB);
+    EXPECT_NO_THROW(dib = builder.LoadBitmapFile(kPath));
+  }
+  EXPECT_EQ(dib, nullptr);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0], (test::ShownMessage{texts::kDibAllocationFailed, kPath, MessageKind::Plain}));
+  EXPECT_EQ(builder.m_lastDib, nullptr);
+}
+
+}  // namespace
+}  // namespace orvalen
