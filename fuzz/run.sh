@@ -10,7 +10,8 @@
 # Seeds: the bitmaps the unit tests' fixture builds, and the BMP suite in ../shared when it
 # is there. The corpus each run grows stays in <build>/corpus/<target>. A finding is
 # left in <build>/findings/<target>/ and the script fails; keep it as
-# fuzz/regressions/<target>/<what-it-broke>.bmp once the fault is mended.
+# fuzz/regressions/<target>/<what-it-broke>.bmp once the fault is mended: every run
+# replays those files first.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "${root}"
@@ -36,6 +37,14 @@ fi
 
 status=0
 for target in "${targets[@]}"; do
+  # The inputs that once broke the target run first, each once.
+  regressions=("${root}/fuzz/regressions/${target}"/*)
+  if [ -e "${regressions[0]}" ] &&
+     ! "${build}/fuzz/${target}" "${regressions[@]}" >"${build}/${target}-regressions.log" 2>&1; then
+    echo "${target}: a kept regression input fails again; see ${build}/${target}-regressions.log"
+    status=1
+    continue
+  fi
   corpus="${build}/corpus/${target}"
   findings="${build}/findings/${target}"
   log="${build}/${target}.log"
