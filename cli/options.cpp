@@ -1,6 +1,6 @@
 #include "cli/options.h"
 
-#include <regex>
+#include <cctype>
 
 namespace orvalen::cli {
 
@@ -45,13 +45,28 @@ std::string ParseTransparency(const std::string& text, Options& o) {
     o.transparency = Transparency::None;
     return {};
   }
-  static const std::regex kColor(R"(\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*)");
-  std::smatch m;
-  if (!std::regex_match(text, m, kColor)) return "--transparent takes auto, none or R,G,B, not '" + text + "'";
+  // R,G,B: three decimal numbers, blanks allowed around each.
+  const std::string error = "--transparent takes auto, none or R,G,B, not '" + text + "'";
+  std::string parts[3];
+  std::size_t part = 0;
+  bool closed = false;  // a blank ended the current number
+  for (char c : text) {
+    if (c == ',' && part < 2) {
+      ++part;
+      closed = false;
+    } else if (std::isdigit(static_cast<unsigned char>(c)) && !closed) {
+      parts[part] += c;
+    } else if (c == ' ') {
+      closed = !parts[part].empty();
+    } else {
+      return error;
+    }
+  }
+  if (part != 2 || parts[0].empty() || parts[1].empty() || parts[2].empty()) return error;
   o.transparency = Transparency::Color;
-  o.red = m[1];
-  o.green = m[2];
-  o.blue = m[3];
+  o.red = parts[0];
+  o.green = parts[1];
+  o.blue = parts[2];
   return {};
 }
 

@@ -114,7 +114,7 @@ TEST_F(Cli, SixteenBitsShowsTheNoticeAndConverts) {
 
 TEST_F(Cli, UsageErrorsExitTwoWithAHint) {
   Bitmap("a.bmp", 16, 16);
-  for (const char* args : {"", "--size 20 a.bmp", "-d 7 a.bmp", "-t 1,2 a.bmp", "--bogus a.bmp", "-o x.ico a.bmp a.bmp",
+  for (const char* args : {"", "--size 20 a.bmp", "-d 7 a.bmp", "-t 1,2 a.bmp", "-t '1 2,3,4' a.bmp", "-t 1,2,3,4 a.bmp", "--bogus a.bmp", "-o x.ico a.bmp a.bmp",
                            "--size", "--stretch=yes a.bmp"}) {
     const Outcome o = RunCli(args, dir.Path());
     EXPECT_EQ(o.status, 2) << args;
