@@ -31,5 +31,7 @@ FUZZ_SECONDS=60 fuzz/run.sh
 echo "== Windows build and tests under Wine"
 build build/win -DCMAKE_TOOLCHAIN_FILE="${root}/cmake/mingw-w64.cmake"
 xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build/win --output-on-failure
+# Screenshots of the main window, its menus and the About box, for a person to look at.
+xvfb-run -a -s "-screen 0 1024x768x24" tests/e2e/screenshots.sh build/win
 
 echo "== all tests passed"
