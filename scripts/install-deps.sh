@@ -11,6 +11,9 @@ packages=(
   imagemagick icoutils fonts-wqy-microhei python3 python3-pil hyperfine
   # helpers the scripts use
   util-linux procps locales
+  # Wine's own fonts (title-bar buttons, Tahoma): without them the Windows program's
+  # captions show letters where their buttons belong
+  fonts-wine
 )
 
 missing=()
