@@ -8,6 +8,7 @@
 #include "engine/byte_order.h"
 #include "engine/icon_builder.h"
 #include "engine/texts.h"
+#include "raster/pixel_sample.h"
 
 namespace orvalen {
 namespace {
@@ -153,6 +154,61 @@ ReadError CheckBitmap(ReadableFile& file, BitmapInfoHeader& result) {
   return ReadError::None;
 }
 
+// The selected pixels of a bitmap the reader accepts, as a DIB of their own; the rows that
+// are not selected are skipped, not read.
+ReadError ReadPixels(ReadableFile& file, const CIconBuilder::PixelSelector& select,
+                     std::unique_ptr<PackedDib>& result) {
+  Layout l;
+  if (const ReadError error = ReadLayout(file, l); error != ReadError::None) return error;
+  if (!IsConvertible(l.header)) return ReadError::NotBitmap;
+  const BitmapInfoHeader stored = StoredHeader(l);
+  const CIconBuilder::PixelSelection picked = select(stored.biWidth, stored.biHeight);
+  const auto outside = [](std::int32_t position, std::int64_t length) { return position < 0 || position >= length; };
+  if (std::any_of(picked.rows.begin(), picked.rows.end(), [&](std::int32_t r) { return outside(r, stored.biHeight); }) ||
+      std::any_of(picked.columns.begin(), picked.columns.end(),
+                  [&](std::int32_t c) { return outside(c, stored.biWidth); })) {
+    return ReadError::Read;  // a selection outside the picture: nothing to read it from
+  }
+  constexpr std::size_t kMaxSide = std::numeric_limits<std::int32_t>::max();
+  if (picked.rows.size() > kMaxSide || picked.columns.size() > kMaxSide) return ReadError::Allocation;
+
+  BitmapInfoHeader part = stored;
+  part.biWidth = static_cast<std::int32_t>(picked.columns.size());
+  part.biHeight = static_cast<std::int32_t>(picked.rows.size());
+  const std::uint64_t partStride = static_cast<std::uint64_t>(RowStride(part));
+  const std::uint64_t blockSize = kInfoHeaderSize + l.tableBytes + partStride * picked.rows.size();  // < 2^63
+  if (blockSize > std::numeric_limits<std::uint32_t>::max()) return ReadError::Allocation;
+  std::vector<std::uint8_t> block;
+  block.reserve(static_cast<std::size_t>(blockSize));
+  block.resize(kInfoHeaderSize);
+  WriteInfoHeader(block.data(), part);
+  if (!AppendExactly(file, block, l.tableBytes)) return ReadError::Read;
+  block.resize(static_cast<std::size_t>(blockSize), 0);
+  if (picked.columns.empty()) {
+    result = std::make_unique<PackedDib>(std::move(block));
+    return ReadError::None;
+  }
+
+  const std::uint64_t rowsStart = l.offBits != 0 ? l.offBits : kFileHeaderSize + kInfoHeaderSize + l.tableBytes;
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(l.stride));
+  for (std::size_t y = 0; y < picked.rows.size(); ++y) {
+    const auto r = static_cast<std::uint64_t>(picked.rows[y]);
+    const std::uint64_t storedIndex = l.header.biHeight < 0 ? r : l.rowCount - 1 - r;
+    if (!file.Seek(rowsStart + storedIndex * l.stride) || !ReadExactly(file, row.data(), row.size())) {
+      return ReadError::Read;
+    }
+    std::uint8_t* out = block.data() + kInfoHeaderSize + l.tableBytes + partStride * (picked.rows.size() - 1 - y);
+    DispatchDepth(l.header.biBitCount, [&](auto depth) {
+      constexpr unsigned kBits = decltype(depth)::value;
+      for (std::size_t x = 0; x < picked.columns.size(); ++x) {
+        StoreSample<kBits>(out, x, LoadSample<kBits>(row.data(), static_cast<std::size_t>(picked.columns[x])));
+      }
+    });
+  }
+  result = std::make_unique<PackedDib>(std::move(block));
+  return ReadError::None;
+}
+
 // Opens the file at `path` and runs `read` on it; shows the message of its error, if any,
 // once the file is closed. True when it succeeded.
 template <class Read>
@@ -175,6 +231,15 @@ bool ReadFileAt(FileSystem& files, MessageHost& host, const std::string& path, R
 std::unique_ptr<PackedDib> CIconBuilder::LoadBitmapFile(const std::string& path) {
   std::unique_ptr<PackedDib> dib;
   if (!ReadFileAt(m_files, m_host, path, [&](ReadableFile& file) { return ReadBitmap(file, dib); })) {
+    return nullptr;
+  }
+  m_lastDib = dib.get();
+  return dib;
+}
+
+std::unique_ptr<PackedDib> CIconBuilder::LoadBitmapPixels(const std::string& path, const PixelSelector& select) {
+  std::unique_ptr<PackedDib> dib;
+  if (!ReadFileAt(m_files, m_host, path, [&](ReadableFile& file) { return ReadPixels(file, select, dib); })) {
     return nullptr;
   }
   m_lastDib = dib.get();

@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <numeric>
 
 #include "engine/icon_builder.h"
+#include "raster/surface.h"
+#include "raster/transfer.h"
 
 namespace orvalen {
 
@@ -42,7 +45,28 @@ int CIconBuilder::FillImage(IconImage& image, const PackedDib* dib, int stretch)
 
 int CIconBuilder::LoadAndFill(const std::string& path, IconImage& image, int stretch) {
   m_sourcePath = path;  // the colour census reads the file again by this path
-  const std::unique_ptr<PackedDib> dib = LoadBitmapFile(path);
+  // Only the pixels that the conversion takes are read: the centre samples of a stretch,
+  // else the top-left part that is copied. They make a DIB of their own that ConvertDib
+  // copies pixel for pixel, so the image is the same as from the whole bitmap.
+  const auto taken = [&](std::int32_t sourceWidth, std::int32_t sourceHeight) {
+    const auto width = static_cast<std::int32_t>(image.width);
+    const auto height = static_cast<std::int32_t>(image.height);
+    if (sourceWidth <= 0 || sourceHeight <= 0) return PixelSelection{};  // no picture to take from
+    if (stretch != 0 && (width != sourceWidth || height != sourceHeight)) {
+      return PixelSelection{CentreSamples(sourceHeight, height), CentreSamples(sourceWidth, width)};
+    }
+    PixelSelection first{std::vector<std::int32_t>(static_cast<std::size_t>(std::max(0, std::min(height, sourceHeight)))),
+                         std::vector<std::int32_t>(static_cast<std::size_t>(std::max(0, std::min(width, sourceWidth))))};
+    std::iota(first.rows.begin(), first.rows.end(), 0);
+    std::iota(first.columns.begin(), first.columns.end(), 0);
+    return first;
+  };
+  // An image that no surface can hold is refused by FillImage whatever it is given.
+  const bool sampled = SurfaceFormat::Of(static_cast<std::int32_t>(std::min<std::uint32_t>(image.width, INT32_MAX)),
+                                         static_cast<std::int32_t>(std::min<std::uint32_t>(image.height, INT32_MAX)),
+                                         static_cast<std::uint16_t>(std::min<std::uint32_t>(image.bitCount, 0xFFFF)))
+                           .has_value();
+  const std::unique_ptr<PackedDib> dib = sampled ? LoadBitmapPixels(path, taken) : LoadBitmapFile(path);
   const int result = dib ? FillImage(image, dib.get(), stretch) : 0;
   m_lastDib = nullptr;  // whatever it pointed to is released by now or was never ours
   return result;

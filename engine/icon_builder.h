@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/file_system.h"
 #include "engine/icon_image.h"
@@ -40,6 +42,19 @@ class CIconBuilder {
   // without reading the pixel rows: gives the header that the DIB read would have, or
   // shows the same message and gives nothing. m_lastDib keeps its value.
   std::optional<BitmapInfoHeader> CheckBitmapFile(const std::string& path);
+  // Pixels of a bitmap that a conversion reads: picture rows, counted from the top, and
+  // columns, each in the order that the converted picture takes them.
+  struct PixelSelection {
+    std::vector<std::int32_t> rows;
+    std::vector<std::int32_t> columns;
+  };
+  using PixelSelector = std::function<PixelSelection(std::int32_t width, std::int32_t height)>;
+  // Reads the bitmap at `path` as LoadBitmapFile does, with every check and message, but
+  // keeps only the pixels that `select` picks for its width and height (the height made
+  // positive): a DIB of columns x rows whose pixel (x, y) from the top is the bitmap's
+  // pixel (columns[x], rows[y]), with the bitmap's colour table and other header fields.
+  // A large bitmap is so converted without holding, or even reading, all of its rows.
+  std::unique_ptr<PackedDib> LoadBitmapPixels(const std::string& path, const PixelSelector& select);
 
   // --- Icon images ----------------------------------------------------------------------
   // Lays out a blank, zero-filled block for the image's width, height and bitCount.

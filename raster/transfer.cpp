@@ -33,13 +33,19 @@ void CopyPixels(Surface& destination, const SurfaceView& source, std::int32_t wi
 void StretchPixels(Surface& destination, const SurfaceView& source) {
   const SurfaceFormat& d = destination.Format();
   const SurfaceFormat& s = source.Format();
-  std::vector<std::int32_t> sourceColumns(static_cast<std::size_t>(d.width));
-  for (std::int32_t x = 0; x < d.width; ++x) sourceColumns[x] = CentreSample(x, s.width, d.width);
+  const std::vector<std::int32_t> sourceColumns = CentreSamples(s.width, d.width);
+  const std::vector<std::int32_t> sourceRows = CentreSamples(s.height, d.height);
   std::vector<Rgb> colors(sourceColumns.size());
   for (std::int32_t y = 0; y < d.height; ++y) {
-    source.ReadColors(CentreSample(y, s.height, d.height), sourceColumns, colors.data());
+    source.ReadColors(sourceRows[static_cast<std::size_t>(y)], sourceColumns, colors.data());
     destination.WriteColors(y, 0, colors);
   }
+}
+
+std::vector<std::int32_t> CentreSamples(std::int32_t sourceLength, std::int32_t length) {
+  std::vector<std::int32_t> samples(static_cast<std::size_t>(std::max(length, 0)));
+  for (std::int32_t d = 0; d < length; ++d) samples[static_cast<std::size_t>(d)] = CentreSample(d, sourceLength, length);
+  return samples;
 }
 
 }  // namespace orvalen

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "raster/surface.h"
 
@@ -21,5 +22,9 @@ void CopyPixels(Surface& destination, const SurfaceView& source, std::int32_t wi
 // ((2x + 1) * sourceWidth / (2 * width), (2y + 1) * sourceHeight / (2 * height)), the one
 // under its centre; colours are never blended.
 void StretchPixels(Surface& destination, const SurfaceView& source);
+
+// The source positions, along one axis, that StretchPixels takes for destination positions
+// 0 to length - 1: (2d + 1) * sourceLength / (2 * length). Empty unless length > 0.
+std::vector<std::int32_t> CentreSamples(std::int32_t sourceLength, std::int32_t length);
 
 }  // namespace orvalen

@@ -139,11 +139,12 @@ TEST(MemoryBound, HostileHeadersAreRefusedWithoutALargeAllocationAndAtOnce) {
   }
 }
 
-// The whole command-line conversion of a bitmap keeps at most the file and the icon, and
-// a fixed amount beside them that does not grow with the bitmap: the reader's 256 KiB
-// read buffer and, for 8-bit icons of other depths, the census's 2 MiB set of listed colours
-// and its buffer of 100 rows.
-TEST(MemoryBound, AConversionKeepsTheFileAndTheIconAndAFixedAmountMore) {
+// The whole command-line conversion of a bitmap holds the icon and a fixed amount beside
+// it that does not grow with the bitmap: never the bitmap's pixels, of which it reads only
+// the rows it takes, one at a time. The fixed amount is 256 KiB for the small buffers of
+// the reader and the conversion and, for 8-bit icons of other depths, the census's 2 MiB
+// set of listed colours and its buffer of 100 rows.
+TEST(MemoryBound, AConversionHoldsTheIconAndAFixedAmountNotTheBitmap) {
   for (const std::int32_t side : {2, 64, 1024}) {
     const std::vector<std::uint8_t> bitmap = Noise(side);
     for (const int depth : {24, 8}) {
@@ -166,9 +167,9 @@ TEST(MemoryBound, AConversionKeepsTheFileAndTheIconAndAFixedAmountMore) {
       }
       ASSERT_EQ(files.written.count("out.ico"), 1u);
       const std::size_t icon = files.written["out.ico"].size();
-      const std::size_t fixed = depth == 8 ? 2 * kMiB + 100 * 3 * static_cast<std::size_t>(side) + 256 * kKiB
-                                           : 256 * kKiB;
-      EXPECT_LE(extra, bitmap.size() + std::min(bitmap.size(), 256 * kKiB) + 3 * icon + fixed)
+      const std::size_t row = 3 * static_cast<std::size_t>(side);
+      const std::size_t census = depth == 8 ? 2 * kMiB + 100 * row : 0;
+      EXPECT_LE(extra, 3 * icon + row + 256 * kKiB + census)
           << "peak of " << extra << " bytes for a file of " << bitmap.size() << " and an icon of " << icon;
       EXPECT_TRUE(host.messages.empty());
     }
