@@ -51,14 +51,24 @@ def to_8bit(image):
                                          dither=Image.Dither.NONE)
 
 
+def gradient(size, start, end, across=False):
+    """A picture whose colour runs from `start` to `end`: downwards, or rightwards when
+    `across`."""
+    width, height = size
+    image = Image.new("RGB", size)
+    draw = ImageDraw.Draw(image)
+    steps = width if across else height
+    for i in range(steps):
+        t = i / max(steps - 1, 1)
+        colour = tuple(int(a + (b - a) * t) for a, b in zip(start, end))
+        draw.line([(i, 0), (i, height - 1)] if across else [(0, i), (width - 1, i)], fill=colour)
+    return image
+
+
 def red_square(size):
     """The icon's ground: a red square, lighter at the top, with a dark red rim."""
-    image = Image.new("RGB", (size, size))
-    draw = ImageDraw.Draw(image)
-    for y in range(size):
-        t = y / max(size - 1, 1)
-        draw.line([(0, y), (size - 1, y)], fill=(int(226 - 60 * t), int(48 - 30 * t), int(40 - 25 * t)))
-    draw.rectangle([0, 0, size - 1, size - 1], outline=(110, 8, 8))
+    image = gradient((size, size), (226, 48, 40), (166, 18, 15))
+    ImageDraw.Draw(image).rectangle([0, 0, size - 1, size - 1], outline=(110, 8, 8))
     return image
 
 
@@ -116,11 +126,8 @@ def list_item_icon():
 def side_picture():
     """93 x 233: a grey-blue ground, faint squares, the product name upwards on the left."""
     width, height = 93, 233
-    image = Image.new("RGB", (width, height))
+    image = gradient((width, height), (150, 166, 190), (100, 116, 150))
     draw = ImageDraw.Draw(image)
-    for y in range(height):
-        t = y / (height - 1)
-        draw.line([(0, y), (width - 1, y)], fill=(int(150 - 50 * t), int(166 - 50 * t), int(190 - 40 * t)))
     for i, top in enumerate(range(18, height - 30, 34)):  # a column of faint icon frames
         left = 52 + (i % 2) * 10
         draw.rectangle([left, top, left + 22, top + 22], outline=(196, 206, 222))
@@ -141,11 +148,8 @@ def side_picture():
 def about_banner():
     """321 x 60: a pale ground and the product name in blue letters with a glow."""
     width, height = 321, 60
-    image = Image.new("RGB", (width, height))
+    image = gradient((width, height), (250, 252, 255), (220, 230, 255), across=True)
     draw = ImageDraw.Draw(image)
-    for x in range(width):
-        t = x / (width - 1)
-        draw.line([(x, 0), (x, height - 1)], fill=(int(250 - 30 * t), int(252 - 22 * t), 255))
     face = font(SERIF_BOLD, 40)
     glow = Image.new("L", (width, height), 0)
     ImageDraw.Draw(glow).text((22, 6), PRODUCT, font=face, fill=255)
@@ -153,11 +157,7 @@ def about_banner():
     image.paste((150, 190, 255), (0, 0), glow)
     letters = Image.new("L", (width, height), 0)
     ImageDraw.Draw(letters).text((20, 4), PRODUCT, font=face, fill=255)
-    blue = Image.new("RGB", (width, height))
-    blue_draw = ImageDraw.Draw(blue)
-    for y in range(height):  # letters from light to deep blue
-        t = y / (height - 1)
-        blue_draw.line([(0, y), (width - 1, y)], fill=(int(70 - 50 * t), int(130 - 90 * t), int(240 - 60 * t)))
+    blue = gradient((width, height), (70, 130, 240), (20, 40, 180))  # light to deep blue
     image.paste(blue, (0, 0), letters)
     small = font(BOLD, 13)
     draw.text((200, 34), "BMP \u2192 ICO  3.0", font=small, fill=(40, 70, 150))
