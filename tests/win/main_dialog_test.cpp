@@ -9,6 +9,7 @@
 
 #include "app/framework/application.h"
 #include "app/resource.h"
+#include "tests/win/case_name.h"
 #include "tests/win/command_recorder.h"
 #include "tests/win/dialog_script.h"
 #include "tests/win/menu_reader.h"
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"Insert", VK_INSERT, ID_FILE_ADD_IMAGES},
                     KeyCase{"F4", VK_F4, ID_BITMAP_PROPERTIES},
                     KeyCase{"F1", VK_F1, ID_HELP}),
-    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+    CaseName<KeyCase>);
 
 struct HelpCase {
   const char* name;
@@ -131,7 +132,7 @@ TEST_P(MainDialogHelp, OpensTheDocumentMaximisedWithoutTheAboutBox) {
 INSTANTIATE_TEST_SUITE_P(
     Help, MainDialogHelp,
     testing::Values(HelpCase{"F1", true}, HelpCase{"HelpMenu", false}),
-    [](const testing::TestParamInfo<HelpCase>& info) { return std::string(info.param.name); });
+    CaseName<HelpCase>);
 
 struct AboutCase {
   const char* name;
@@ -172,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, MainDialogAbout,
     testing::Values(AboutCase{"HelpMenu", WM_COMMAND, ID_HELP_ABOUT},
                     AboutCase{"SystemMenu", WM_SYSCOMMAND, IDM_SYS_ABOUT}),
-    [](const testing::TestParamInfo<AboutCase>& info) { return std::string(info.param.name); });
+    CaseName<AboutCase>);
 
 TEST_F(MainDialogTest, KeepOnTopTogglesCheckMarkAndStackingWithoutMovingTheWindow) {
   RECT before{};

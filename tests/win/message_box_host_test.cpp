@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/message_box_host.h"
+#include "tests/win/case_name.h"
 #include "tests/win/dialog_script.h"
 
 namespace orvalen::test {
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BoxCase{"Plain", MessageKind::Plain, nullptr},
                     BoxCase{"Warning", MessageKind::Warning, IDI_WARNING},
                     BoxCase{"Error", MessageKind::Error, IDI_ERROR}),
-    [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+    CaseName<BoxCase>);
 
 }  // namespace
 }  // namespace orvalen::test

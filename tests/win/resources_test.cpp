@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/resource.h"
+#include "tests/win/case_name.h"
 #include "tests/win/dialog_template.h"
 
 namespace orvalen::test {
@@ -154,6 +155,7 @@ BITMAPINFOHEADER ReadImageHeader(LPCWSTR type, int id) {
 }
 
 struct IconCase {
+  const char* name;
   int id;
   std::vector<int> sizes;
 };
@@ -191,10 +193,12 @@ TEST_P(IconResources, HoldEightBitImagesOfTheirSizesThatThePlatformLoads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Artwork, IconResources,
-                         testing::Values(IconCase{IDI_APP, {16, 32, 48}},
-                                         IconCase{IDI_LIST_ITEM, {16}}));
+                         testing::Values(IconCase{"AppIcon", IDI_APP, {16, 32, 48}},
+                                         IconCase{"ListRowIcon", IDI_LIST_ITEM, {16}}),
+                         CaseName<IconCase>);
 
 struct BitmapCase {
+  const char* name;
   int id;
   int width;
   int height;
@@ -224,8 +228,9 @@ TEST_P(BitmapResources, AreEightBitPicturesOfTheirSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Artwork, BitmapResources,
-                         testing::Values(BitmapCase{IDB_ABOUT_BANNER, 321, 60},
-                                         BitmapCase{IDB_SIDE_PICTURE, 93, 233}));
+                         testing::Values(BitmapCase{"AboutBanner", IDB_ABOUT_BANNER, 321, 60},
+                                         BitmapCase{"SidePicture", IDB_SIDE_PICTURE, 93, 233}),
+                         CaseName<BitmapCase>);
 
 // The manifest, which this test program carries as orvalen.exe does, puts common controls
 // 6 in place of the system's old ones: the process's activation context redirects
