@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -14,6 +15,9 @@ namespace orvalen {
 namespace {
 
 constexpr std::uint64_t kChunkRows = 100;
+// Fewer rows when 100 would not fit in this many bytes: a buffer that stays in the cache
+// scans faster and costs fewer fresh pages.
+constexpr std::uint64_t kChunkBytes = std::uint64_t{256} << 10;
 constexpr std::uint32_t kColorBits = 0x00FFFFFFu;  // blue, green, red
 constexpr std::uint16_t kFirstFreeEntry = 2;
 
@@ -72,14 +76,21 @@ class ListedColors {
  public:
   // Starts with the colours of the table's entries in use.
   ListedColors(std::span<const std::uint32_t> table, std::uint16_t counter)
-      : m_words((kColorBits + 1) / 64, 0) {
+      : m_words(static_cast<std::uint64_t*>(std::calloc(kWords, sizeof(std::uint64_t)))) {
+    if (!m_words) throw std::bad_alloc();
     for (std::size_t i = 0; i < std::min<std::size_t>(counter, table.size()); ++i) Add(table[i] & kColorBits);
   }
   bool Contains(std::uint32_t key) const { return (m_words[key / 64] >> (key % 64)) & 1u; }
   void Add(std::uint32_t key) { m_words[key / 64] |= std::uint64_t{1} << (key % 64); }
 
  private:
-  std::vector<std::uint64_t> m_words;
+  static constexpr std::size_t kWords = (kColorBits + 1) / 64;
+  struct Free {
+    void operator()(std::uint64_t* words) const { std::free(words); }
+  };
+  // calloc, not a vector: the 2 MiB come zeroed from the system untouched, so only the
+  // pages of the colours met are ever written, rather than all 512 at every census.
+  std::unique_ptr<std::uint64_t[], Free> m_words;
 };
 
 // Lists one colour if it is new. False when it is new and the table is full.
@@ -93,12 +104,28 @@ bool List(std::uint32_t color, ListedColors& listed, std::span<std::uint32_t> ta
   return true;
 }
 
+// Pixels tested together: when all of them show listed colours, which is nearly always
+// once the first rows are scanned, they cost one branch rather than one each.
+constexpr std::size_t kBlockPixels = 8;
+
 template <unsigned Bits>
 int ScanRowsOf(const RowLayout& l, const std::uint8_t* rows, std::uint64_t rowCount,
                std::span<std::uint32_t> table, std::uint16_t& counter, ListedColors& listed) {
   for (std::uint64_t r = 0; r < rowCount; ++r) {
     const std::uint8_t* row = RowStart<Bits>(rows, r * l.rowSize);
-    for (std::size_t x = 0; x < l.width; ++x) {
+    std::size_t x = 0;
+    for (; x + kBlockPixels <= l.width; x += kBlockPixels) {
+      bool allListed = true;
+      for (std::size_t k = 0; k < kBlockPixels; ++k) {
+        allListed &= listed.Contains(PixelAt<Bits>(l, row, x + k) & kColorBits);
+      }
+      if (allListed) continue;
+      // Listed in order, so the first appearance of each new colour decides its entry.
+      for (std::size_t k = 0; k < kBlockPixels; ++k) {
+        if (!List(PixelAt<Bits>(l, row, x + k), listed, table, counter)) return kCensusTableFull;
+      }
+    }
+    for (; x < l.width; ++x) {
       if (!List(PixelAt<Bits>(l, row, x), listed, table, counter)) return kCensusTableFull;
     }
   }
@@ -166,9 +193,10 @@ int Collect(ReadableFile& file, std::span<std::uint32_t> table) {
 
   table = Limited(table);
   ListedColors listed(table, counter);
-  std::vector<std::uint8_t> chunk(std::min(SaturatingProduct(kChunkRows, l.rowSize), available));
-  for (std::uint64_t first = 0; first < rowsInFile; first += kChunkRows) {
-    const std::uint64_t rows = std::min(kChunkRows, rowsInFile - first);
+  const std::uint64_t chunkRows = std::clamp<std::uint64_t>(kChunkBytes / std::max<std::uint64_t>(l.rowSize, 1), 1, kChunkRows);
+  std::vector<std::uint8_t> chunk(std::min(SaturatingProduct(chunkRows, l.rowSize), available));
+  for (std::uint64_t first = 0; first < rowsInFile; first += chunkRows) {
+    const std::uint64_t rows = std::min(chunkRows, rowsInFile - first);
     const std::uint64_t want = std::min(SaturatingProduct(rows, l.rowSize), available - first * l.rowSize);
     const std::optional<std::size_t> got = file.Read(chunk.data(), want);
     if (!got) return kCensusUnreadable;

@@ -59,7 +59,6 @@ namespace orvalen {
 namespace {
 
 constexpr std::size_t kKiB = 1024;
-constexpr std::size_t kMiB = 1024 * kKiB;
 
 // The most bytes that were live at once, beyond those live when it was made.
 class PeakMeter {
@@ -142,8 +141,10 @@ TEST(MemoryBound, HostileHeadersAreRefusedWithoutALargeAllocationAndAtOnce) {
 // The whole command-line conversion of a bitmap holds the icon and a fixed amount beside
 // it that does not grow with the bitmap: never the bitmap's pixels, of which it reads only
 // the rows it takes, one at a time. The fixed amount is 256 KiB for the small buffers of
-// the reader and the conversion and, for 8-bit icons of other depths, the census's 2 MiB
-// set of listed colours and its buffer of 100 rows.
+// the reader and the conversion and, for 8-bit icons of other depths, the census's buffer
+// of at most 100 rows. (The census's 2 MiB set of listed colours comes from calloc, which
+// this program does not count: fixed, zeroed by the system, and touched only where the
+// bitmap's colours fall.)
 TEST(MemoryBound, AConversionHoldsTheIconAndAFixedAmountNotTheBitmap) {
   for (const std::int32_t side : {2, 64, 1024}) {
     const std::vector<std::uint8_t> bitmap = Noise(side);
@@ -168,7 +169,7 @@ TEST(MemoryBound, AConversionHoldsTheIconAndAFixedAmountNotTheBitmap) {
       ASSERT_EQ(files.written.count("out.ico"), 1u);
       const std::size_t icon = files.written["out.ico"].size();
       const std::size_t row = 3 * static_cast<std::size_t>(side);
-      const std::size_t census = depth == 8 ? 2 * kMiB + 100 * row : 0;
+      const std::size_t census = depth == 8 ? 100 * row : 0;
       EXPECT_LE(extra, 3 * icon + row + 256 * kKiB + census)
           << "peak of " << extra << " bytes for a file of " << bitmap.size() << " and an icon of " << icon;
       EXPECT_TRUE(host.messages.empty());
