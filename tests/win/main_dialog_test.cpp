@@ -66,6 +66,16 @@ TEST_F(MainDialogTest, EscapeOnTheListQuitsThroughTheExitCommand) {
   EXPECT_EQ(recorder.commands, std::vector<UINT>{ID_FILE_QUIT});
 }
 
+TEST_F(MainDialogTest, CloseFromTheSystemMenuEndsTheWindow) {
+  HWND main = nullptr;
+  script.OnDialog([&](HWND dialog) {
+    main = dialog;
+    PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  });
+  EXPECT_EQ(RunMainDialog(), IDCANCEL);
+  EXPECT_FALSE(IsWindow(main));
+}
+
 struct KeyCase {
   const char* name;
   UINT key;
