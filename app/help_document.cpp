@@ -9,9 +9,7 @@ constexpr wchar_t kHelpDocument[] = L"readme.rtf";
 }  // namespace
 
 void OpenHelpDocument(HWND owner) {
-  const Application* application = Application::Current();
-  Shell& shell = application != nullptr ? application->GetShell() : SystemShell();
-  shell.OpenDocument(owner, kHelpDocument, SW_SHOWMAXIMIZED);
+  CurrentShell().OpenDocument(owner, kHelpDocument, SW_SHOWMAXIMIZED);
 }
 
 }  // namespace orvalen

@@ -6,6 +6,7 @@
 
 // Dialog templates (IDD_)
 #define IDD_MAIN 102
+#define IDD_OPTIONS 132
 #define IDD_ABOUT 136
 
 // Menus and accelerator tables (IDR_)
@@ -20,9 +21,27 @@
 
 // Controls (IDC_), 1000 and up
 #define IDC_BITMAP_LIST 1000
+#define IDC_SIZE_16 1001
+#define IDC_SIZE_32 1002
+#define IDC_SIZE_48 1003
+#define IDC_STRETCH 1004
+#define IDC_TRANSPARENT 1005
+#define IDC_RED 1006
+#define IDC_RED_SPIN 1007
+#define IDC_GREEN 1008
+#define IDC_GREEN_SPIN 1009
+#define IDC_AUTO_MASK 1010
+#define IDC_DEPTH 1011
+#define IDC_BLUE 1012
+#define IDC_BLUE_SPIN 1013
+#define IDC_BITMAP_INFO 1014
+#define IDC_CONVERT 1016
 #define IDC_STATUS 1017
+#define IDC_SKIP 1018
+#define IDC_PREVIEW 1024
 #define IDC_ABOUT_CLOSE 1026
 #define IDC_INSTRUCTIONS 1028
+#define IDC_PICK_COLOR 1030
 
 // Menu and accelerator commands (ID_), 32771 and up
 #define ID_HELP_ABOUT 32771

@@ -1,7 +1,5 @@
 #include "app/shell.h"
 
-#include <shellapi.h>
-
 namespace orvalen {
 
 namespace {
@@ -10,6 +8,10 @@ class PlatformShell : public Shell {
  public:
   void OpenDocument(HWND owner, const std::wstring& file, int show) override {
     ShellExecuteW(owner, L"open", file.c_str(), nullptr, nullptr, show);
+  }
+  bool Execute(SHELLEXECUTEINFOW& info) override { return ShellExecuteExW(&info) != FALSE; }
+  bool ChooseFilesToOpen(OPENFILENAMEW& request) override {
+    return GetOpenFileNameW(&request) != FALSE;
   }
 };
 

@@ -1,8 +1,11 @@
 // What the program asks of the shell. The program talks to the system's shell; tests put a
-// recorder in its place (Application::SetShell), so that no document viewer starts.
+// recorder in its place (Application::SetShell), so that no document viewer, properties
+// sheet or file dialog starts unless the test wants it.
 #pragma once
 
 #include <windows.h>
+#include <commdlg.h>
+#include <shellapi.h>
 
 #include <string>
 
@@ -15,6 +18,12 @@ class Shell {
   // command `show` (SW_). A relative name is looked for in the process's current folder.
   // The result is not reported: a missing file or association shows nothing of ours.
   virtual void OpenDocument(HWND owner, const std::wstring& file, int show) = 0;
+  // Runs a verb on a file as `info` asks (ShellExecuteExW): the list shows a file's
+  // properties sheet this way. True when the shell took the request.
+  virtual bool Execute(SHELLEXECUTEINFOW& info) = 0;
+  // Runs the file-open dialog that `request` describes (GetOpenFileNameW); true when the
+  // user chose files, which the dialog wrote into the request's name buffer.
+  virtual bool ChooseFilesToOpen(OPENFILENAMEW& request) = 0;
 };
 
 // The system's shell.

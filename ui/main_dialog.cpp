@@ -192,20 +192,11 @@ void CMainDialog::OnHelpAbout() {
 
 void CMainDialog::OpenReadme() { OpenHelpDocument(Hwnd()); }
 
-void CMainDialog::OnFileAddImages() {}
-
-void CMainDialog::OnBitmapRemove() {}
-
-void CMainDialog::OnBitmapProperties() {}
-
-void CMainDialog::OnBitmapConvert() {}
-
-void CMainDialog::OnBitmapMultiResource() {}
-
-void CMainDialog::OnBitmapSelectAll() {}
-
-void CMainDialog::OnBitmapInvertSelection() {}
-
-void CMainDialog::OnDropFiles(HDROP drop) { DragFinish(drop); }
+// The mode lasts until it is switched again; the menu's check mark is its only display.
+void CMainDialog::OnBitmapMultiResource() {
+  m_multiResource = !m_multiResource;
+  CheckMenuItem(m_mainMenu.Handle(), ID_BITMAP_MULTI_RESOURCE,
+                MF_BYCOMMAND | (m_multiResource ? MF_CHECKED : MF_UNCHECKED));
+}
 
 }  // namespace orvalen

@@ -43,16 +43,18 @@ class CMainDialog : public MappedDialog<CMainDialog> {
   void OnHelpAbout();
   void OpenReadme();
 
-  // The list's commands and the conversion: named here, filled in with the list and the
-  // batch. Until then they do nothing, except that a drop is released.
+  // The list's commands (list_commands.cpp).
   void OnFileAddImages();
   void OnBitmapRemove();
   void OnBitmapProperties();
-  void OnBitmapConvert();
-  void OnBitmapMultiResource();
   void OnBitmapSelectAll();
   void OnBitmapInvertSelection();
   void OnDropFiles(HDROP drop);
+
+  // The batch conversion of the selected rows (batch_conversion.cpp), and the switch
+  // between one icon per bitmap and one icon of many images.
+  void OnBitmapConvert();
+  void OnBitmapMultiResource();
 
   Window m_status;           // IDC_STATUS, the status line
   ListControl m_list;        // IDC_BITMAP_LIST

@@ -20,4 +20,21 @@ inline constexpr wchar_t kContextInvertSelection[] = L"插入选项";
 inline constexpr wchar_t kContextConvert[] = L"转换";
 inline constexpr wchar_t kContextProperties[] = L"属性";
 
+// The file dialog of the add command: its title, and its filters as the dialog wants them
+// (pairs of text and pattern, each ended by a null, the whole list by a second null).
+inline constexpr wchar_t kAddImagesTitle[] = L"添加图像";
+inline constexpr wchar_t kAddImagesFilter[] =
+    L"Windows 位图 (*.bmp)\0*.bmp\0所有文件 (*.*)\0*.*\0";
+
+// The batch: its message when nothing is selected, and the status line after each bitmap.
+inline constexpr wchar_t kNoImageInList[] = L"无图像在列表中!";
+inline constexpr wchar_t kConvertCaption[] = L"转换";
+inline constexpr wchar_t kSavedMultiImage[] = L"图标保存为: multi_resource_icon.ico";
+inline constexpr wchar_t kSavedSingleImagePrefix[] = L"图标 ";  // then the bitmap's name
+inline constexpr wchar_t kSavedSingleImageSuffix[] = L" 已保存...";
+
+// The options dialog's bitmap information, three lines.
+inline constexpr wchar_t kBitmapInfoFormat[] = L"X:%d\nY:%d\nBPP:%d";
+inline constexpr wchar_t kBitmapInfoPending[] = L"...";
+
 }  // namespace orvalen::texts

@@ -36,4 +36,9 @@ Shell& Application::GetShell() const {
   return m_shell != nullptr ? *m_shell : SystemShell();
 }
 
+Shell& CurrentShell() {
+  const Application* application = Application::Current();
+  return application != nullptr ? application->GetShell() : SystemShell();
+}
+
 }  // namespace orvalen

@@ -14,6 +14,10 @@ class Dialog;
 // The module that holds the program's resources: its own executable.
 HINSTANCE ResourceModule();
 
+// The shell of the running application (a test's recorder), or the system's when there is
+// no application object.
+Shell& CurrentShell();
+
 class Application {
  public:
   Application();
