@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/byte_order.h"
+#include "engine/color_masks.h"
 #include "engine/icon_builder.h"
 #include "engine/texts.h"
 #include "raster/pixel_sample.h"
@@ -35,13 +36,6 @@ bool ReadExactly(ReadableFile& file, void* buffer, std::size_t count) {
   return got && *got == count;
 }
 
-// What the conversion can turn into an icon: uncompressed rows of one plane at a depth the
-// raster surfaces hold. Anything else would become a wrong picture reported as success.
-bool IsConvertible(const BitmapInfoHeader& header) {
-  const std::uint16_t depths[] = {1, 4, 8, 16, 24, 32};
-  return header.biCompression == 0 && header.biPlanes == 1 &&
-         std::find(std::begin(depths), std::end(depths), header.biBitCount) != std::end(depths);
-}
 
 // Turns rows stored top row first into rows stored bottom row first.
 void ReverseRows(std::uint8_t* rows, std::uint64_t stride, std::uint64_t count) {
@@ -54,7 +48,9 @@ void ReverseRows(std::uint8_t* rows, std::uint64_t stride, std::uint64_t count) 
 struct Layout {
   BitmapInfoHeader header;
   std::uint32_t offBits = 0;
+  std::optional<ColorMasks> masks;  // 16- and 32-bit pixels laid out by colour masks
   std::uint64_t tableBytes = 0;
+  std::uint64_t rowsStart = 0;
   std::uint64_t stride = 0;
   std::uint64_t rowCount = 0;  // the height's magnitude: top-down rows are stored bottom-up
   std::uint64_t pixelBytes = 0;
@@ -76,6 +72,14 @@ ReadError ReadLayout(ReadableFile& file, Layout& l) {
   if (!ReadExactly(file, infoBytes, sizeof infoBytes)) return ReadError::Read;
   l.header = ReadInfoHeader(infoBytes);
   if (l.header.biSize != kInfoHeaderSize) return ReadError::UnsupportedHeader;
+  std::uint64_t headersEnd = kFileHeaderSize + kInfoHeaderSize;
+  if (HasColorMasks(l.header)) {  // the masks lie between the info header and the table
+    std::uint8_t maskBytes[kColorMasksSize];
+    if (!ReadExactly(file, maskBytes, sizeof maskBytes)) return ReadError::Read;
+    l.masks = ReadColorMasks(maskBytes, l.header.biBitCount);
+    if (!l.masks) return ReadError::NotBitmap;
+    headersEnd += kColorMasksSize;
+  }
 
   l.tableBytes = ColorTableBytes(l.header);
   const std::int64_t stride = RowStride(l.header);
@@ -90,11 +94,9 @@ ReadError ReadLayout(ReadableFile& file, Layout& l) {
   if (kInfoHeaderSize + l.tableBytes + l.pixelBytes > kMaxBlock) return ReadError::Allocation;
 
   // Refuse a header that announces more than the file holds before allocating for it.
-  const std::uint64_t rowsStart =
-      l.offBits != 0 ? l.offBits : kFileHeaderSize + kInfoHeaderSize + l.tableBytes;
+  l.rowsStart = l.offBits != 0 ? l.offBits : headersEnd + l.tableBytes;
   const std::uint64_t fileSize = file.Size();
-  if (kFileHeaderSize + kInfoHeaderSize + l.tableBytes > fileSize || l.pixelBytes > fileSize ||
-      rowsStart > fileSize - l.pixelBytes) {
+  if (headersEnd + l.tableBytes > fileSize || l.pixelBytes > fileSize || l.rowsStart > fileSize - l.pixelBytes) {
     return ReadError::Read;
   }
   return ReadError::None;
@@ -115,11 +117,21 @@ bool AppendExactly(ReadableFile& file, std::vector<std::uint8_t>& block, std::ui
   return true;
 }
 
+// What the conversion can turn into an icon: plain rows (or rows laid out by usable colour
+// masks) of one plane at a depth the raster surfaces hold. Anything else would become a
+// wrong picture reported as success.
+bool IsConvertible(const Layout& l) {
+  const std::uint16_t depths[] = {1, 4, 8, 16, 24, 32};
+  return (l.header.biCompression == 0 || l.masks) && l.header.biPlanes == 1 &&
+         std::find(std::begin(depths), std::end(depths), l.header.biBitCount) != std::end(depths);
+}
+
 // The header as the DIB read from the file holds it: a top-down bitmap's rows are stored
-// bottom-up, so its height is made positive.
+// bottom-up, so its height is made positive, and pixels laid out by masks are stored plain.
 BitmapInfoHeader StoredHeader(const Layout& l) {
   BitmapInfoHeader header = l.header;
   header.biHeight = static_cast<std::int32_t>(l.rowCount);
+  if (l.masks) header.biCompression = 0;
   return header;
 }
 
@@ -136,11 +148,11 @@ ReadError ReadBitmap(ReadableFile& file, std::unique_ptr<PackedDib>& result) {
   if (!AppendExactly(file, block, l.pixelBytes)) return ReadError::Read;
   // Checked once the file has been read in full, so that a compressed file whose data is
   // shorter than the rows it announces is still a read error.
-  if (!IsConvertible(l.header)) return ReadError::NotBitmap;
-  if (l.header.biHeight < 0) {
-    ReverseRows(block.data() + kInfoHeaderSize + l.tableBytes, l.stride, l.rowCount);
-    WriteInfoHeader(block.data(), StoredHeader(l));
-  }
+  if (!IsConvertible(l)) return ReadError::NotBitmap;
+  std::uint8_t* rows = block.data() + kInfoHeaderSize + l.tableBytes;
+  if (l.header.biHeight < 0) ReverseRows(rows, l.stride, l.rowCount);
+  if (l.masks) MakeRowsPlain(rows, l.rowCount, l.stride, l.header.biWidth, l.header.biBitCount, *l.masks);
+  WriteInfoHeader(block.data(), StoredHeader(l));
   result = std::make_unique<PackedDib>(std::move(block));
   return ReadError::None;
 }
@@ -149,7 +161,7 @@ ReadError ReadBitmap(ReadableFile& file, std::unique_ptr<PackedDib>& result) {
 ReadError CheckBitmap(ReadableFile& file, BitmapInfoHeader& result) {
   Layout l;
   if (const ReadError error = ReadLayout(file, l); error != ReadError::None) return error;
-  if (!IsConvertible(l.header)) return ReadError::NotBitmap;
+  if (!IsConvertible(l)) return ReadError::NotBitmap;
   result = StoredHeader(l);
   return ReadError::None;
 }
@@ -160,7 +172,7 @@ ReadError ReadPixels(ReadableFile& file, const CIconBuilder::PixelSelector& sele
                      std::unique_ptr<PackedDib>& result) {
   Layout l;
   if (const ReadError error = ReadLayout(file, l); error != ReadError::None) return error;
-  if (!IsConvertible(l.header)) return ReadError::NotBitmap;
+  if (!IsConvertible(l)) return ReadError::NotBitmap;
   const BitmapInfoHeader stored = StoredHeader(l);
   const CIconBuilder::PixelSelection picked = select(stored.biWidth, stored.biHeight);
   const auto outside = [](std::int32_t position, std::int64_t length) { return position < 0 || position >= length; };
@@ -189,12 +201,11 @@ ReadError ReadPixels(ReadableFile& file, const CIconBuilder::PixelSelector& sele
     return ReadError::None;
   }
 
-  const std::uint64_t rowsStart = l.offBits != 0 ? l.offBits : kFileHeaderSize + kInfoHeaderSize + l.tableBytes;
   std::vector<std::uint8_t> row(static_cast<std::size_t>(l.stride));
   for (std::size_t y = 0; y < picked.rows.size(); ++y) {
     const auto r = static_cast<std::uint64_t>(picked.rows[y]);
     const std::uint64_t storedIndex = l.header.biHeight < 0 ? r : l.rowCount - 1 - r;
-    if (!file.Seek(rowsStart + storedIndex * l.stride) || !ReadExactly(file, row.data(), row.size())) {
+    if (!file.Seek(l.rowsStart + storedIndex * l.stride) || !ReadExactly(file, row.data(), row.size())) {
       return ReadError::Read;
     }
     std::uint8_t* out = block.data() + kInfoHeaderSize + l.tableBytes + partStride * (picked.rows.size() - 1 - y);
@@ -204,6 +215,7 @@ ReadError ReadPixels(ReadableFile& file, const CIconBuilder::PixelSelector& sele
         StoreSample<kBits>(out, x, LoadSample<kBits>(row.data(), static_cast<std::size_t>(picked.columns[x])));
       }
     });
+    if (l.masks) MakeRowsPlain(out, 1, partStride, picked.columns.size(), l.header.biBitCount, *l.masks);
   }
   result = std::make_unique<PackedDib>(std::move(block));
   return ReadError::None;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/byte_order.h"
+#include "engine/color_masks.h"
 #include "engine/packed_dib.h"
 #include "raster/pixel_sample.h"
 
@@ -164,15 +165,26 @@ bool ReadAll(ReadableFile& file, std::uint8_t* buffer, std::size_t count) {
 int Collect(ReadableFile& file, std::span<std::uint32_t> table) {
   std::array<std::uint8_t, kFileHeaderSize + kInfoHeaderSize> headers{};
   if (!ReadAll(file, headers.data(), headers.size())) return kCensusUnreadable;
-  const BitmapInfoHeader info = ReadInfoHeader(headers.data() + kFileHeaderSize);
+  BitmapInfoHeader info = ReadInfoHeader(headers.data() + kFileHeaderSize);
+  // Pixels laid out by colour masks are made plain as they are read, as the reader does.
+  std::optional<ColorMasks> masks;
+  std::uint64_t headersEnd = headers.size();
+  if (HasColorMasks(info)) {
+    std::array<std::uint8_t, kColorMasksSize> maskBytes{};
+    if (!ReadAll(file, maskBytes.data(), maskBytes.size())) return kCensusUnreadable;
+    masks = ReadColorMasks(maskBytes.data(), info.biBitCount);
+    if (!masks) return kCensusCompressed;
+    info.biCompression = 0;
+    headersEnd += kColorMasksSize;
+  }
   if (info.biCompression != 0) return kCensusCompressed;
 
   // The header block: the info header and as much colour table as the header announces,
   // which the file must hold.
   const std::uint64_t tableBytes = ColorTableBytes(info);
-  if (tableBytes > file.Size() - headers.size()) return kCensusUnreadable;
+  if (tableBytes > file.Size() - headersEnd) return kCensusUnreadable;
   std::vector<std::uint8_t> headerBlock(kInfoHeaderSize + tableBytes);
-  std::copy(headers.begin() + kFileHeaderSize, headers.end(), headerBlock.begin());
+  WriteInfoHeader(headerBlock.data(), info);
   if (!ReadAll(file, headerBlock.data() + kInfoHeaderSize, tableBytes)) return kCensusUnreadable;
 
   const RowLayout l = LayoutOf(headerBlock);
@@ -184,7 +196,7 @@ int Collect(ReadableFile& file, std::span<std::uint32_t> table) {
   // Rows follow bfOffBits, or the colour table when it is 0. Only what the file holds is
   // read, so no header can make the buffer larger than the file.
   const std::uint32_t offBits = LoadU32(headers.data() + 10);
-  const std::uint64_t rowsOffset = offBits != 0 ? offBits : headers.size() + tableBytes;
+  const std::uint64_t rowsOffset = offBits != 0 ? offBits : headersEnd + tableBytes;
   const std::uint64_t available =
       std::min(rowsOffset <= file.Size() ? file.Size() - rowsOffset : 0, SaturatingProduct(rowCount, l.rowSize));
   const std::uint64_t rowsInFile = std::min(RowsHeld(available, l), rowCount);
@@ -201,6 +213,7 @@ int Collect(ReadableFile& file, std::span<std::uint32_t> table) {
     const std::optional<std::size_t> got = file.Read(chunk.data(), want);
     if (!got) return kCensusUnreadable;
     const std::uint64_t held = std::min(rows, RowsHeld(*got, l));
+    if (masks) MakeRowsPlain(chunk.data(), held, l.rowSize, l.width, l.bits, *masks);
     const int result = ScanListed(l, std::span(chunk.data(), *got), held, table, counter, listed);
     if (result < 0) return result;
     if (held < rows) return kCensusUnreadable;

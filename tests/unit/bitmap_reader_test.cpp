@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return test::MakeBmp(s);
                     },
                     texts::kNotABitmap},
-        FailureCase{"bitfields", [] { auto s = SmallRgb(); s.compression = 3; return test::MakeBmp(s); },
+        FailureCase{"bitfields_at_24_bits", [] { auto s = SmallRgb(); s.compression = 3; return test::MakeBmp(s); },
                     texts::kNotABitmap},
         FailureCase{"two_planes", [] { auto s = SmallRgb(); s.planes = 2; s.rows.resize(32); return test::MakeBmp(s); },
                     texts::kNotABitmap},

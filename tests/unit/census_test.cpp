@@ -103,12 +103,13 @@ TEST(ColorCensus, DirectPixelsGiveTheirColourWithAZeroFourthByte) {
 }
 
 TEST(ColorCensus, RefusesCompressedBitmapsWithoutListingAnything) {
+  // Run-length data, and colour masks that describe no usable layout (no blue).
   for (std::uint32_t compression : {1u, 2u, 3u}) {
     BmpSpec s;
     s.width = 2;
     s.bitCount = compression == 3 ? 16 : 8;
     s.compression = compression;
-    s.table = compression == 3 ? MakeTable({0x7C00, 0x03E0, 0x001F}) : MakeTable(std::vector<std::uint32_t>(256, 0x123456));
+    s.table = compression == 3 ? MakeTable({0x7C00, 0x03E0, 0}) : MakeTable(std::vector<std::uint32_t>(256, 0x123456));
     s.rows = MakeRows(2, 1, s.bitCount, {1, 2});
     const Census c = TakeCensus(MakeBmp(s));
     EXPECT_EQ(c.result, kCensusCompressed) << compression;

@@ -1,0 +1,112 @@
+// 16- and 32-bit bitmaps whose pixels are laid out by colour masks read, list their
+// colours and convert like plain ones.
+#include <gtest/gtest.h>
+
+#include "engine/byte_order.h"
+#include "engine/color_census.h"
+#include "engine/color_masks.h"
+#include "engine/icon_builder.h"
+#include "engine/texts.h"
+#include "tests/unit/bmp_fixture.h"
+#include "tests/unit/recording_host.h"
+
+namespace orvalen {
+namespace {
+
+using test::BmpSpec;
+
+std::vector<std::uint8_t> Masks(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+  std::vector<std::uint8_t> bytes(12);
+  StoreU32(&bytes[0], red);
+  StoreU32(&bytes[4], green);
+  StoreU32(&bytes[8], blue);
+  return bytes;
+}
+
+TEST(ColorMasks, ChannelsAreScaledToTheirPlainLayout) {
+  const auto rgb565 = ReadColorMasks(Masks(0xF800, 0x07E0, 0x001F).data(), 16);
+  ASSERT_TRUE(rgb565);
+  EXPECT_EQ(PlainSample(0xFFFF, *rgb565, 16), 0x7FFFu);
+  EXPECT_EQ(PlainSample(0xF800, *rgb565, 16), 0x7C00u);
+  EXPECT_EQ(PlainSample(0x07E0, *rgb565, 16), 0x03E0u);
+  const auto rgb555 = ReadColorMasks(Masks(0x7C00, 0x03E0, 0x001F).data(), 16);
+  ASSERT_TRUE(rgb555);
+  for (std::uint32_t v : {0x0000u, 0x0421u, 0x4210u, 0x7FFFu, 0x1234u}) {
+    EXPECT_EQ(PlainSample(v, *rgb555, 16), v) << "the plain layout is kept as it is";
+  }
+  const auto bgr32 = ReadColorMasks(Masks(0x000000FF, 0x0000FF00, 0x00FF0000).data(), 32);
+  ASSERT_TRUE(bgr32);
+  EXPECT_EQ(PlainSample(0x00332211, *bgr32, 32), 0x00112233u);
+  const auto wide = ReadColorMasks(Masks(0x3FF00000, 0x000FFC00, 0x000003FF).data(), 32);
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(PlainSample(0x3FFFFFFF, *wide, 32), 0x00FFFFFFu);
+}
+
+TEST(ColorMasks, UnusableLayoutsAreRefused) {
+  EXPECT_FALSE(ReadColorMasks(Masks(0xF800, 0x07E0, 0).data(), 16)) << "an empty mask";
+  EXPECT_FALSE(ReadColorMasks(Masks(0xF000, 0x0F00, 0x00F0 | 0x0001).data(), 16)) << "not contiguous";
+  EXPECT_FALSE(ReadColorMasks(Masks(0xFF00, 0x0FF0, 0x000F).data(), 16)) << "overlapping";
+  EXPECT_FALSE(ReadColorMasks(Masks(0xF0000, 0x07E0, 0x001F).data(), 16)) << "outside a 16-bit pixel";
+}
+
+// A 2x2 5-6-5 bitmap; the same picture as a plain 5-5-5 one, top row first.
+const std::vector<std::uint32_t> kPixels565 = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+const std::vector<std::uint32_t> kPixels555 = {0x7C00, 0x03E0, 0x001F, 0x7FFF};
+
+std::vector<std::uint8_t> Bitmap565(bool withPalette) {
+  BmpSpec s;
+  s.width = 2;
+  s.height = 2;
+  s.bitCount = 16;
+  s.compression = kBitfieldsCompression;
+  s.table = Masks(0xF800, 0x07E0, 0x001F);
+  if (withPalette) {
+    s.clrUsed = 2;
+    const auto palette = test::MakeTable({0x123456, 0x654321});
+    s.table.insert(s.table.end(), palette.begin(), palette.end());
+  }
+  s.rows = test::MakeRows(2, 2, 16, kPixels565);
+  return test::MakeBmp(s);
+}
+
+TEST(ColorMasks, TheReaderStoresPlainRowsAndTheCensusListsTheirColours) {
+  for (bool withPalette : {false, true}) {
+    SCOPED_TRACE(withPalette ? "with a palette after the masks" : "masks alone");
+    test::TempDir dir;
+    const std::string path = dir.File("565.bmp");
+    test::WriteFile(path, Bitmap565(withPalette));
+    test::RecordingHost host;
+    CIconBuilder builder(host);
+    const auto dib = builder.LoadBitmapFile(path);
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(dib->Header().biCompression, 0u);
+    const auto plainRows = test::MakeRows(2, 2, 16, kPixels555);
+    EXPECT_TRUE(std::equal(plainRows.begin(), plainRows.end(), PixelRows(*dib)));
+
+    std::vector<std::uint32_t> table(256, 0);
+    EXPECT_EQ(CColorCensus::CollectColors(DefaultFileSystem(), path, table), 6);
+    // Bottom row first: blue, white, then red, green.
+    EXPECT_EQ(std::vector<std::uint32_t>(table.begin() + 2, table.begin() + 6),
+              (std::vector<std::uint32_t>{0x0000F8, 0xF8F8F8, 0xF80000, 0x00F800}));
+  }
+}
+
+TEST(ColorMasks, AFileWithUnusableMasksGetsTheReadersMessage) {
+  BmpSpec s;
+  s.width = 1;
+  s.bitCount = 16;
+  s.compression = kBitfieldsCompression;
+  s.table = Masks(0xFF00, 0x00FF, 0);
+  s.rows = {0, 0, 0, 0};
+  test::TempDir dir;
+  const std::string path = dir.File("bad.bmp");
+  test::WriteFile(path, test::MakeBmp(s));
+  test::RecordingHost host;
+  CIconBuilder builder(host);
+  EXPECT_EQ(builder.LoadBitmapFile(path), nullptr);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, texts::kNotABitmap);
+}
+
+}  // namespace
+}  // namespace orvalen
