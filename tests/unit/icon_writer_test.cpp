@@ -9,6 +9,7 @@
 #include "tests/unit/bmp_fixture.h"
 #include "tests/unit/external_tools.h"
 #include "tests/unit/faulty_file_system.h"
+#include "tests/unit/icon_image_fixture.h"
 #include "tests/unit/recording_host.h"
 
 namespace orvalen {
@@ -17,11 +18,7 @@ namespace {
 IconImage Prepared(std::uint32_t size, std::uint32_t bits) {
   test::RecordingHost host;
   CIconBuilder builder(host);
-  IconImage image;
-  image.width = image.height = size;
-  image.bitCount = bits;
-  builder.PrepareImage(image);
-  return image;
+  return test::PreparedImage(builder, size, size, bits);
 }
 
 TEST(PrepareImage, BlockSizesAndOffsetsForEverySizeAndDepth) {
