@@ -1,11 +1,15 @@
 // Fuzz target: bitmap bytes -> reader -> the conversion job at every depth, copied and
-// stretched, with no, automatic and typed transparency -> icon file written to memory.
+// stretched, with no, automatic and typed transparency, as the command-line converter
+// runs it -> icon file written to memory.
 // Beyond crashes and sanitizer reports it checks the job's promises: a bitmap the reader
 // refuses gets one message and writes nothing; one it reads converts when it has pixels, and the icon file
 // holds one image whose directory entry agrees with the bytes written.
 #include <cstddef>
 #include <cstdint>
 
+#include <sstream>
+
+#include "cli/converter.h"
 #include "engine/byte_order.h"
 #include "engine/conversion_job.h"
 #include "fuzz/fuzz_check.h"
@@ -44,38 +48,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A bitmap without pixels (width or height 0) is read but has no picture to convert.
   const bool convertible = dib && dib->Header().biWidth > 0 && dib->Header().biHeight > 0;
 
-  constexpr std::uint32_t kSizes[] = {16, 32, 48};
+  // Through the command-line converter's core, which checks the bitmap and then runs the
+  // conversion job with the dialog's controls set from its options.
+  constexpr int kSizes[] = {16, 32, 48};
   int run = 0;
-  for (int depth = 0; depth < static_cast<int>(std::size(kDepthBits)); ++depth) {
+  for (const int depth : kDepthBits) {
     for (const bool stretch : {false, true}) {
-      for (const int transparency : {0, 1, 2}) {  // none, automatic, typed colour
-        const std::uint32_t iconSize = kSizes[run++ % std::size(kSizes)];
-        JobControls controls;
-        controls.depthPosition = depth;
-        controls.size16 = iconSize == 16;
-        controls.size32 = iconSize == 32;
-        controls.size48 = iconSize == 48;
-        controls.stretch = stretch;
-        controls.transparent = transparency != 0;
-        controls.autoMask = transparency == 1;
-        controls.redText = "255";
-        controls.greenText = "0";
-        controls.blueText = "255";
-        IconSet set;
-        ConversionJobMembers members;
-        members.m_path = kBitmapPath;
-        members.m_iconSet = &set;
+      for (const auto transparency : {cli::Transparency::None, cli::Transparency::Auto, cli::Transparency::Color}) {
+        cli::Options options;
+        options.size = kSizes[run++ % std::size(kSizes)];
+        options.depth = depth;
+        options.stretch = stretch;
+        options.transparency = transparency;
+        options.red = "255";
+        options.green = "0";
+        options.blue = "255";
+        options.output = kIconPath;
+        options.bitmaps = {kBitmapPath};
         files.written.clear();
-        host.shown = 0;
-        const int end = RunConversionJob(controls, members, builder, host, kIconPath);
+        std::ostringstream out;
+        const int status = cli::ConvertAll(options, host, out, files);
         if (!convertible) {
-          Require(end == kEndCancelled, "a refused or empty bitmap ends the job cancelled");
+          Require(status == 1, "a refused or empty bitmap fails");
           Require(files.written.empty(), "a refused or empty bitmap writes no icon");
           continue;
         }
-        Require(end == kEndConverted, "a bitmap the reader accepts with pixels converts");
+        Require(status == 0, "a bitmap the reader accepts with pixels converts");
         Require(files.written.size() == 1 && files.written.count(kIconPath) == 1, "one icon is written");
-        CheckIcon(files.written[kIconPath], iconSize);
+        CheckIcon(files.written[kIconPath], static_cast<std::uint32_t>(*options.size));
       }
     }
   }
