@@ -166,6 +166,18 @@ ReadError CheckBitmap(ReadableFile& file, BitmapInfoHeader& result) {
   return ReadError::None;
 }
 
+// Copies pixel `from` of one stored row to pixel `to` of another as it is stored: the
+// palette index, or the bytes of the pixel untouched (colour masks may use every bit).
+template <unsigned Bits>
+void CopyStoredPixel(const std::uint8_t* fromRow, std::size_t from, std::uint8_t* toRow, std::size_t to) {
+  if constexpr (Bits < 8) {
+    StoreSample<Bits>(toRow, to, LoadSample<Bits>(fromRow, from));
+  } else {
+    constexpr std::size_t kBytes = Bits / 8;
+    std::copy_n(fromRow + kBytes * from, kBytes, toRow + kBytes * to);
+  }
+}
+
 // The selected pixels of a bitmap the reader accepts, as a DIB of their own; the rows that
 // are not selected are skipped, not read.
 ReadError ReadPixels(ReadableFile& file, const CIconBuilder::PixelSelector& select,
@@ -212,7 +224,7 @@ ReadError ReadPixels(ReadableFile& file, const CIconBuilder::PixelSelector& sele
     DispatchDepth(l.header.biBitCount, [&](auto depth) {
       constexpr unsigned kBits = decltype(depth)::value;
       for (std::size_t x = 0; x < picked.columns.size(); ++x) {
-        StoreSample<kBits>(out, x, LoadSample<kBits>(row.data(), static_cast<std::size_t>(picked.columns[x])));
+        CopyStoredPixel<kBits>(row.data(), static_cast<std::size_t>(picked.columns[x]), out, x);
       }
     });
     if (l.masks) MakeRowsPlain(out, 1, partStride, picked.columns.size(), l.header.biBitCount, *l.masks);

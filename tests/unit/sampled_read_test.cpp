@@ -51,6 +51,30 @@ std::vector<Source> Sources() {
   return sources;
 }
 
+// Fills images of every size and depth from the bitmap at `path` both ways; the number
+// of images compared.
+int CompareBothWays(CIconBuilder& builder, const std::string& path) {
+  int compared = 0;
+  for (const std::uint32_t side : {16u, 32u, 48u}) {
+    for (const std::uint32_t bits : {1u, 4u, 8u, 16u, 24u, 32u}) {
+      for (const int stretch : {0, 1}) {
+        SCOPED_TRACE(std::to_string(side) + "@" + std::to_string(bits) + (stretch ? " stretched" : ""));
+        const IconImage sampled = FilledImage(builder, path, side, side, bits, stretch);
+        IconImage whole = PreparedImage(builder, side, side, bits);
+        const std::unique_ptr<PackedDib> dib = builder.LoadBitmapFile(path);
+        builder.m_sourcePath = path;  // for the census of an 8-bit image
+        if (!dib || builder.FillImage(whole, dib.get(), stretch) != 1) {
+          ADD_FAILURE() << "the whole bitmap does not convert";
+          continue;
+        }
+        EXPECT_EQ(sampled.block, whole.block);
+        ++compared;
+      }
+    }
+  }
+  return compared;
+}
+
 TEST(SampledRead, FillsEveryImageAsFromTheWholeBitmap) {
   TempDir dir;
   RecordingHost host;
@@ -59,25 +83,28 @@ TEST(SampledRead, FillsEveryImageAsFromTheWholeBitmap) {
   for (const Source& source : Sources()) {
     const std::string path = dir.File(source.name + ".bmp");
     WriteFile(path, source.bytes);
-    for (const std::uint32_t side : {16u, 32u, 48u}) {
-      for (const std::uint32_t bits : {1u, 4u, 8u, 16u, 24u, 32u}) {
-        for (const int stretch : {0, 1}) {
-          SCOPED_TRACE(source.name + " to " + std::to_string(side) + "@" + std::to_string(bits) +
-                       (stretch ? " stretched" : ""));
-          const IconImage sampled = FilledImage(builder, path, side, side, bits, stretch);
-          IconImage whole = PreparedImage(builder, side, side, bits);
-          const std::unique_ptr<PackedDib> dib = builder.LoadBitmapFile(path);
-          ASSERT_NE(dib, nullptr);
-          builder.m_sourcePath = path;  // for the census of an 8-bit image
-          ASSERT_EQ(builder.FillImage(whole, dib.get(), stretch), 1);
-          ASSERT_EQ(sampled.block, whole.block);
-          ++compared;
-        }
-      }
-    }
+    SCOPED_TRACE(source.name);
+    compared += CompareBothWays(builder, path);
   }
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(compared, 32 * 3 * 6 * 2);
+}
+
+// The same for every bitmap of the BMP suite that the reader takes: palettes of every
+// size, colour masks, odd offsets.
+TEST(SampledRead, FillsEverySuiteImageAsFromTheWholeBitmap) {
+  const std::filesystem::path suite = BmpSuiteDir();
+  if (suite.empty()) GTEST_SKIP() << "the BMP suite (../shared/corpus/bmpsuite) is not beside this checkout";
+  RecordingHost host;
+  CIconBuilder builder(host);
+  int readable = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(suite)) {
+    if (entry.path().extension() != ".bmp" || !builder.CheckBitmapFile(entry.path().string())) continue;
+    SCOPED_TRACE(entry.path().string());
+    ++readable;
+    CompareBothWays(builder, entry.path().string());
+  }
+  EXPECT_GT(readable, 20);
 }
 
 // The pixels it takes are those of the picture as shown: the selection counts rows from
