@@ -1,0 +1,50 @@
+// What the tests of the main window share: a fixture that runs it modally as the program
+// does, with a dialog script, a recording shell and a command recorder, and small readers.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/framework/application.h"
+#include "app/resource.h"
+#include "tests/win/command_recorder.h"
+#include "tests/win/dialog_script.h"
+#include "tests/win/shell_recorder.h"
+#include "ui/main_dialog.h"
+
+namespace orvalen::test {
+
+inline std::wstring WindowText(HWND window) {
+  wchar_t text[512] = {};
+  GetWindowTextW(window, text, 512);
+  return text;
+}
+
+inline HWND List(HWND main) { return GetDlgItem(main, IDC_BITMAP_LIST); }
+
+// Ends the main window the way a user does, so that the test's DoModal returns.
+inline void Quit(HWND main) { PressKey(List(main), VK_ESCAPE); }
+
+class MainDialogTest : public testing::Test {
+ protected:
+  // Runs the main window as the application does: it is the main window, which owns the
+  // dialogs it opens. Returns its end code.
+  INT_PTR RunMainDialog() {
+    CMainDialog dialog(nullptr);
+    Application::Current()->SetMainWindow(&dialog);
+    const INT_PTR code = dialog.DoModal();
+    Application::Current()->SetMainWindow(nullptr);
+    EXPECT_FALSE(script.TimedOut()) << "a dialog did not end in time";
+    EXPECT_TRUE(script.Finished()) << "not every step ran";
+    return code;
+  }
+
+  DialogScript script;
+  ShellRecorder shell;
+  CommandRecorder recorder;
+};
+
+}  // namespace orvalen::test
