@@ -2,7 +2,8 @@
 // stretched, with no, automatic and typed transparency, as the command-line converter
 // runs it -> icon file written to memory.
 // Beyond crashes and sanitizer reports it checks the job's promises: a bitmap the reader
-// refuses gets one message and writes nothing; one it reads converts when it has pixels, and the icon file
+// refuses gets one message and writes nothing; one it reads converts when it has pixels,
+// the same from the pixels LoadAndFill reads as from the whole bitmap, and the icon file
 // holds one image whose directory entry agrees with the bytes written.
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,23 @@ void CheckIcon(const std::vector<std::uint8_t>& icon, std::uint32_t size) {
           "directory entry counts every byte of the image");
 }
 
+// Fills images of every depth, copied and stretched, both ways: from the pixels that
+// LoadAndFill reads, and from the whole bitmap that LoadBitmapFile read.
+void CheckSampledFill(orvalen::CIconBuilder& builder, const orvalen::PackedDib& whole) {
+  for (const std::uint32_t bits : {1u, 4u, 8u, 16u, 24u, 32u}) {
+    for (const int stretch : {0, 1}) {
+      orvalen::IconImage sampled;
+      sampled.width = sampled.height = 32;
+      sampled.bitCount = bits;
+      builder.PrepareImage(sampled);
+      orvalen::IconImage full = sampled;
+      Require(builder.LoadAndFill(kBitmapPath, sampled, stretch) == 1, "the sampled pixels convert");
+      Require(builder.FillImage(full, &whole, stretch) == 1, "the whole bitmap converts");
+      Require(sampled.block == full.block, "the image from the sampled pixels is the one from the whole bitmap");
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -47,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require((dib != nullptr) == (host.shown == 0), "the reader shows a message exactly when it refuses");
   // A bitmap without pixels (width or height 0) is read but has no picture to convert.
   const bool convertible = dib && dib->Header().biWidth > 0 && dib->Header().biHeight > 0;
+
+  // The conversion reads only the pixels it takes; its image must be the one made from
+  // the whole bitmap.
+  if (convertible) CheckSampledFill(builder, *dib);
 
   // Through the command-line converter's core, which checks the bitmap and then runs the
   // conversion job with the dialog's controls set from its options.
