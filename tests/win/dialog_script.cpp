@@ -69,6 +69,9 @@ void DialogScript::ArmNextStep() {
     return;
   }
   if (m_steps.front().waitsForDialog) {
+    while (!m_unclaimed.empty() && !IsWindow(m_unclaimed.front())) {
+      m_unclaimed.pop_front();
+    }
     if (m_unclaimed.empty()) {
       return;
     }
@@ -85,6 +88,12 @@ void CALLBACK DialogScript::StepTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
     return;
   }
   script->m_stepTimer = 0;
+  // A dialog that went before its step could run (a window that was activated only on
+  // its way out) is passed over; the step waits for the next one.
+  if (script->m_steps.front().waitsForDialog && !IsWindow(script->m_current)) {
+    script->ArmNextStep();
+    return;
+  }
   Step step = std::move(script->m_steps.front().step);
   script->m_steps.pop_front();
   script->m_running = true;

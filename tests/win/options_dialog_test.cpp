@@ -1,0 +1,310 @@
+// The options dialog, run modally as the batch runs it: what it shows and proposes for a
+// bitmap, what it hands on when it ends, the colour chooser, the conversion it runs, and
+// the bitmaps it refuses before it opens.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/framework/wide_text.h"
+#include "app/resource.h"
+#include "engine/byte_order.h"
+#include "engine/icon_image.h"
+#include "engine/texts.h"
+#include "tests/unit/bmp_fixture.h"
+#include "tests/win/dialog_script.h"
+#include "tests/win/test_files.h"
+#include "ui/options_dialog.h"
+
+namespace orvalen::test {
+namespace {
+
+constexpr int kMessageBoxText = 0xFFFF;  // the static that holds a message box's text
+
+std::wstring ItemText(HWND dialog, int id) {
+  wchar_t text[256] = {};
+  GetDlgItemTextW(dialog, id, text, 256);
+  return text;
+}
+
+std::wstring Caption(HWND window) {
+  wchar_t text[512] = {};
+  GetWindowTextW(window, text, 512);
+  return text;
+}
+
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+int DepthPosition(HWND dialog) {
+  return static_cast<int>(SendDlgItemMessageW(dialog, IDC_DEPTH, TBM_GETPOS, 0, 0));
+}
+
+void Click(HWND dialog, int id) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+class OptionsDialogTest : public testing::Test {
+ protected:
+  // The members as the batch sets them for the first bitmap of a single-image batch.
+  void Prepare(const std::string& path) {
+    options.m_iconSet = &iconSet;
+    options.m_imageIndex = 0;
+    options.m_imageCount = 1;
+    options.m_isLast = false;
+    options.m_multiResource = false;
+    options.m_path = path;
+  }
+
+  INT_PTR Run() {
+    const INT_PTR code = options.DoModal();
+    EXPECT_FALSE(script.TimedOut()) << "a dialog did not end in time";
+    return code;
+  }
+
+  TestFolder folder;
+  DialogScript script;
+  IconSet iconSet;
+  COptionsDialog options{nullptr};
+};
+
+struct Proposal {
+  int width;
+  int height;  // negative: stored top-down
+  int sizeButton;
+  bool stretch;
+};
+
+// Each bitmap gets its size proposal; every run starts from the numbers and depth the
+// batch hands in, with transparency and the automatic mask checked.
+TEST_F(OptionsDialogTest, ShowsTheBitmapAndProposesASize) {
+  const Proposal proposals[] = {{16, 16, IDC_SIZE_16, false}, {32, 32, IDC_SIZE_32, false},
+                                {48, 48, IDC_SIZE_48, true},  {16, 32, IDC_SIZE_48, true},
+                                {100, 100, IDC_SIZE_48, true}, {16, -16, IDC_SIZE_16, false}};
+  for (const Proposal& p : proposals) {
+    SCOPED_TRACE(testing::Message() << p.width << "x" << p.height);
+    const std::size_t pixels = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(std::abs(p.height));
+    Prepare(folder.Write("p.bmp", MakeBitmap(p.width, p.height, 24, std::vector<std::uint32_t>(pixels, 0x808080))));
+    options.m_red = 300;
+    options.m_green = 0;
+    options.m_blue = 7;
+    options.m_depthPos = 3;
+    script.OnDialog([&](HWND dialog) {
+      EXPECT_EQ(Caption(dialog), L"图标转换");
+      EXPECT_EQ(ItemText(dialog, IDC_BITMAP_INFO),
+                L"X:" + std::to_wstring(p.width) + L"\nY:" + std::to_wstring(std::abs(p.height)) + L"\nBPP:24");
+      for (const int size : {IDC_SIZE_16, IDC_SIZE_32, IDC_SIZE_48}) {
+        EXPECT_EQ(Checked(dialog, size), size == p.sizeButton) << "size button " << size;
+      }
+      EXPECT_EQ(Checked(dialog, IDC_STRETCH), p.stretch);
+      EXPECT_TRUE(Checked(dialog, IDC_TRANSPARENT));
+      EXPECT_TRUE(Checked(dialog, IDC_AUTO_MASK));
+      EXPECT_EQ(ItemText(dialog, IDC_RED), L"300");
+      EXPECT_EQ(ItemText(dialog, IDC_GREEN), L"0");
+      EXPECT_EQ(ItemText(dialog, IDC_BLUE), L"7");
+      EXPECT_EQ(DepthPosition(dialog), 3);
+      EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_DEPTH, TBM_GETRANGEMIN, 0, 0), 0);
+      EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_DEPTH, TBM_GETRANGEMAX, 0, 0), 3);
+      EXPECT_NE(SendDlgItemMessageW(dialog, IDC_PREVIEW, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+      EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_RED));
+      Click(dialog, IDC_SKIP);
+    });
+    EXPECT_EQ(Run(), IDC_SKIP);
+    EXPECT_TRUE(script.Finished());
+  }
+  EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"p.bmp"});
+}
+
+// The up-down controls run from 255 down to 0: the up arrow lowers the number.
+TEST_F(OptionsDialogTest, UpArrowLowersTheColourNumber) {
+  Prepare(folder.WriteBitmap("a.bmp", 8, 8));
+  options.m_red = 10;
+  script.OnDialog([&](HWND dialog) {
+    int minimum = 0;
+    int maximum = 0;
+    SendDlgItemMessageW(dialog, IDC_RED_SPIN, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&minimum),
+                        reinterpret_cast<LPARAM>(&maximum));
+    EXPECT_EQ(minimum, 255);
+    EXPECT_EQ(maximum, 0);
+    SetFocus(GetDlgItem(dialog, IDC_RED));
+    PressKey(GetDlgItem(dialog, IDC_RED), VK_UP);
+  }).Then([&](HWND dialog) {
+    EXPECT_EQ(ItemText(dialog, IDC_RED), L"9");
+    Click(dialog, IDC_SKIP);
+  });
+  EXPECT_EQ(Run(), IDC_SKIP);
+  EXPECT_EQ(options.m_red, 9);
+}
+
+struct EndCase {
+  const char* name;
+  INT_PTR code;
+  void (*end)(HWND dialog);
+};
+
+// However the dialog ends, the numbers in the colour boxes carry on, whole; only Convert
+// carries the depth.
+TEST_F(OptionsDialogTest, EveryEndKeepsTheColourNumbersAndOnlyConvertTheDepth) {
+  const EndCase ends[] = {
+      {"Skip", IDC_SKIP, [](HWND d) { Click(d, IDC_SKIP); }},
+      {"Cancel", IDCANCEL, [](HWND d) { Click(d, IDCANCEL); }},
+      {"Escape", IDCANCEL, [](HWND d) { PressKey(GetDlgItem(d, IDC_RED), VK_ESCAPE); }},
+      {"CloseBox", IDCANCEL, [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+      {"EnterInAColourBox", IDC_CONVERT, [](HWND d) { PressKey(GetDlgItem(d, IDC_RED), VK_RETURN); }},
+  };
+  const std::string bitmap = folder.WriteBitmap("a.bmp", 20, 20);
+  for (const EndCase& end : ends) {
+    SCOPED_TRACE(end.name);
+    Prepare(bitmap);
+    options.m_red = options.m_green = options.m_blue = 0;
+    options.m_depthPos = 1;
+    script.OnDialog([&](HWND dialog) {
+      SetDlgItemTextW(dialog, IDC_RED, L"300");
+      SetDlgItemTextW(dialog, IDC_BLUE, L"");
+      SendDlgItemMessageW(dialog, IDC_DEPTH, TBM_SETPOS, TRUE, 3);
+      SetFocus(GetDlgItem(dialog, IDC_RED));
+      end.end(dialog);
+    });
+    EXPECT_EQ(Run(), end.code);
+    EXPECT_EQ(options.m_red, 300);
+    EXPECT_EQ(options.m_blue, 0);
+    const bool converted = end.code == IDC_CONVERT;
+    EXPECT_EQ(options.m_depthPos, converted ? 3 : 1);
+    EXPECT_EQ(FileExists(folder.File("a.ico")), converted);
+    if (converted) {
+      EXPECT_EQ(ReadIconEntries(folder.File("a.ico")), (std::vector<IconEntry>{{48, 48, 24}}));
+    }
+  }
+}
+
+// At 16 bits the job's notice comes first, owned by the dialog; the icon is written at 16.
+TEST_F(OptionsDialogTest, SixteenBitsShowsTheNoticeThenConverts) {
+  Prepare(folder.WriteBitmap("a.bmp", 32, 32));
+  HWND options_window = nullptr;
+  script
+      .OnDialog([&](HWND dialog) {
+        options_window = dialog;
+        SendDlgItemMessageW(dialog, IDC_DEPTH, TBM_SETPOS, TRUE, 2);
+        Click(dialog, IDC_CONVERT);
+      })
+      .OnDialog([&](HWND box) {
+        EXPECT_EQ(Caption(box), L"警告!");
+        EXPECT_EQ(ItemText(box, kMessageBoxText), Widen(texts::kSixteenBitWarning));
+        EXPECT_EQ(GetWindow(box, GW_OWNER), options_window);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+      });
+  EXPECT_EQ(Run(), IDC_CONVERT);
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(ReadIconEntries(folder.File("a.ico")), (std::vector<IconEntry>{{32, 32, 16}}));
+}
+
+// The chooser starts at black and is owned by the dialog; its colour fills the three boxes
+// and nothing else; cancelled, it changes nothing.
+TEST_F(OptionsDialogTest, ColourChooserFillsTheThreeBoxesOnly) {
+  Prepare(folder.WriteBitmap("a.bmp", 8, 8));
+  HWND options_window = nullptr;
+  const auto chooserBox = [](HWND chooser, int id) { return GetDlgItem(chooser, id); };
+  script
+      .OnDialog([&](HWND dialog) {
+        options_window = dialog;
+        Click(dialog, IDC_PICK_COLOR);
+      })
+      .OnDialog([&](HWND chooser) {
+        EXPECT_EQ(GetWindow(chooser, GW_OWNER), options_window);
+        constexpr int kRed = 706, kGreen = 707, kBlue = 708;  // the chooser's own boxes
+        EXPECT_EQ(ItemText(chooser, kRed), L"0");
+        SetWindowTextW(chooserBox(chooser, kRed), L"10");
+        SetWindowTextW(chooserBox(chooser, kGreen), L"20");
+        SetWindowTextW(chooserBox(chooser, kBlue), L"30");
+        PostMessageW(chooser, WM_COMMAND, IDOK, 0);
+      })
+      .Then([&](HWND) {
+        EXPECT_EQ(ItemText(options_window, IDC_RED), L"10");
+        EXPECT_EQ(ItemText(options_window, IDC_GREEN), L"20");
+        EXPECT_EQ(ItemText(options_window, IDC_BLUE), L"30");
+        EXPECT_TRUE(Checked(options_window, IDC_AUTO_MASK));
+        EXPECT_TRUE(Checked(options_window, IDC_TRANSPARENT));
+        Click(options_window, IDC_PICK_COLOR);
+      })
+      .OnDialog([&](HWND chooser) { PostMessageW(chooser, WM_COMMAND, IDCANCEL, 0); })
+      .Then([&](HWND) {
+        EXPECT_EQ(ItemText(options_window, IDC_RED), L"10");
+        Click(options_window, IDC_SKIP);
+      });
+  EXPECT_EQ(Run(), IDC_SKIP);
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(options.m_green, 20);
+}
+
+struct BadBitmap {
+  std::string name;
+  std::vector<std::uint8_t> bytes;  // empty for a folder
+};
+
+std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> bytes, std::size_t offset, std::uint32_t value) {
+  StoreU32(&bytes[offset], value);
+  return bytes;
+}
+
+std::vector<BadBitmap> BadBitmaps() {
+  const std::vector<std::uint8_t> good = MakeBitmap(4, 4, 24, std::vector<std::uint32_t>(16, 0x336699));
+  BmpSpec rle;
+  rle.width = rle.height = 2;
+  rle.bitCount = 8;
+  rle.compression = 1;
+  rle.table.assign(1024, 0x20);
+  rle.rows.assign(8, 0);
+  BmpSpec sevenBits;
+  sevenBits.width = sevenBits.height = 2;
+  sevenBits.bitCount = 7;
+  sevenBits.rows.assign(8, 0);
+  return {
+      {"truncated-header.bmp", std::vector<std::uint8_t>(good.begin(), good.begin() + 30)},
+      {"truncated-rows.bmp", std::vector<std::uint8_t>(good.begin(), good.end() - 5)},
+      {"empty.bmp", {}},
+      {"absurd-size.bmp", Patched(Patched(good, 18, 30000), 22, 30000)},
+      {"negative-width.bmp", Patched(good, 18, static_cast<std::uint32_t>(-4))},
+      {"offset-past-the-end.bmp", Patched(good, 10, 0xFFFFFF00u)},
+      {"run-length-compressed.bmp", MakeBmp(rle)},
+      {"seven-bits.bmp", MakeBmp(sevenBits)},
+      {"os2-header.bmp", Patched(good, 14, 12)},
+      {"a-folder.bmp", {}},
+  };
+}
+
+// A bitmap that cannot be read gets the reader's message (no owner, the path as caption)
+// and the dialog ends unseen, as a skip; nothing is written.
+TEST_F(OptionsDialogTest, UnreadableBitmapsGetTheReadersMessageAndNeverOpenTheDialog) {
+  const std::vector<std::string> readerTexts = {texts::kOpenFileError, texts::kReadFileError, texts::kNotABitmap,
+                                                texts::kDibAllocationFailed, texts::kOs2NotSupported};
+  for (const BadBitmap& bad : BadBitmaps()) {
+    SCOPED_TRACE(bad.name);
+    std::string path = folder.File(bad.name);
+    if (bad.name == "a-folder.bmp") {
+      ASSERT_TRUE(CreateDirectoryW(Widen(path).c_str(), nullptr));
+    } else {
+      path = folder.Write(bad.name, bad.bytes);
+    }
+    Prepare(path);
+    std::wstring text;
+    script.OnDialog([&](HWND box) {
+      text = ItemText(box, kMessageBoxText);
+      EXPECT_EQ(Caption(box), Widen(path));
+      EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
+      EXPECT_FALSE(IsShown(FindWindowW(L"#32770", L"图标转换"))) << "the options dialog is showing";
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(Run(), IDC_SKIP);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_NE(std::find(readerTexts.begin(), readerTexts.end(), Narrow(text)), readerTexts.end())
+        << Narrow(text);
+  }
+  for (const std::string& name : FilesIn(folder.Path())) {
+    EXPECT_EQ(name.find(".ico"), std::string::npos) << name;
+  }
+}
+
+}  // namespace
+}  // namespace orvalen::test
