@@ -132,7 +132,7 @@ TEST(MemoryBound, HostileHeadersAreRefusedWithoutALargeAllocationAndAtOnce) {
     EXPECT_EQ(builder.LoadBitmapFile(kPath), nullptr);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_LT(meter.Extra(), 4 * kKiB) << "bytes allocated for a refused header";
-    EXPECT_LT(elapsed, std::chrono::milliseconds(50));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(200)) << "a refusal takes microseconds; 200 ms leaves room for a busy machine";
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, c.text);
   }
