@@ -66,6 +66,24 @@ class DialogScript {
 // Posts a key press (down and up) to `target`, as the keyboard would deliver it.
 void PressKey(HWND target, UINT virtualKey);
 
+// Holds Ctrl down for this thread's keyboard state as long as the object lives, so that
+// keys posted meanwhile arrive as Ctrl+key when they are read.
+class HoldControl {
+ public:
+  HoldControl() { SetControl(0x80); }
+  ~HoldControl() { SetControl(0); }
+  HoldControl(const HoldControl&) = delete;
+  HoldControl& operator=(const HoldControl&) = delete;
+
+ private:
+  static void SetControl(BYTE state) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = state;
+    SetKeyboardState(keys);
+  }
+};
+
 // True when `window` is a top-level window that is currently shown.
 bool IsShown(HWND window);
 

@@ -1,0 +1,273 @@
+// The batch: the main window converts its selected rows through the real options dialog,
+// and the list, the status line and the icon files show how it went.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/framework/list_control.h"
+#include "app/framework/wide_text.h"
+#include "engine/texts.h"
+#include "tests/unit/bmp_fixture.h"
+#include "tests/win/drop_files.h"
+#include "tests/win/main_window_test.h"
+#include "tests/win/test_files.h"
+
+namespace orvalen::test {
+namespace {
+
+constexpr int kMessageBoxText = 0xFFFF;
+
+std::wstring ItemText(HWND dialog, int id) {
+  wchar_t text[256] = {};
+  GetDlgItemTextW(dialog, id, text, 256);
+  return text;
+}
+
+ListControl ListOf(HWND main) {
+  ListControl list;
+  list.Attach(List(main));
+  return list;
+}
+
+// Row names, each with its selection: "a.bmp" or "a.bmp*" when selected.
+std::vector<std::wstring> RowsWithSelection(HWND main) {
+  const ListControl list = ListOf(main);
+  std::vector<std::wstring> rows;
+  for (int row = 0; row < list.ItemCount(); ++row) {
+    rows.push_back(list.ItemText(row, 0) + (list.IsSelected(row) ? L"*" : L""));
+  }
+  return rows;
+}
+
+void SetDepth(HWND options, int position) { SendDlgItemMessageW(options, IDC_DEPTH, TBM_SETPOS, TRUE, position); }
+void Click(HWND dialog, int id) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+class BatchTest : public MainDialogTest {
+ protected:
+  // Puts the paths into the list in this order, every row selected.
+  void AddSelected(HWND main, const std::vector<std::string>& paths) {
+    std::vector<std::wstring> names;
+    for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
+      names.push_back(Widen(*path));  // a drop appends in reverse
+    }
+    DropFiles(main, names);
+    SendMessageW(main, WM_COMMAND, ID_BITMAP_SELECT_ALL, 0);
+  }
+
+  void Convert(HWND main) { PostMessageW(main, WM_COMMAND, ID_BITMAP_CONVERT, 0); }
+  std::wstring Status(HWND main) { return ItemText(main, IDC_STATUS); }
+
+  TestFolder folder;
+  HWND main = nullptr;
+};
+
+// The colour and depth of one run are the next run's start; a skipped row stays,
+// deselected, and the status line keeps the text of the last converted row.
+TEST_F(BatchTest, SingleImageSkipInTheMiddle) {
+  const std::vector<std::string> bitmaps = {folder.WriteBitmap("a.bmp", 20, 20), folder.WriteBitmap("b.bmp", 20, 20),
+                                            folder.WriteBitmap("c.bmp", 20, 20)};
+  script
+      .OnDialog([&](HWND dialog) {
+        main = dialog;
+        AddSelected(main, bitmaps);
+        Convert(main);
+      })
+      .OnDialog([&](HWND options) {
+        EXPECT_EQ(ItemText(options, IDC_RED), L"0");
+        EXPECT_EQ(SendDlgItemMessageW(options, IDC_DEPTH, TBM_GETPOS, 0, 0), 1);
+        SetDlgItemTextW(options, IDC_RED, L"7");
+        SetDepth(options, 3);
+        Click(options, IDC_CONVERT);
+      })
+      .OnDialog([&](HWND options) {
+        EXPECT_EQ(Status(main), L"图标 a.bmp 已保存...");
+        EXPECT_EQ(ItemText(options, IDC_RED), L"7");
+        EXPECT_EQ(SendDlgItemMessageW(options, IDC_DEPTH, TBM_GETPOS, 0, 0), 3);
+        Click(options, IDC_SKIP);
+      })
+      .OnDialog([&](HWND options) {
+        EXPECT_EQ(Status(main), L"图标 a.bmp 已保存...");
+        Click(options, IDC_CONVERT);
+      })
+      .Then([&](HWND) {
+        EXPECT_EQ(RowsWithSelection(main), std::vector<std::wstring>{L"b.bmp"});
+        EXPECT_EQ(Status(main), L"图标 c.bmp 已保存...");
+        Quit(main);
+      });
+  RunMainDialog();
+  EXPECT_EQ(ReadIconEntries(folder.File("a.ico")), (std::vector<IconEntry>{{48, 48, 24}}));
+  EXPECT_EQ(ReadIconEntries(folder.File("c.ico")), (std::vector<IconEntry>{{48, 48, 24}}));
+  EXPECT_FALSE(FileExists(folder.File("b.ico")));
+}
+
+TEST_F(BatchTest, CancelInTheMiddleEndsTheBatchWithTheErrorStatus) {
+  const std::vector<std::string> bitmaps = {folder.WriteBitmap("a.bmp", 16, 16), folder.WriteBitmap("b.bmp", 16, 16),
+                                            folder.WriteBitmap("c.bmp", 16, 16)};
+  script
+      .OnDialog([&](HWND dialog) {
+        main = dialog;
+        AddSelected(main, bitmaps);
+        Convert(main);
+      })
+      .OnDialog([&](HWND options) { Click(options, IDC_CONVERT); })
+      .OnDialog([&](HWND options) { Click(options, IDCANCEL); })
+      .Then([&](HWND) {
+        EXPECT_EQ(RowsWithSelection(main), (std::vector<std::wstring>{L"b.bmp*", L"c.bmp*"}));
+        EXPECT_EQ(Status(main), Widen(texts::kConversionFailed));
+        Quit(main);
+      });
+  RunMainDialog();
+  EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"a.bmp", "a.ico", "b.bmp", "c.bmp"}));
+}
+
+// A row whose file has gone ends the batch there: no dialog, no message, no status.
+TEST_F(BatchTest, MissingFileEndsTheBatchSilently) {
+  const std::vector<std::string> bitmaps = {folder.WriteBitmap("a.bmp", 16, 16), folder.WriteBitmap("b.bmp", 16, 16)};
+  std::wstring statusBefore;
+  script
+      .OnDialog([&](HWND dialog) {
+        main = dialog;
+        AddSelected(main, bitmaps);
+        DeleteFileW(Widen(bitmaps[0]).c_str());
+        statusBefore = Status(main);
+        Convert(main);
+      })
+      .Then([&](HWND) {
+        EXPECT_EQ(GetActiveWindow(), main) << "a dialog or message came up";
+        EXPECT_EQ(RowsWithSelection(main), (std::vector<std::wstring>{L"a.bmp*", L"b.bmp*"}));
+        EXPECT_EQ(Status(main), statusBefore);
+        Quit(main);
+      });
+  RunMainDialog();
+  EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"b.bmp"});
+}
+
+TEST_F(BatchTest, NothingSelectedIsReportedAndChangesNothing) {
+  script
+      .OnDialog([&](HWND dialog) {
+        main = dialog;
+        DropFiles(main, {Widen(folder.WriteBitmap("a.bmp", 16, 16))});
+        Convert(main);
+      })
+      .OnDialog([&](HWND box) {
+        EXPECT_EQ(WindowText(box), L"转换");
+        EXPECT_EQ(ItemText(box, kMessageBoxText), L"无图像在列表中!");
+        EXPECT_EQ(GetWindow(box, GW_OWNER), main);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+      })
+      .Then([&](HWND) {
+        EXPECT_EQ(RowsWithSelection(main), std::vector<std::wstring>{L"a.bmp"});
+        Quit(main);
+      });
+  RunMainDialog();
+}
+
+// An unreadable bitmap gets the reader's message; its row is passed over like a skip and
+// the batch goes on.
+TEST_F(BatchTest, UnreadableRowIsSkippedAndTheBatchGoesOn) {
+  const std::vector<std::uint8_t> good = MakeBitmap(4, 4, 24, std::vector<std::uint32_t>(16, 0x102030));
+  const std::vector<std::string> bitmaps = {
+      folder.WriteBitmap("a.bmp", 16, 16),
+      folder.Write("bad.bmp", std::vector<std::uint8_t>(good.begin(), good.begin() + 20)),
+      folder.WriteBitmap("c.bmp", 16, 16)};
+  script
+      .OnDialog([&](HWND dialog) {
+        main = dialog;
+        AddSelected(main, bitmaps);
+        Convert(main);
+      })
+      .OnDialog([&](HWND options) { Click(options, IDC_CONVERT); })
+      .OnDialog([&](HWND box) {
+        EXPECT_EQ(WindowText(box), Widen(bitmaps[1]));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+      })
+      .OnDialog([&](HWND options) {
+        EXPECT_EQ(WindowText(options), L"图标转换");
+        Click(options, IDC_CONVERT);
+      })
+      .Then([&](HWND) {
+        EXPECT_EQ(RowsWithSelection(main), std::vector<std::wstring>{L"bad.bmp"});
+        Quit(main);
+      });
+  RunMainDialog();
+  EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"a.bmp", "a.ico", "bad.bmp", "c.bmp", "c.ico"}));
+}
+
+bool MultiImageChecked(HWND main) {
+  return (GetMenuState(GetMenu(main), ID_BITMAP_MULTI_RESOURCE, MF_BYCOMMAND) & MF_CHECKED) != 0;
+}
+
+// Ctrl+M switches to one icon for the batch: three bitmaps, each at its own size and depth,
+// become the three images of multi_resource_icon.ico beside the last one.
+TEST_F(BatchTest, MultiImageBatchOfThreeWritesOneIcon) {
+  const std::vector<std::string> bitmaps = {folder.WriteBitmap("a.bmp", 16, 16), folder.WriteBitmap("b.bmp", 32, 32),
+                                            folder.WriteBitmap("c.bmp", 60, 40)};
+  std::optional<HoldControl> control;
+  script
+      .OnDialog([&](HWND dialog) {
+        main = dialog;
+        EXPECT_FALSE(MultiImageChecked(main));
+        control.emplace();
+        PressKey(List(main), 'M');
+      })
+      .Then([&](HWND) {  // the key's messages have been handled
+        control.reset();
+        AddSelected(main, bitmaps);
+        Convert(main);
+      })
+      .OnDialog([&](HWND options) {
+        EXPECT_TRUE(MultiImageChecked(main));
+        SetDepth(options, 0);
+        Click(options, IDC_CONVERT);
+      })
+      .OnDialog([&](HWND options) {
+        EXPECT_FALSE(FileExists(folder.File("multi_resource_icon.ico")));
+        EXPECT_EQ(Status(main), L"图标保存为: multi_resource_icon.ico");
+        SetDepth(options, 1);
+        Click(options, IDC_CONVERT);
+      })
+      .OnDialog([&](HWND options) {
+        SetDepth(options, 3);
+        Click(options, IDC_CONVERT);
+      })
+      .Then([&](HWND) {
+        EXPECT_TRUE(RowsWithSelection(main).empty());
+        EXPECT_EQ(Status(main), L"图标保存为: multi_resource_icon.ico");
+        Quit(main);
+      });
+  RunMainDialog();
+  EXPECT_EQ(ReadIconEntries(folder.File("multi_resource_icon.ico")),
+            (std::vector<IconEntry>{{16, 16, 4}, {32, 32, 8}, {48, 48, 24}}));
+  EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "multi_resource_icon.ico"}));
+}
+
+TEST_F(BatchTest, MultiImageWithTheLastRowSkippedWritesNothing) {
+  const std::vector<std::string> bitmaps = {folder.WriteBitmap("a.bmp", 16, 16), folder.WriteBitmap("b.bmp", 16, 16)};
+  script
+      .OnDialog([&](HWND dialog) {
+        main = dialog;
+        SendMessageW(main, WM_COMMAND, ID_BITMAP_MULTI_RESOURCE, 0);
+        SendMessageW(main, WM_COMMAND, ID_BITMAP_MULTI_RESOURCE, 0);
+        EXPECT_FALSE(MultiImageChecked(main));
+        SendMessageW(main, WM_COMMAND, ID_BITMAP_MULTI_RESOURCE, 0);
+        EXPECT_TRUE(MultiImageChecked(main));
+        AddSelected(main, bitmaps);
+        Convert(main);
+      })
+      .OnDialog([&](HWND options) { Click(options, IDC_CONVERT); })
+      .OnDialog([&](HWND options) { Click(options, IDC_SKIP); })
+      .Then([&](HWND) {
+        EXPECT_EQ(RowsWithSelection(main), std::vector<std::wstring>{L"b.bmp"});
+        Quit(main);
+      });
+  RunMainDialog();
+  EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"a.bmp", "b.bmp"}));
+}
+
+}  // namespace
+}  // namespace orvalen::test
