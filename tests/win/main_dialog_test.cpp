@@ -65,6 +65,11 @@ TEST_P(MainDialogKeys, BecomeTheirCommandWithTheFocusOnTheList) {
       .Then([&](HWND main) {
         EXPECT_EQ(recorder.commands, std::vector<UINT>{GetParam().command});
         EXPECT_TRUE(IsShown(main));
+        // Convert with an empty list says so in a message box, which goes first.
+        const HWND active = GetActiveWindow();
+        if (active != main) {
+          PostMessageW(active, WM_COMMAND, IDCANCEL, 0);
+        }
         Quit(main);
       });
   RunMainDialog();
