@@ -33,5 +33,7 @@ build build/win -DCMAKE_TOOLCHAIN_FILE="${root}/cmake/mingw-w64.cmake"
 xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build/win --output-on-failure
 # Screenshots of the main window, its menus and the About box, for a person to look at.
 xvfb-run -a -s "-screen 0 1024x768x24" tests/e2e/screenshots.sh build/win
+# Two bitmaps converted by keys alone, as a new user would, on a display of its own.
+xvfb-run -a -s "-screen 0 1024x768x24" tests/e2e/batch.sh build/win
 
 echo "== all tests passed"
