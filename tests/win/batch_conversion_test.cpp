@@ -20,20 +20,6 @@
 namespace orvalen::test {
 namespace {
 
-constexpr int kMessageBoxText = 0xFFFF;
-
-std::wstring ItemText(HWND dialog, int id) {
-  wchar_t text[256] = {};
-  GetDlgItemTextW(dialog, id, text, 256);
-  return text;
-}
-
-ListControl ListOf(HWND main) {
-  ListControl list;
-  list.Attach(List(main));
-  return list;
-}
-
 // Row names, each with its selection: "a.bmp" or "a.bmp*" when selected.
 std::vector<std::wstring> RowsWithSelection(HWND main) {
   const ListControl list = ListOf(main);
@@ -45,7 +31,6 @@ std::vector<std::wstring> RowsWithSelection(HWND main) {
 }
 
 void SetDepth(HWND options, int position) { SendDlgItemMessageW(options, IDC_DEPTH, TBM_SETPOS, TRUE, position); }
-void Click(HWND dialog, int id) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
 class BatchTest : public MainDialogTest {
  protected:
@@ -60,6 +45,15 @@ class BatchTest : public MainDialogTest {
   }
 
   void Convert(HWND main) { PostMessageW(main, WM_COMMAND, ID_BITMAP_CONVERT, 0); }
+  // The first step: the bitmaps go into the list, all selected, and Enter's command starts
+  // the batch.
+  DialogScript& StartBatch(const std::vector<std::string>& bitmaps) {
+    return script.OnDialog([this, bitmaps](HWND dialog) {
+      main = dialog;
+      AddSelected(main, bitmaps);
+      Convert(main);
+    });
+  }
   std::wstring Status(HWND main) { return ItemText(main, IDC_STATUS); }
 
   TestFolder folder;
@@ -71,12 +65,7 @@ class BatchTest : public MainDialogTest {
 TEST_F(BatchTest, SingleImageSkipInTheMiddle) {
   const std::vector<std::string> bitmaps = {folder.WriteBitmap("a.bmp", 20, 20), folder.WriteBitmap("b.bmp", 20, 20),
                                             folder.WriteBitmap("c.bmp", 20, 20)};
-  script
-      .OnDialog([&](HWND dialog) {
-        main = dialog;
-        AddSelected(main, bitmaps);
-        Convert(main);
-      })
+  StartBatch(bitmaps)
       .OnDialog([&](HWND options) {
         EXPECT_EQ(ItemText(options, IDC_RED), L"0");
         EXPECT_EQ(SendDlgItemMessageW(options, IDC_DEPTH, TBM_GETPOS, 0, 0), 1);
@@ -108,12 +97,7 @@ TEST_F(BatchTest, SingleImageSkipInTheMiddle) {
 TEST_F(BatchTest, CancelInTheMiddleEndsTheBatchWithTheErrorStatus) {
   const std::vector<std::string> bitmaps = {folder.WriteBitmap("a.bmp", 16, 16), folder.WriteBitmap("b.bmp", 16, 16),
                                             folder.WriteBitmap("c.bmp", 16, 16)};
-  script
-      .OnDialog([&](HWND dialog) {
-        main = dialog;
-        AddSelected(main, bitmaps);
-        Convert(main);
-      })
+  StartBatch(bitmaps)
       .OnDialog([&](HWND options) { Click(options, IDC_CONVERT); })
       .OnDialog([&](HWND options) { Click(options, IDCANCEL); })
       .Then([&](HWND) {
@@ -175,12 +159,7 @@ TEST_F(BatchTest, UnreadableRowIsSkippedAndTheBatchGoesOn) {
       folder.WriteBitmap("a.bmp", 16, 16),
       folder.Write("bad.bmp", std::vector<std::uint8_t>(good.begin(), good.begin() + 20)),
       folder.WriteBitmap("c.bmp", 16, 16)};
-  script
-      .OnDialog([&](HWND dialog) {
-        main = dialog;
-        AddSelected(main, bitmaps);
-        Convert(main);
-      })
+  StartBatch(bitmaps)
       .OnDialog([&](HWND options) { Click(options, IDC_CONVERT); })
       .OnDialog([&](HWND box) {
         EXPECT_EQ(WindowText(box), Widen(bitmaps[1]));
@@ -267,6 +246,30 @@ TEST_F(BatchTest, MultiImageWithTheLastRowSkippedWritesNothing) {
       });
   RunMainDialog();
   EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"a.bmp", "b.bmp"}));
+}
+
+// A multi-image batch is not limited to three rows; the icon holds the converted bitmaps
+// alone, in batch order.
+TEST_F(BatchTest, MultiImageBatchOfFourWithOneSkippedHoldsTheThreeConverted) {
+  const std::vector<std::string> bitmaps = {folder.WriteBitmap("a.bmp", 16, 16), folder.WriteBitmap("b.bmp", 16, 16),
+                                            folder.WriteBitmap("c.bmp", 32, 32), folder.WriteBitmap("d.bmp", 20, 20)};
+  script.OnDialog([&](HWND dialog) {
+    SendMessageW(dialog, WM_COMMAND, ID_BITMAP_MULTI_RESOURCE, 0);
+    main = dialog;
+    AddSelected(main, bitmaps);
+    Convert(main);
+  });
+  script.OnDialog([&](HWND options) { Click(options, IDC_CONVERT); })
+      .OnDialog([&](HWND options) { Click(options, IDC_SKIP); })
+      .OnDialog([&](HWND options) { Click(options, IDC_CONVERT); })
+      .OnDialog([&](HWND options) { Click(options, IDC_CONVERT); })
+      .Then([&](HWND) {
+        EXPECT_EQ(RowsWithSelection(main), std::vector<std::wstring>{L"b.bmp"});
+        Quit(main);
+      });
+  RunMainDialog();
+  EXPECT_EQ(ReadIconEntries(folder.File("multi_resource_icon.ico")),
+            (std::vector<IconEntry>{{16, 16, 8}, {32, 32, 8}, {48, 48, 8}}));
 }
 
 }  // namespace

@@ -24,12 +24,6 @@ namespace {
 
 using Row = std::pair<std::wstring, std::wstring>;  // name, folder
 
-ListControl ListOf(HWND main) {
-  ListControl list;
-  list.Attach(List(main));
-  return list;
-}
-
 std::vector<Row> Rows(HWND main) {
   const ListControl list = ListOf(main);
   std::vector<Row> rows;

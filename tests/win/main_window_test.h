@@ -9,21 +9,23 @@
 #include <string>
 
 #include "app/framework/application.h"
+#include "app/framework/list_control.h"
 #include "app/resource.h"
 #include "tests/win/command_recorder.h"
+#include "tests/win/dialog_items.h"
 #include "tests/win/dialog_script.h"
 #include "tests/win/shell_recorder.h"
 #include "ui/main_dialog.h"
 
 namespace orvalen::test {
 
-inline std::wstring WindowText(HWND window) {
-  wchar_t text[512] = {};
-  GetWindowTextW(window, text, 512);
-  return text;
-}
-
 inline HWND List(HWND main) { return GetDlgItem(main, IDC_BITMAP_LIST); }
+
+inline ListControl ListOf(HWND main) {
+  ListControl list;
+  list.Attach(List(main));
+  return list;
+}
 
 // Ends the main window the way a user does, so that the test's DoModal returns.
 inline void Quit(HWND main) { PressKey(List(main), VK_ESCAPE); }

@@ -17,6 +17,7 @@
 #include "engine/icon_image.h"
 #include "engine/texts.h"
 #include "tests/unit/bmp_fixture.h"
+#include "tests/win/dialog_items.h"
 #include "tests/win/dialog_script.h"
 #include "tests/win/test_files.h"
 #include "ui/options_dialog.h"
@@ -24,27 +25,11 @@
 namespace orvalen::test {
 namespace {
 
-constexpr int kMessageBoxText = 0xFFFF;  // the static that holds a message box's text
-
-std::wstring ItemText(HWND dialog, int id) {
-  wchar_t text[256] = {};
-  GetDlgItemTextW(dialog, id, text, 256);
-  return text;
-}
-
-std::wstring Caption(HWND window) {
-  wchar_t text[512] = {};
-  GetWindowTextW(window, text, 512);
-  return text;
-}
-
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 int DepthPosition(HWND dialog) {
   return static_cast<int>(SendDlgItemMessageW(dialog, IDC_DEPTH, TBM_GETPOS, 0, 0));
 }
-
-void Click(HWND dialog, int id) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
 class OptionsDialogTest : public testing::Test {
  protected:
@@ -92,7 +77,7 @@ TEST_F(OptionsDialogTest, ShowsTheBitmapAndProposesASize) {
     options.m_blue = 7;
     options.m_depthPos = 3;
     script.OnDialog([&](HWND dialog) {
-      EXPECT_EQ(Caption(dialog), L"图标转换");
+      EXPECT_EQ(WindowText(dialog), L"图标转换");
       EXPECT_EQ(ItemText(dialog, IDC_BITMAP_INFO),
                 L"X:" + std::to_wstring(p.width) + L"\nY:" + std::to_wstring(std::abs(p.height)) + L"\nBPP:24");
       for (const int size : {IDC_SIZE_16, IDC_SIZE_32, IDC_SIZE_48}) {
@@ -190,7 +175,7 @@ TEST_F(OptionsDialogTest, SixteenBitsShowsTheNoticeThenConverts) {
         Click(dialog, IDC_CONVERT);
       })
       .OnDialog([&](HWND box) {
-        EXPECT_EQ(Caption(box), L"警告!");
+        EXPECT_EQ(WindowText(box), L"警告!");
         EXPECT_EQ(ItemText(box, kMessageBoxText), Widen(texts::kSixteenBitWarning));
         EXPECT_EQ(GetWindow(box, GW_OWNER), options_window);
         PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -291,7 +276,7 @@ TEST_F(OptionsDialogTest, UnreadableBitmapsGetTheReadersMessageAndNeverOpenTheDi
     std::wstring text;
     script.OnDialog([&](HWND box) {
       text = ItemText(box, kMessageBoxText);
-      EXPECT_EQ(Caption(box), Widen(path));
+      EXPECT_EQ(WindowText(box), Widen(path));
       EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
       EXPECT_FALSE(IsShown(FindWindowW(L"#32770", L"图标转换"))) << "the options dialog is showing";
       PostMessageW(box, WM_COMMAND, IDOK, 0);
