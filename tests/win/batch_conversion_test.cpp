@@ -248,6 +248,29 @@ TEST_F(BatchTest, MultiImageWithTheLastRowSkippedWritesNothing) {
   EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"a.bmp", "b.bmp"}));
 }
 
+// A bitmap of a Unicode name, in a folder of one, converts beside itself.
+TEST_F(BatchTest, UnicodeNamesConvert) {
+  std::string bitmap;
+  try {
+    CreateDirectoryW(Widen(folder.File("图片")).c_str(), nullptr);
+    bitmap = folder.WriteBitmap("图片\\ü😀.bmp", 16, 16);
+  } catch (const std::exception&) {
+    GTEST_SKIP() << "this system cannot hold a file of a Chinese name (Wine takes file names "
+                    "in the host's locale, and no UTF-8 locale is set up)";
+  }
+  StartBatch({bitmap})
+      .OnDialog([&](HWND options) {
+        EXPECT_EQ(ItemText(options, IDC_BITMAP_INFO), L"X:16\nY:16\nBPP:24");
+        Click(options, IDC_CONVERT);
+      })
+      .Then([&](HWND) {
+        EXPECT_EQ(Status(main), L"图标 ü😀.bmp 已保存...");
+        Quit(main);
+      });
+  RunMainDialog();
+  EXPECT_EQ(ReadIconEntries(folder.File("图片\\ü😀.ico")), (std::vector<IconEntry>{{16, 16, 8}}));
+}
+
 // A multi-image batch is not limited to three rows; the icon holds the converted bitmaps
 // alone, in batch order.
 TEST_F(BatchTest, MultiImageBatchOfFourWithOneSkippedHoldsTheThreeConverted) {
