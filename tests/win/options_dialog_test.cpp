@@ -76,6 +76,7 @@ TEST_F(OptionsDialogTest, ShowsTheBitmapAndProposesASize) {
     options.m_green = 0;
     options.m_blue = 7;
     options.m_depthPos = 3;
+    HGDIOBJ preview = nullptr;
     script.OnDialog([&](HWND dialog) {
       EXPECT_EQ(WindowText(dialog), L"图标转换");
       EXPECT_EQ(ItemText(dialog, IDC_BITMAP_INFO),
@@ -92,12 +93,14 @@ TEST_F(OptionsDialogTest, ShowsTheBitmapAndProposesASize) {
       EXPECT_EQ(DepthPosition(dialog), 3);
       EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_DEPTH, TBM_GETRANGEMIN, 0, 0), 0);
       EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_DEPTH, TBM_GETRANGEMAX, 0, 0), 3);
-      EXPECT_NE(SendDlgItemMessageW(dialog, IDC_PREVIEW, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+      preview = reinterpret_cast<HGDIOBJ>(SendDlgItemMessageW(dialog, IDC_PREVIEW, STM_GETIMAGE, IMAGE_BITMAP, 0));
+      EXPECT_EQ(GetObjectType(preview), static_cast<DWORD>(OBJ_BITMAP));
       EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_RED));
       Click(dialog, IDC_SKIP);
     });
     EXPECT_EQ(Run(), IDC_SKIP);
     EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(GetObjectType(preview), 0u) << "the preview's bitmap outlived the dialog";
   }
   EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"p.bmp"});
 }
