@@ -56,6 +56,62 @@ TEST(DialogTemplates, MainWindow) {
   });
 }
 
+TEST(DialogTemplates, OptionsDialog) {
+  const auto dialog = LoadDialogTemplate(IDD_OPTIONS);
+  ASSERT_TRUE(dialog.has_value());
+  EXPECT_EQ(dialog->style, static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT));
+  EXPECT_EQ(dialog->exStyle, 0u);
+  EXPECT_EQ(dialog->x, 0);
+  EXPECT_EQ(dialog->y, 0);
+  EXPECT_EQ(dialog->cx, 257);
+  EXPECT_EQ(dialog->cy, 159);
+  EXPECT_EQ(dialog->caption, L"图标转换");
+  EXPECT_EQ(dialog->pointSize, 9);
+  EXPECT_EQ(dialog->face, L"宋体");
+  constexpr DWORD kEdit = kChild | ES_NUMBER | ES_CENTER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+  constexpr DWORD kSpin = kChild | UDS_SETBUDDYINT | UDS_AUTOBUDDY | UDS_ALIGNLEFT | UDS_ARROWKEYS;
+  constexpr DWORD kRadio = kChild | BS_AUTORADIOBUTTON;
+  constexpr DWORD kCheck = kChild | BS_AUTOCHECKBOX | WS_TABSTOP;
+  constexpr DWORD kGroupBox = kChild | BS_GROUPBOX;
+  constexpr DWORD kLabel = kChild | SS_RIGHT | SS_CENTERIMAGE | WS_GROUP;
+  constexpr DWORD kButton = kChild | BS_PUSHBUTTON | WS_TABSTOP;
+  ExpectControls(*dialog, {
+      {IDC_BITMAP_INFO, L"STATIC", Text(L""), 209, 84, 35, 32, kChild | SS_LEFT | WS_GROUP, 0},
+      {IDC_STATIC, L"BUTTON", Text(L"位图"), 204, 73, 46, 79, kGroupBox, 0},
+      {IDC_PREVIEW, L"STATIC", Text(L""), 216, 119, 20, 20,
+       kChild | SS_BITMAP | SS_CENTERIMAGE | SS_REALSIZEIMAGE | WS_GROUP, WS_EX_STATICEDGE},
+      {IDC_RED, L"EDIT", Text(L""), 37, 85, 27, 13, kEdit, 0},
+      {IDC_RED_SPIN, L"MSCTLS_UPDOWN32", Text(L"Spin1"), 65, 85, 11, 13, kSpin, 0},
+      {IDC_GREEN, L"EDIT", Text(L""), 37, 101, 27, 13, kEdit, 0},
+      {IDC_GREEN_SPIN, L"MSCTLS_UPDOWN32", Text(L"Spin1"), 65, 101, 11, 13, kSpin, 0},
+      {IDC_BLUE, L"EDIT", Text(L""), 37, 117, 27, 13, kEdit, 0},
+      {IDC_BLUE_SPIN, L"MSCTLS_UPDOWN32", Text(L"Spin1"), 65, 117, 11, 13, kSpin, 0},
+      {IDC_SIZE_16, L"BUTTON", Text(L"16x16"), 15, 20, 49, 9, kRadio, 0},
+      {IDC_SIZE_32, L"BUTTON", Text(L"32x32"), 15, 35, 49, 9, kRadio, 0},
+      {IDC_SIZE_48, L"BUTTON", Text(L"48x48"), 15, 50, 49, 9, kRadio, 0},
+      {IDC_STRETCH, L"BUTTON", Text(L"拉伸位图"), 81, 21, 90, 10, kCheck, 0},
+      {IDC_TRANSPARENT, L"BUTTON", Text(L"透明图标"), 81, 35, 90, 10, kCheck, 0},
+      {IDC_CONVERT, L"BUTTON", Text(L"转换"), 200, 7, 50, 14, kChild | BS_DEFPUSHBUTTON | WS_TABSTOP, 0},
+      {IDC_SKIP, L"BUTTON", Text(L"跳过(&S)"), 200, 24, 50, 14, kButton, 0},
+      {IDC_STATIC, L"BUTTON", Text(L"透明颜色"), 7, 73, 77, 79, kGroupBox, 0},
+      {IDC_STATIC, L"STATIC", Text(L"红:"), 12, 85, 21, 13, kLabel, 0},
+      {IDC_STATIC, L"STATIC", Text(L"绿:"), 12, 101, 21, 13, kLabel, 0},
+      {IDC_STATIC, L"BUTTON", Text(L"图标大小"), 7, 7, 60, 61, kGroupBox, 0},
+      {IDC_STATIC, L"BUTTON", Text(L"其他要求"), 75, 7, 119, 61, kGroupBox, 0},
+      {IDC_STATIC, L"STATIC", Text(L"蓝:"), 12, 117, 21, 13, kLabel, 0},
+      {IDC_AUTO_MASK, L"BUTTON", Text(L"自动遮罩"), 81, 49, 90, 10, kCheck, 0},
+      {IDC_STATIC, L"BUTTON", Text(L"颜色范围"), 93, 73, 101, 79, kGroupBox, 0},
+      {IDC_DEPTH, L"MSCTLS_TRACKBAR32", Text(L"Slider1"), 177, 84, 13, 61,
+       kChild | TBS_VERT | TBS_BOTH | TBS_NOTICKS | WS_TABSTOP, 0},
+      {IDC_STATIC, L"STATIC", Text(L"256 色 - 位数:8"), 97, 102, 75, 10, kLabel, 0},
+      {IDC_STATIC, L"STATIC", Text(L"16 色 - 位数:4"), 97, 86, 75, 10, kLabel, 0},
+      {IDC_STATIC, L"STATIC", Text(L"更多颜色 - 位数:16"), 97, 118, 75, 10, kLabel, 0},
+      {IDC_STATIC, L"STATIC", Text(L"更多颜色 - 位数:24"), 97, 134, 75, 10, kLabel, 0},
+      {IDCANCEL, L"BUTTON", Text(L"取消"), 200, 41, 50, 14, kButton, 0},
+      {IDC_PICK_COLOR, L"BUTTON", Text(L"选择颜色..."), 12, 133, 66, 14, kButton, 0},
+  });
+}
+
 TEST(DialogTemplates, AboutBox) {
   const auto dialog = LoadDialogTemplate(IDD_ABOUT);
   ASSERT_TRUE(dialog.has_value());
