@@ -30,8 +30,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Two bitmaps with the 40-byte header: a magenta field with a blue square, a white pixel
 # at the top left. 16x16 proposes a 16-pixel icon, 32x32 a 32-pixel one.
-for spec in small:16 large:32; do
-  name="${spec%%:*}" size="${spec##*:}"
+for pair in small:16 large:32; do
+  name="${pair%%:*}" size="${pair##*:}"
   convert -size "${size}x${size}" xc:magenta -fill blue -draw "rectangle 4,4 11,11" \
     -fill white -draw "point 0,0" -type TrueColor "BMP3:${work}/${name}.bmp"
 done
