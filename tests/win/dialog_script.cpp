@@ -14,10 +14,19 @@ bool IsDialogClass(HWND window) {
 }
 }  // namespace
 
-DialogScript::DialogScript(UINT timeoutMs) {
+DialogScript::DialogScript(UINT timeoutMs) : m_timeoutMs(timeoutMs) {
   t_script = this;
   m_hook = SetWindowsHookExW(WH_CBT, CbtProc, nullptr, GetCurrentThreadId());
-  m_watchdog = SetTimer(nullptr, 0, timeoutMs, WatchdogProc);
+  RestartWatchdog();
+}
+
+// The watchdog measures time without progress, so that a test that drives many dialogs in
+// turn is not cut short on a busy machine.
+void DialogScript::RestartWatchdog() {
+  if (m_watchdog != 0) {
+    KillTimer(nullptr, m_watchdog);
+  }
+  m_watchdog = SetTimer(nullptr, 0, m_timeoutMs, WatchdogProc);
 }
 
 DialogScript::~DialogScript() {
@@ -36,6 +45,7 @@ DialogScript::~DialogScript() {
 }
 
 DialogScript& DialogScript::OnDialog(Step step) {
+  RestartWatchdog();
   m_steps.push_back({true, std::move(step)});
   ArmNextStep();
   return *this;
@@ -97,6 +107,7 @@ void CALLBACK DialogScript::StepTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
   Step step = std::move(script->m_steps.front().step);
   script->m_steps.pop_front();
   script->m_running = true;
+  script->RestartWatchdog();
   step(script->m_current);
   script->m_running = false;
   script->ArmNextStep();
@@ -104,9 +115,10 @@ void CALLBACK DialogScript::StepTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
 
 void CALLBACK DialogScript::WatchdogProc(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
-  if (t_script != nullptr) {
-    t_script->m_timedOut = true;
+  if (t_script == nullptr || id != t_script->m_watchdog) {
+    return;
   }
+  t_script->m_timedOut = true;
   PostQuitMessage(0);  // every modal loop passes it on and returns
 }
 

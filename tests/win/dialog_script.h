@@ -10,8 +10,8 @@
 //
 // A step must post, not send, anything that opens another modal dialog, so that the step
 // returns and the next one can run on the new dialog. A watchdog ends every modal loop
-// (WM_QUIT) when the script has not finished in time, so a broken dialog fails the test
-// instead of hanging it.
+// (WM_QUIT) when the script has made no progress for the timeout, so a broken dialog
+// fails the test instead of hanging it.
 #pragma once
 
 #include <windows.h>
@@ -50,10 +50,12 @@ class DialogScript {
   static void CALLBACK StepTimerProc(HWND, UINT, UINT_PTR id, DWORD);
   static void CALLBACK WatchdogProc(HWND, UINT, UINT_PTR id, DWORD);
   void NoticeActivation(HWND window);
+  void RestartWatchdog();
   void ArmNextStep();
 
   HHOOK m_hook = nullptr;
   UINT_PTR m_stepTimer = 0;
+  UINT m_timeoutMs;
   UINT_PTR m_watchdog = 0;
   std::deque<PendingStep> m_steps;
   std::vector<HWND> m_seen;          // every dialog that has appeared
