@@ -162,7 +162,7 @@ bool ReadAll(ReadableFile& file, std::uint8_t* buffer, std::size_t count) {
   return got && *got == count;
 }
 
-int Collect(ReadableFile& file, std::span<std::uint32_t> table) {
+int Collect(ReadableFile& file, std::span<std::uint32_t> table, CensusScan scan) {
   std::array<std::uint8_t, kFileHeaderSize + kInfoHeaderSize> headers{};
   if (!ReadAll(file, headers.data(), headers.size())) return kCensusUnreadable;
   BitmapInfoHeader info = ReadInfoHeader(headers.data() + kFileHeaderSize);
@@ -217,6 +217,7 @@ int Collect(ReadableFile& file, std::span<std::uint32_t> table) {
     const int result = ScanListed(l, std::span(chunk.data(), *got), held, table, counter, listed);
     if (result < 0) return result;
     if (held < rows) return kCensusUnreadable;
+    if (scan == CensusScan::UntilFull && counter >= table.size()) return counter;
   }
   return rowsInFile < rowCount ? int{kCensusUnreadable} : int{counter};
 }
@@ -224,11 +225,11 @@ int Collect(ReadableFile& file, std::span<std::uint32_t> table) {
 }  // namespace
 
 int CColorCensus::CollectColors(FileSystem& files, const std::string& path,
-                                std::span<std::uint32_t> table) {
+                                std::span<std::uint32_t> table, CensusScan scan) {
   const std::unique_ptr<ReadableFile> file = files.OpenRead(path);
   if (!file) return kCensusCannotOpen;
   try {
-    return Collect(*file, table);
+    return Collect(*file, table, scan);
   } catch (const std::bad_alloc&) {
     return kCensusNoMemory;
   }

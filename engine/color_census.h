@@ -11,6 +11,11 @@
 
 namespace orvalen {
 
+// How far CollectColors scans: the whole bitmap, as its result codes tell; or only until
+// the table is full, for a caller that wants the table alone (once the table is full the
+// rest of the scan cannot change it, only the result code).
+enum class CensusScan { Whole, UntilFull };
+
 // What CollectColors returns when it does not return a count of 2 or more.
 enum CensusResult : int {
   kCensusCannotOpen = 0,    // the file cannot be opened
@@ -37,9 +42,10 @@ class CColorCensus {
   // Reads the bitmap file at `path` and lists its colours: the stored rows in file order
   // (bottom row of the picture first for the usual bottom-up file), each left to right.
   // Returns the number of entries in use (2 or more) or a CensusResult; when it stops
-  // early the entries written until then stay.
+  // early the entries written until then stay. With CensusScan::UntilFull it returns the
+  // count as soon as the table is full.
   static int CollectColors(FileSystem& files, const std::string& path,
-                           std::span<std::uint32_t> table);
+                           std::span<std::uint32_t> table, CensusScan scan = CensusScan::Whole);
 
   // Scans `rowCount` stored rows of `rows` (row 0 first) and lists their new colours;
   // rows that `rows` does not hold are not scanned. `counter` is the number of entries in

@@ -61,7 +61,8 @@ int CIconBuilder::BuildColorTable(std::uint8_t* scratchBlock, const PackedDib& s
         // colour with the reserved entries too, so black and RGB(1, 1, 1) are not listed
         // again. A census that stops early leaves the colours listed until then.
         std::array<std::uint32_t, kTableEntries> colors{kBlack, kNearBlack};
-        CColorCensus::CollectColors(m_files, m_sourcePath, colors);
+        // The table is all we take from the census, so it may stop once the table is full.
+        CColorCensus::CollectColors(m_files, m_sourcePath, colors, CensusScan::UntilFull);
         for (std::size_t i = kReservedEntries; i < colors.size(); ++i) StoreEntry(table, i, colors[i]);
       }
       StoreEntry(table, 0, kBlack);

@@ -22,12 +22,14 @@ struct Census {
   std::array<std::uint32_t, 256> table{};
 };
 
-Census TakeCensus(const std::vector<std::uint8_t>& bmp, std::size_t limit = 256) {
+Census TakeCensus(const std::vector<std::uint8_t>& bmp, std::size_t limit = 256,
+                  CensusScan scan = CensusScan::Whole) {
   TempDir dir;
   WriteFile(dir.File("b.bmp"), bmp);
   Census c;
   c.table[1] = kNearBlack;
-  c.result = CColorCensus::CollectColors(DefaultFileSystem(), dir.File("b.bmp"), std::span(c.table).first(limit));
+  c.result =
+      CColorCensus::CollectColors(DefaultFileSystem(), dir.File("b.bmp"), std::span(c.table).first(limit), scan);
   return c;
 }
 
@@ -46,6 +48,20 @@ TEST(ColorCensus, ListsColoursInStoredOrderBottomRowFirst) {
   EXPECT_EQ(c.result, 12);
   EXPECT_EQ(Listed(c), (std::vector<std::uint32_t>{7, 8, 9, 5, 6, 1, 10, 2, 3, 4}));
   EXPECT_EQ(c.table[12], 0u) << "entries after the last colour are left alone";
+}
+
+TEST(ColorCensus, ScanUntilFullStopsEarlyWithTheSameTable) {
+  // 300 rows of 254 pixels: the bottom row (stored first) holds 254 colours, the top row a
+  // 255th, 250 rows of chunks later.
+  std::vector<std::uint32_t> pixels(254 * 300, 0x100000);
+  for (std::uint32_t x = 0; x < 254; ++x) pixels[254 * 299 + x] = 0x100000 + x * 7;
+  pixels[0] = 0xABCDEF;
+  const auto bmp = Picture24(254, pixels);
+  const Census whole = TakeCensus(bmp);
+  const Census untilFull = TakeCensus(bmp, 256, CensusScan::UntilFull);
+  EXPECT_EQ(whole.result, kCensusTableFull);
+  EXPECT_EQ(untilFull.result, 256) << "stopped before meeting the 255th colour";
+  EXPECT_EQ(untilFull.table, whole.table);
 }
 
 TEST(ColorCensus, ColoursOfTheReservedEntriesAreNotListedAgain) {
