@@ -29,7 +29,7 @@ struct BmpSpec {
 // The bytes of a .bmp file for `spec`.
 std::vector<std::uint8_t> MakeBmp(const BmpSpec& spec);
 
-// Pixel rows as stored (bottom row first unless the spec is top-down) from pixel values
+// Pixel rows as stored (bottom row first unless the bitmap is top-down) from pixel values
 // given top row first, left to right: palette indices for 1, 4 and 8 bits, 0x0RRGGBB
 // colours for 24 and 32 bits, raw 16-bit words for 16 bits. Rows are padded to 4 bytes.
 std::vector<std::uint8_t> MakeRows(std::int32_t width, std::int32_t height, std::uint16_t bitCount,
