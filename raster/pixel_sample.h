@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "engine/byte_order.h"
+#include "base/byte_order.h"
 #include "raster/color.h"
 
 namespace orvalen {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/packed_dib.h"
+#include "format/packed_dib.h"
 #include "raster/pixel_sample.h"
 
 namespace orvalen {

@@ -22,8 +22,8 @@ rm -f "${shots}"/e2e-*.png
 # A prefix of its own, and no Wine desktop: each window is an X window with its title, so
 # the script can wait for it by name.
 export ORVALEN_WINEPREFIX="${build}/wineprefix-e2e"
-"${root}/scripts/wine-prefix.sh" "${ORVALEN_WINEPREFIX}"
-"${root}/scripts/wine-fonts.sh" "${ORVALEN_WINEPREFIX}"
+"${root}/scripts/wine/wine-prefix.sh" "${ORVALEN_WINEPREFIX}"
+"${root}/scripts/wine/wine-fonts.sh" "${ORVALEN_WINEPREFIX}"
 stop_wine() { WINEPREFIX="${ORVALEN_WINEPREFIX}" wineserver -k >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -65,7 +65,7 @@ keys() { xdotool key --delay 120 "$@"; }
 shot() { sleep 0.5; import -window root "${shots}/$1.png"; echo "  ${shots}/$1.png"; }
 
 cd "${build}/bin"
-"${root}/cmake/wine-run.sh" orvalen.exe >/dev/null 2>&1 &
+"${root}/scripts/wine/wine-run.sh" orvalen.exe >/dev/null 2>&1 &
 program=$!
 
 main="$(wait_for_window 'Orvalen 3.0---Tarnwick汉化版')"

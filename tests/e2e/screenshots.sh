@@ -21,14 +21,14 @@ rm -f "${shots}"/*.png
 
 # A prefix of its own: the tests' prefix puts every program on their own Wine desktop.
 export ORVALEN_WINEPREFIX="${build}/wineprefix-shots"
-"${root}/scripts/wine-prefix.sh" "${ORVALEN_WINEPREFIX}"
-"${root}/scripts/wine-fonts.sh" "${ORVALEN_WINEPREFIX}"
+"${root}/scripts/wine/wine-prefix.sh" "${ORVALEN_WINEPREFIX}"
+"${root}/scripts/wine/wine-fonts.sh" "${ORVALEN_WINEPREFIX}"
 
 stop_wine() { WINEPREFIX="${ORVALEN_WINEPREFIX}" wineserver -k >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
 
 cd "${build}/bin"
-"${root}/cmake/wine-run.sh" explorer /desktop=orvalen,1024x768 orvalen.exe >/dev/null 2>&1 &
+"${root}/scripts/wine/wine-run.sh" explorer /desktop=orvalen,1024x768 orvalen.exe >/dev/null 2>&1 &
 program=$!
 
 # The Wine desktop is an X window named after the desktop; the program draws inside it.

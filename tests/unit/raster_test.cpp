@@ -7,8 +7,8 @@
 #include "raster/palette.h"
 #include "raster/surface.h"
 #include "raster/transfer.h"
-#include "tests/unit/bmp_fixture.h"
-#include "tests/unit/pixel_oracle.h"
+#include "tests/support/bmp_fixture.h"
+#include "tests/support/pixel_oracle.h"
 
 namespace orvalen::test {
 namespace {

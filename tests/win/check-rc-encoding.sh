@@ -2,7 +2,7 @@
 # Checks that the resource script is stored in GBK and read as such: compiled as it is,
 # and as a UTF-8 copy declared code page 65001, it must give byte-identical resources. A
 # text saved in another encoding, or a lost code_page pragma, makes them differ.
-#   check-rc-encoding.sh WINDRES APP_DIR WORK_DIR
+#   check-rc-encoding.sh WINDRES RC_DIR WORK_DIR     RC_DIR: the folder of orvalen.rc
 set -euo pipefail
 windres="$1" app="$2" work="$3"
 mkdir -p "${work}"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/converter_app.h"
-#include "app/framework/common_controls.h"
+#include "win/app/converter_app.h"
+#include "win/framework/common_controls.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

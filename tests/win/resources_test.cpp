@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/resource.h"
+#include "win/app/resource.h"
 #include "tests/win/case_name.h"
 #include "tests/win/dialog_template.h"
 

@@ -1,0 +1,41 @@
+#include "win/app/converter_app.h"
+
+#include <ole2.h>
+
+#include "win/framework/common_controls.h"
+#include "win/app/resource.h"
+#include "win/app/main_dialog.h"
+
+namespace orvalen {
+
+std::span<const MessageEntry<CConverterApp>> CConverterApp::GetMessageMap() {
+  static const MessageEntry<CConverterApp> map[] = {
+      MapCommand<CConverterApp>(ID_HELP, &Application::OnHelp),
+  };
+  return map;
+}
+
+bool CConverterApp::RouteCommand(UINT id) {
+  LRESULT unused = 0;
+  return DispatchToMap(GetMessageMap(), *this, WM_COMMAND, MAKEWPARAM(id, 0), 0, unused);
+}
+
+bool CConverterApp::InitInstance() {
+  // What stands in for the framework's start-up: the common controls of the dialogs, and
+  // the component runtime on this thread for the shell calls (the help document, a file's
+  // properties, dropped files). Neither result is examined.
+  RegisterCommonControls();
+  const HRESULT ole = OleInitialize(nullptr);
+
+  CMainDialog dialog(nullptr);
+  SetMainWindow(&dialog);
+  dialog.DoModal();
+  SetMainWindow(nullptr);
+
+  if (SUCCEEDED(ole)) {
+    OleUninitialize();
+  }
+  return false;
+}
+
+}  // namespace orvalen
