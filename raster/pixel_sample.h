@@ -21,6 +21,11 @@ inline constexpr std::uint64_t PixelBytes(std::uint32_t bits, std::uint64_t widt
   return (width * bits + 7) / 8;
 }
 
+// Bytes of one stored row: its pixels padded to a multiple of 4 bytes, as DIB rows are.
+inline constexpr std::uint64_t PaddedRowBytes(std::uint32_t bits, std::uint64_t width) {
+  return (width * bits + 31) / 32 * 4;
+}
+
 // Five-bit channels (bits 0-4 blue, 5-9 green, 10-14 red; bit 15 ignored) read back as
 // eight bits, each shifted left by three.
 inline constexpr Rgb RgbFrom555(std::uint32_t word) {
