@@ -2,15 +2,17 @@
 
 #include <ole2.h>
 
-#include "win/framework/common_controls.h"
-#include "win/app/resource.h"
+#include "win/app/help_document.h"
 #include "win/app/main_dialog.h"
+#include "win/app/resource.h"
+#include "win/framework/common_controls.h"
+#include "win/framework/dialog.h"
 
 namespace orvalen {
 
 std::span<const MessageEntry<CConverterApp>> CConverterApp::GetMessageMap() {
   static const MessageEntry<CConverterApp> map[] = {
-      MapCommand<CConverterApp>(ID_HELP, &Application::OnHelp),
+      MapCommand(ID_HELP, &CConverterApp::OnHelp),
   };
   return map;
 }
@@ -18,6 +20,10 @@ std::span<const MessageEntry<CConverterApp>> CConverterApp::GetMessageMap() {
 bool CConverterApp::RouteCommand(UINT id) {
   LRESULT unused = 0;
   return DispatchToMap(GetMessageMap(), *this, WM_COMMAND, MAKEWPARAM(id, 0), 0, unused);
+}
+
+void CConverterApp::OnHelp() {
+  OpenHelpDocument(MainWindow() != nullptr ? MainWindow()->Hwnd() : nullptr);
 }
 
 bool CConverterApp::InitInstance() {

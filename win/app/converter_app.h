@@ -15,6 +15,8 @@ class CConverterApp : public Application {
   // Commands no dialog handled: the help command goes to the standard help handler.
   static std::span<const MessageEntry<CConverterApp>> GetMessageMap();
   bool RouteCommand(UINT id) override;
+  // Opens the help document, owned by the main window.
+  void OnHelp() override;
 
   // Shows the main dialog modally; returns false, so the program ends with it.
   bool InitInstance() override;

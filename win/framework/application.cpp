@@ -1,7 +1,6 @@
 #include "win/framework/application.h"
 
 #include "win/framework/dialog.h"
-#include "win/app/help_document.h"
 
 namespace orvalen {
 
@@ -28,9 +27,7 @@ int Application::Run() {
 
 bool Application::RouteCommand(UINT) { return false; }
 
-void Application::OnHelp() {
-  OpenHelpDocument(m_mainWindow != nullptr ? m_mainWindow->Hwnd() : nullptr);
-}
+void Application::OnHelp() {}
 
 Shell& Application::GetShell() const {
   return m_shell != nullptr ? *m_shell : SystemShell();

@@ -11,6 +11,10 @@ namespace orvalen {
 
 class Dialog;
 
+// The standard help command, which F1 sends in every dialog (Dialog::PreTranslateMessage).
+// It stands in the range kept for standard commands, apart from the application's own ids.
+inline constexpr UINT kHelpCommand = 0xE146;
+
 // The module that holds the program's resources: its own executable.
 HINSTANCE ResourceModule();
 
@@ -41,8 +45,9 @@ class Application {
   // A command that the dialog it was sent to does not handle; true when the application's
   // own message map took it. The base has no map.
   virtual bool RouteCommand(UINT id);
-  // The standard help command: opens the program's help document, owned by the main window.
-  void OnHelp();
+  // The standard help command (kHelpCommand), for an application whose message map names
+  // it. The base has no help to show; an application with a help document opens it.
+  virtual void OnHelp();
 
   // What the program asks of the shell. Tests put a recorder in its place.
   Shell& GetShell() const;

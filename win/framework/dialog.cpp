@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "win/framework/application.h"
-#include "win/app/resource.h"
 
 namespace orvalen {
 
@@ -78,7 +77,7 @@ bool Dialog::PreTranslateMessage(MSG& msg) {
                        GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0 &&
                        GetKeyState(VK_MENU) >= 0;
   if (helpKey && (msg.hwnd == m_hwnd || IsChild(m_hwnd, msg.hwnd))) {
-    SendMessageW(m_hwnd, WM_COMMAND, MAKEWPARAM(ID_HELP, 0), 0);
+    SendMessageW(m_hwnd, WM_COMMAND, MAKEWPARAM(kHelpCommand, 0), 0);
     return true;
   }
   return IsDialogMessageW(m_hwnd, &msg) != FALSE;

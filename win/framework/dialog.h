@@ -38,7 +38,7 @@ class Dialog {
   // controls. True lets the dialog manager put the focus on the first tab stop.
   virtual bool OnInitDialog();
   // Sees each message of the modal loop first; true when it consumed the message. The base
-  // turns F1 into the help command (ID_HELP) and then gives the dialog manager its keys.
+  // turns F1 into the help command (kHelpCommand) and then gives the dialog manager its keys.
   virtual bool PreTranslateMessage(MSG& msg);
   // Hands a message to the derived class's message map; true when a handler took it.
   virtual bool Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) = 0;
