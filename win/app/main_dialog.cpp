@@ -3,11 +3,12 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include "win/framework/application.h"
+#include "win/app/about_dialog.h"
 #include "win/app/help_document.h"
 #include "win/app/resource.h"
-#include "win/app/about_dialog.h"
+#include "win/app/resource_rules.h"
 #include "win/app/texts.h"
+#include "win/framework/application.h"
 
 namespace orvalen {
 

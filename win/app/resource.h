@@ -1,5 +1,6 @@
 // Every resource id of the Windows program, in families and ranges. Read by the resource
-// compiler as well as by the C++ sources, so it holds nothing but #define lines.
+// compiler as well as by the C++ sources, so it holds nothing but #define lines; the rules
+// the ids keep are checked in resource_rules.h.
 #pragma once
 
 #define IDC_STATIC (-1)
@@ -54,7 +55,8 @@
 #define ID_BITMAP_SELECT_ALL 32780
 #define ID_BITMAP_INVERT_SELECTION 32781
 
-// The standard help command (F1), in the range kept for standard commands.
+// The standard help command (F1), in the range kept for standard commands: the
+// framework's kHelpCommand (0xE146).
 #define ID_HELP 57670
 
 // Entries this program adds to the window's system menu (IDM_): below 0xF000, low four
