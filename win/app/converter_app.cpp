@@ -1,12 +1,11 @@
 #include "win/app/converter_app.h"
 
-#include <ole2.h>
-
 #include "win/app/help_document.h"
 #include "win/app/main_dialog.h"
 #include "win/app/resource.h"
 #include "win/framework/common_controls.h"
 #include "win/framework/dialog.h"
+#include "win/framework/scoped_handles.h"
 
 namespace orvalen {
 
@@ -31,16 +30,12 @@ bool CConverterApp::InitInstance() {
   // the component runtime on this thread for the shell calls (the help document, a file's
   // properties, dropped files). Neither result is examined.
   RegisterCommonControls();
-  const HRESULT ole = OleInitialize(nullptr);
+  const OleSession ole;
 
   CMainDialog dialog(nullptr);
   SetMainWindow(&dialog);
   dialog.DoModal();
   SetMainWindow(nullptr);
-
-  if (SUCCEEDED(ole)) {
-    OleUninitialize();
-  }
   return false;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "win/framework/application.h"
+#include "win/framework/scoped_handles.h"
 #include "win/framework/wide_text.h"
 #include "win/app/bitmap_rows.h"
 #include "win/app/main_dialog.h"
@@ -145,9 +146,7 @@ void CMainDialog::OnBitmapProperties() {
   info.lpFile = path.c_str();
   info.nShow = SW_HIDE;
   CurrentShell().Execute(info);
-  if (info.hProcess != nullptr) {
-    CloseHandle(info.hProcess);
-  }
+  const KernelHandle sheet(info.hProcess);  // SEE_MASK_NOCLOSEPROCESS: ours to close
 }
 
 }  // namespace orvalen

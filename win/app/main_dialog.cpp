@@ -9,6 +9,7 @@
 #include "win/app/resource_rules.h"
 #include "win/app/texts.h"
 #include "win/framework/application.h"
+#include "win/framework/scoped_handles.h"
 
 namespace orvalen {
 
@@ -101,12 +102,11 @@ bool CMainDialog::OnInitDialog() {
   m_list.InsertColumn(1, texts::kColumnPath, LVCFMT_LEFT, kPathColumnWidth);
   if (m_imageList.Create(kListImageSize, kListImageSize, ILC_COLOR16, 1, 2)) {
     m_imageList.SetBackgroundColor(GetSysColor(COLOR_WINDOW));
-    const auto rowIcon = static_cast<HICON>(
+    const ScopedIcon rowIcon(static_cast<HICON>(
         LoadImageW(ResourceModule(), MAKEINTRESOURCEW(IDI_LIST_ITEM), IMAGE_ICON,
-                   kListImageSize, kListImageSize, LR_DEFAULTCOLOR));
-    if (rowIcon != nullptr) {
-      m_imageList.AddIcon(rowIcon);  // the list keeps a copy
-      DestroyIcon(rowIcon);
+                   kListImageSize, kListImageSize, LR_DEFAULTCOLOR)));
+    if (rowIcon) {
+      m_imageList.AddIcon(rowIcon.Get());  // the list keeps a copy
     }
     m_list.TakeImageList(m_imageList, LVSIL_SMALL);
   }

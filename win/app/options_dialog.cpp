@@ -78,10 +78,10 @@ bool COptionsDialog::OnInitDialog() {
 // The file scaled to 32x32 by the system's loader; a file it cannot load leaves the
 // preview empty.
 void COptionsDialog::ShowBitmapPreview() {
-  m_previewBitmap = static_cast<HBITMAP>(LoadImageW(nullptr, Widen(m_path).c_str(), IMAGE_BITMAP,
-                                                    kPreviewSize, kPreviewSize, LR_LOADFROMFILE));
-  if (m_previewBitmap != nullptr) {
-    SendMessageW(m_preview.Hwnd(), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_previewBitmap));
+  m_previewBitmap.Reset(LoadImageW(nullptr, Widen(m_path).c_str(), IMAGE_BITMAP,
+                                   kPreviewSize, kPreviewSize, LR_LOADFROMFILE));
+  if (m_previewBitmap) {
+    SendMessageW(m_preview.Hwnd(), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_previewBitmap.Get()));
   }
 }
 
@@ -137,15 +137,14 @@ void COptionsDialog::OnDestroy() {
   m_red = LeadingInt(DialogItemText(hwnd, IDC_RED));
   m_green = LeadingInt(DialogItemText(hwnd, IDC_GREEN));
   m_blue = LeadingInt(DialogItemText(hwnd, IDC_BLUE));
-  if (m_previewBitmap != nullptr) {
+  if (m_previewBitmap) {
     // The control may have shown a copy of its own; it hands back whatever it holds.
-    const auto shown = reinterpret_cast<HBITMAP>(
-        SendMessageW(m_preview.Hwnd(), STM_SETIMAGE, IMAGE_BITMAP, 0));
-    if (shown != nullptr && shown != m_previewBitmap) {
-      DeleteObject(shown);
+    GdiObject shown(reinterpret_cast<HBITMAP>(
+        SendMessageW(m_preview.Hwnd(), STM_SETIMAGE, IMAGE_BITMAP, 0)));
+    if (shown.Get() == m_previewBitmap.Get()) {
+      shown.Detach();  // not a copy: our own bitmap, given back below
     }
-    DeleteObject(m_previewBitmap);
-    m_previewBitmap = nullptr;
+    m_previewBitmap.Reset();
   }
 }
 

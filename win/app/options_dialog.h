@@ -10,6 +10,7 @@
 #include <span>
 
 #include "win/framework/dialog.h"
+#include "win/framework/scoped_handles.h"
 #include "win/framework/window.h"
 #include "win/app/message_box_host.h"
 #include "convert/conversion_job.h"
@@ -50,7 +51,7 @@ class COptionsDialog : public MappedDialog<COptionsDialog>, public ConversionJob
   CIconBuilder m_builder;       // lives as long as the dialog object, the whole batch
   Window m_preview;             // IDC_PREVIEW
   Window m_depthSlider;         // IDC_DEPTH
-  HBITMAP m_previewBitmap = nullptr;  // ours until the window ends
+  GdiObject m_previewBitmap;          // ours until the window ends
   COLORREF m_customColors[16] = {};   // the colour chooser's custom colours
 };
 
