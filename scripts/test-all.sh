@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the native tests, the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the Windows build with its tests under Wine.
+# Builds and runs every test: the lint step, the native tests (the layer check and the
+# fuzz regressions among them), the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the fuzz targets, and the Windows build with its tests under
+# Wine.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "${root}"
 scripts/install-deps.sh
 jobs="$(nproc)"
+
+echo "== lint"
+# shellcheck on every script; the C++ format check joins once the tree is formatted.
+scripts/lint.sh --no-format
 
 build() {  # build DIR [cmake options...]
   local dir="$1"; shift

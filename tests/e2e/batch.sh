@@ -35,7 +35,7 @@ for pair in small:16 large:32; do
   convert -size "${size}x${size}" xc:magenta -fill blue -draw "rectangle 4,4 11,11" \
     -fill white -draw "point 0,0" -type TrueColor "BMP3:${work}/${name}.bmp"
 done
-folder="Z:$(echo "${work}" | tr '/' '\\')"
+folder="Z:${work//\//\\}"
 
 # The id of the shown window titled exactly $1, other than $2; empty when there is none.
 window_titled() {
@@ -68,7 +68,7 @@ cd "${build}/bin"
 "${root}/scripts/wine/wine-run.sh" orvalen.exe >/dev/null 2>&1 &
 program=$!
 
-main="$(wait_for_window 'Orvalen 3.0---Tarnwick汉化版')"
+wait_for_window 'Orvalen 3.0---Tarnwick汉化版' >/dev/null
 echo "main window up"
 keys Insert
 files="$(wait_for_window '添加图像')"

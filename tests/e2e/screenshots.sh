@@ -86,7 +86,8 @@ kill -0 "${program}" 2>/dev/null || { echo "FAIL: orvalen.exe ended before Escap
 click_list
 keys Escape            # the program itself
 
-if ! wait_for 20 eval '! kill -0 "${program}" 2>/dev/null'; then
+program_ended() { ! kill -0 "${program}" 2>/dev/null; }
+if ! wait_for 20 program_ended; then
   echo "FAIL: orvalen.exe did not end on Escape" >&2
   exit 1
 fi
