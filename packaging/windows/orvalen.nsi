@@ -22,6 +22,7 @@ SetCompressor /SOLID lzma
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\${PRODUCT}"
+InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"  ; an update goes where the last one went
 RequestExecutionLevel admin
 BrandingText "${PRODUCT} ${VERSION}"
 ShowInstDetails show
