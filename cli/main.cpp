@@ -5,6 +5,7 @@
 #include "cli/command_line.h"
 #include "cli/converter.h"
 #include "cli/options.h"
+#include "orvalen_version.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (parsed.options.version) {
-    std::cout << "orvalen-cli 3.0\n";
+    std::cout << "orvalen-cli " ORVALEN_VERSION "\n";
     return 0;
   }
   StderrHost host;

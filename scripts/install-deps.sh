@@ -11,6 +11,8 @@ packages=(
   imagemagick icoutils fonts-wqy-microhei python3 python3-pil hyperfine
   # helpers the scripts use, and the lint step (scripts/lint.sh)
   util-linux procps locales shellcheck clang-format
+  # packages: the installer, the .deb (dpkg-shlibdeps) and what checks them as a user would
+  nsis dpkg-dev lintian man-db groff-base unzip
   # Wine's own fonts (title-bar buttons, Tahoma): without them the Windows program's
   # captions show letters where their buttons belong
   fonts-wine

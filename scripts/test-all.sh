@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the lint step, the native tests (the layer check and the
 # fuzz regressions among them), the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the fuzz targets, and the Windows build with its tests under
-# Wine.
+# UndefinedBehaviorSanitizer, the fuzz targets, the Windows build with its tests under Wine,
+# and the packages (scripts/package.sh) installed and used as a user would.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "${root}"
@@ -41,5 +41,9 @@ xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build/win --output-on-fa
 xvfb-run -a -s "-screen 0 1024x768x24" tests/e2e/screenshots.sh build/win
 # Two bitmaps converted by keys alone, as a new user would, on a display of its own.
 xvfb-run -a -s "-screen 0 1024x768x24" tests/e2e/batch.sh build/win
+
+echo "== packages: the zip, the installer and the .deb, each installed and used as a user would"
+scripts/package.sh
+xvfb-run -a -s "-screen 0 1024x768x24" tests/package/check-packages.sh build/dist
 
 echo "== all tests passed"

@@ -6,6 +6,7 @@
 #include "cli/options.h"
 #include "base/byte_order.h"
 #include "convert/texts.h"
+#include "orvalen_version.h"
 #include "tests/support/bmp_fixture.h"
 #include "tests/support/external_tools.h"
 
@@ -122,7 +123,7 @@ TEST_F(Cli, UsageErrorsExitTwoWithAHint) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir.File("a.ico")));
   EXPECT_EQ(RunCli("--help", dir.Path()).status, 0);
-  EXPECT_NE(RunCli("-V", dir.Path()).out.find("3.0"), std::string::npos);
+  EXPECT_EQ(RunCli("-V", dir.Path()).out, "orvalen-cli " ORVALEN_VERSION "\n");
 }
 
 TEST(CliOptions, ParsesTheInterface) {
