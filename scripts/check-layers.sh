@@ -49,7 +49,7 @@ folder_of() {
 # file not yet committed is checked too.
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' '*.rc' |
-                       while read -r f; do [ -e "${f}" ] && echo "${f}"; done)
+                       sort -u | while read -r f; do [ -e "${f}" ] && echo "${f}"; done)
 else
   mapfile -t files < <(find . -path ./build -prune -o -path './build-*' -prune -o \
                        \( -name '*.h' -o -name '*.cpp' -o -name '*.rc' \) -type f -print | sed 's|^\./||')

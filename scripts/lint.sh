@@ -15,7 +15,8 @@ case "${1:-}" in
 esac
 
 # Tracked files and new ones not ignored, so that a script not yet committed is linted too.
-mapfile -t files < <(git ls-files --cached --others --exclude-standard |
+# (sort -u: during a merge git lists a conflicted file once per side.)
+mapfile -t files < <(git ls-files --cached --others --exclude-standard | sort -u |
                      while read -r f; do [ -f "${f}" ] && echo "${f}"; done)
 
 # Shell scripts: by extension, or by a shell in their first line (.ci/run).

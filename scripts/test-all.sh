@@ -10,7 +10,8 @@ scripts/install-deps.sh
 jobs="$(nproc)"
 
 echo "== lint"
-# shellcheck on every script; the C++ format check joins once the tree is formatted.
+# Every shell script through shellcheck; the C++ format check joins once the tree has been
+# formatted.
 scripts/lint.sh --no-format
 
 build() {  # build DIR [cmake options...]
