@@ -6,10 +6,10 @@
 #include <map>
 #include <memory>
 
-#include "engine/byte_order.h"
-#include "engine/color_census.h"
-#include "engine/icon_builder.h"
-#include "tests/unit/bmp_fixture.h"
+#include "base/byte_order.h"
+#include "convert/color_census.h"
+#include "convert/icon_builder.h"
+#include "tests/support/bmp_fixture.h"
 
 namespace orvalen {
 namespace {

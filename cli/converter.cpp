@@ -1,7 +1,7 @@
 #include "cli/converter.h"
 
-#include "engine/conversion_job.h"
-#include "engine/texts.h"
+#include "convert/conversion_job.h"
+#include "convert/texts.h"
 
 namespace orvalen::cli {
 namespace {

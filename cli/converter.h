@@ -6,8 +6,8 @@
 #include <ostream>
 
 #include "cli/options.h"
-#include "engine/file_system.h"
-#include "engine/message_host.h"
+#include "base/file_system.h"
+#include "convert/message_host.h"
 
 namespace orvalen::cli {
 

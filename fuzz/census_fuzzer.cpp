@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/color_census.h"
+#include "convert/color_census.h"
 #include "fuzz/fuzz_check.h"
-#include "tests/unit/memory_file_system.h"
+#include "tests/support/memory_file_system.h"
 
 namespace {
 

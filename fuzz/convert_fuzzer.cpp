@@ -11,10 +11,10 @@
 #include <sstream>
 
 #include "cli/converter.h"
-#include "engine/byte_order.h"
-#include "engine/conversion_job.h"
+#include "base/byte_order.h"
+#include "convert/conversion_job.h"
 #include "fuzz/fuzz_check.h"
-#include "tests/unit/memory_file_system.h"
+#include "tests/support/memory_file_system.h"
 
 namespace {
 

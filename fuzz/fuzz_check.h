@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/message_host.h"
+#include "convert/message_host.h"
 
 namespace orvalen::fuzz {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/bmp_fixture.h"
+#include "tests/support/bmp_fixture.h"
 
 namespace {
 

@@ -56,7 +56,7 @@ for target in "${targets[@]}"; do
        -artifact_prefix="${findings}/" "${corpus}" "${seed_dirs[@]}" >"${log}" 2>&1; then
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "${log}" | tail -n 1)"
     cov="$(grep -Eo 'cov: [0-9]+ ft: [0-9]+' "${log}" | tail -n 1)"
-    echo "${target}: ${runs:-?} inputs in ${seconds} s, ${cov:-no coverage line}, corpus $(ls "${corpus}" | wc -l) files, no finding"
+    echo "${target}: ${runs:-?} inputs in ${seconds} s, ${cov:-no coverage line}, corpus $(find "${corpus}" -type f | wc -l) files, no finding"
   else
     echo "${target}: FINDING after $(grep -c . "${log}") log lines; see ${log} and ${findings}/"
     grep -E 'ERROR|broken promise|SUMMARY' "${log}" | head -n 5 || true

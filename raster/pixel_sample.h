@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "engine/byte_order.h"
+#include "base/byte_order.h"
 #include "raster/color.h"
 
 namespace orvalen {
@@ -19,6 +19,11 @@ inline constexpr bool IsSurfaceDepth(std::uint32_t bits) {
 // Bytes that the pixels of one row occupy, without the padding to 4 bytes.
 inline constexpr std::uint64_t PixelBytes(std::uint32_t bits, std::uint64_t width) {
   return (width * bits + 7) / 8;
+}
+
+// Bytes of one stored row: its pixels padded to a multiple of 4 bytes, as DIB rows are.
+inline constexpr std::uint64_t PaddedRowBytes(std::uint32_t bits, std::uint64_t width) {
+  return (width * bits + 31) / 32 * 4;
 }
 
 // Five-bit channels (bits 0-4 blue, 5-9 green, 10-14 red; bit 15 ignored) read back as

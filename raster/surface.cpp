@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "engine/packed_dib.h"
 #include "raster/pixel_sample.h"
 
 namespace orvalen {
@@ -22,12 +21,8 @@ std::size_t StoredRowOffset(const SurfaceFormat& f, std::int32_t row) {
 std::optional<SurfaceFormat> SurfaceFormat::Of(std::int32_t width, std::int32_t height,
                                                std::uint16_t bitCount) {
   if (!IsSurfaceDepth(bitCount) || width <= 0 || height <= 0) return std::nullopt;
-  BitmapInfoHeader header;
-  header.biWidth = width;
-  header.biPlanes = 1;
-  header.biBitCount = bitCount;
-  const std::int64_t stride = RowStride(header);
-  if (stride * height > INT64_C(0xFFFFFFFF)) return std::nullopt;
+  const std::uint64_t stride = PaddedRowBytes(bitCount, static_cast<std::uint64_t>(width));
+  if (stride * static_cast<std::uint64_t>(height) > UINT64_C(0xFFFFFFFF)) return std::nullopt;
   return SurfaceFormat{width, height, bitCount, static_cast<std::size_t>(stride)};
 }
 

@@ -9,8 +9,8 @@ packages=(
   # Windows program: cross compiler, Wine, a display, and the tools that judge our icons
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 xvfb xauth xdotool
   imagemagick icoutils fonts-wqy-microhei python3 python3-pil hyperfine
-  # helpers the scripts use
-  util-linux procps locales
+  # helpers the scripts use, and the lint step (scripts/lint.sh)
+  util-linux procps locales shellcheck clang-format
   # packages: the installer, the .deb (dpkg-shlibdeps) and what checks them as a user would
   nsis dpkg-dev lintian man-db groff-base unzip
   # Wine's own fonts (title-bar buttons, Tahoma): without them the Windows program's

@@ -34,8 +34,8 @@ cmake --build "${build}" -j2 --target orvalen_exe
 
 # A prefix of its own, so that a test run in the same build folder leaves it alone.
 export ORVALEN_WINEPREFIX="${root}/${build}/wineprefix-run"
-scripts/wine-prefix.sh "${ORVALEN_WINEPREFIX}"
-scripts/wine-fonts.sh "${ORVALEN_WINEPREFIX}"
+scripts/wine/wine-prefix.sh "${ORVALEN_WINEPREFIX}"
+scripts/wine/wine-fonts.sh "${ORVALEN_WINEPREFIX}"
 
 # The desktop: 1024x768, or the whole display when that is smaller.
 read -r width height <<<"${geometry}"
@@ -43,4 +43,4 @@ size="$(( width < 1024 ? width : 1024 ))x$(( height < 768 ? height : 768 ))"
 
 cd "${build}/bin"   # orvalen.exe and readme.rtf
 echo "Starting orvalen.exe on ${DISPLAY} (Escape ends it)"
-exec "${root}/cmake/wine-run.sh" explorer "/desktop=orvalen,${size}" orvalen.exe
+exec "${root}/scripts/wine/wine-run.sh" explorer "/desktop=orvalen,${size}" orvalen.exe

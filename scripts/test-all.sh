@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the native tests, the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the Windows build with its tests under Wine, and the packages
-# (scripts/package.sh) installed and used as a user would.
+# Builds and runs every test: the lint step, the native tests (the layer check and the
+# fuzz regressions among them), the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the fuzz targets, the Windows build with its tests under Wine,
+# and the packages (scripts/package.sh) installed and used as a user would.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "${root}"
 scripts/install-deps.sh
 jobs="$(nproc)"
+
+echo "== lint"
+# Every shell script through shellcheck; the C++ format check joins once the tree has been
+# formatted.
+scripts/lint.sh --no-format
 
 build() {  # build DIR [cmake options...]
   local dir="$1"; shift

@@ -22,8 +22,8 @@ rm -f "${shots}"/e2e-*.png
 # A prefix of its own, and no Wine desktop: each window is an X window with its title, so
 # the script can wait for it by name.
 export ORVALEN_WINEPREFIX="${build}/wineprefix-e2e"
-"${root}/scripts/wine-prefix.sh" "${ORVALEN_WINEPREFIX}"
-"${root}/scripts/wine-fonts.sh" "${ORVALEN_WINEPREFIX}"
+"${root}/scripts/wine/wine-prefix.sh" "${ORVALEN_WINEPREFIX}"
+"${root}/scripts/wine/wine-fonts.sh" "${ORVALEN_WINEPREFIX}"
 stop_wine() { WINEPREFIX="${ORVALEN_WINEPREFIX}" wineserver -k >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -35,7 +35,7 @@ for pair in small:16 large:32; do
   convert -size "${size}x${size}" xc:magenta -fill blue -draw "rectangle 4,4 11,11" \
     -fill white -draw "point 0,0" -type TrueColor "BMP3:${work}/${name}.bmp"
 done
-folder="Z:$(echo "${work}" | tr '/' '\\')"
+folder="Z:${work//\//\\}"
 
 # The id of the shown window titled exactly $1, other than $2; empty when there is none.
 window_titled() {
@@ -65,10 +65,10 @@ keys() { xdotool key --delay 120 "$@"; }
 shot() { sleep 0.5; import -window root "${shots}/$1.png"; echo "  ${shots}/$1.png"; }
 
 cd "${build}/bin"
-"${root}/cmake/wine-run.sh" orvalen.exe >/dev/null 2>&1 &
+"${root}/scripts/wine/wine-run.sh" orvalen.exe >/dev/null 2>&1 &
 program=$!
 
-main="$(wait_for_window 'Orvalen 3.0---Tarnwick汉化版')"
+wait_for_window 'Orvalen 3.0---Tarnwick汉化版' >/dev/null
 echo "main window up"
 keys Insert
 files="$(wait_for_window '添加图像')"

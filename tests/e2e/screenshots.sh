@@ -21,14 +21,14 @@ rm -f "${shots}"/*.png
 
 # A prefix of its own: the tests' prefix puts every program on their own Wine desktop.
 export ORVALEN_WINEPREFIX="${build}/wineprefix-shots"
-"${root}/scripts/wine-prefix.sh" "${ORVALEN_WINEPREFIX}"
-"${root}/scripts/wine-fonts.sh" "${ORVALEN_WINEPREFIX}"
+"${root}/scripts/wine/wine-prefix.sh" "${ORVALEN_WINEPREFIX}"
+"${root}/scripts/wine/wine-fonts.sh" "${ORVALEN_WINEPREFIX}"
 
 stop_wine() { WINEPREFIX="${ORVALEN_WINEPREFIX}" wineserver -k >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
 
 cd "${build}/bin"
-"${root}/cmake/wine-run.sh" explorer /desktop=orvalen,1024x768 orvalen.exe >/dev/null 2>&1 &
+"${root}/scripts/wine/wine-run.sh" explorer /desktop=orvalen,1024x768 orvalen.exe >/dev/null 2>&1 &
 program=$!
 
 # The Wine desktop is an X window named after the desktop; the program draws inside it.
@@ -86,7 +86,8 @@ kill -0 "${program}" 2>/dev/null || { echo "FAIL: orvalen.exe ended before Escap
 click_list
 keys Escape            # the program itself
 
-if ! wait_for 20 eval '! kill -0 "${program}" 2>/dev/null'; then
+program_ended() { ! kill -0 "${program}" 2>/dev/null; }
+if ! wait_for 20 program_ended; then
   echo "FAIL: orvalen.exe did not end on Escape" >&2
   exit 1
 fi

@@ -28,12 +28,12 @@ mkdir -p "${work}" "${dist}/screenshots"
 export ORVALEN_WINEPREFIX="${work}/wineprefix"
 stop_wine() { WINEPREFIX="${ORVALEN_WINEPREFIX}" wineserver -k >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
-win() { "${root}/cmake/wine-run.sh" "$@"; }
+win() { "${root}/scripts/wine/wine-run.sh" "$@"; }
 wait_for_wine() { WINEPREFIX="${ORVALEN_WINEPREFIX}" timeout 60 wineserver -w; }
 echo "fresh Wine prefix ${ORVALEN_WINEPREFIX}"
-"${root}/scripts/wine-prefix.sh" "${ORVALEN_WINEPREFIX}"
+"${root}/scripts/wine/wine-prefix.sh" "${ORVALEN_WINEPREFIX}"
 # The fonts a Chinese Windows has, so that the screenshots show the texts.
-"${root}/scripts/wine-fonts.sh" "${ORVALEN_WINEPREFIX}"
+"${root}/scripts/wine/wine-fonts.sh" "${ORVALEN_WINEPREFIX}"
 drive_c="${ORVALEN_WINEPREFIX}/drive_c"
 program_files="${drive_c}/Program Files/Orvalen"
 shortcut="${drive_c}/ProgramData/Microsoft/Windows/Start Menu/Programs/Orvalen.lnk"

@@ -9,13 +9,13 @@
 #include <set>
 #include <sstream>
 
-#include "engine/byte_order.h"
-#include "engine/icon_builder.h"
-#include "engine/texts.h"
-#include "tests/unit/bmp_fixture.h"
-#include "tests/unit/external_tools.h"
-#include "tests/unit/memory_file_system.h"
-#include "tests/unit/recording_host.h"
+#include "base/byte_order.h"
+#include "convert/icon_builder.h"
+#include "convert/texts.h"
+#include "tests/support/bmp_fixture.h"
+#include "tests/support/external_tools.h"
+#include "tests/support/memory_file_system.h"
+#include "tests/support/recording_host.h"
 
 namespace orvalen {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <functional>
 
-#include "engine/byte_order.h"
-#include "engine/icon_builder.h"
-#include "engine/texts.h"
-#include "tests/unit/bmp_fixture.h"
-#include "tests/unit/recording_host.h"
+#include "base/byte_order.h"
+#include "convert/icon_builder.h"
+#include "convert/texts.h"
+#include "tests/support/bmp_fixture.h"
+#include "tests/support/recording_host.h"
 
 namespace orvalen {
 namespace {

@@ -5,10 +5,10 @@
 #include <array>
 #include <fstream>
 
-#include "engine/byte_order.h"
-#include "engine/color_census.h"
-#include "tests/unit/bmp_fixture.h"
-#include "tests/unit/pixel_oracle.h"
+#include "base/byte_order.h"
+#include "convert/color_census.h"
+#include "tests/support/bmp_fixture.h"
+#include "tests/support/pixel_oracle.h"
 
 namespace orvalen::test {
 namespace {

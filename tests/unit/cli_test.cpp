@@ -4,11 +4,11 @@
 #include <sys/wait.h>
 
 #include "cli/options.h"
-#include "engine/byte_order.h"
-#include "engine/texts.h"
+#include "base/byte_order.h"
+#include "convert/texts.h"
 #include "orvalen_version.h"
-#include "tests/unit/bmp_fixture.h"
-#include "tests/unit/external_tools.h"
+#include "tests/support/bmp_fixture.h"
+#include "tests/support/external_tools.h"
 
 namespace orvalen {
 namespace {

@@ -2,13 +2,13 @@
 // colours and convert like plain ones.
 #include <gtest/gtest.h>
 
-#include "engine/byte_order.h"
-#include "engine/color_census.h"
-#include "engine/color_masks.h"
-#include "engine/icon_builder.h"
-#include "engine/texts.h"
-#include "tests/unit/bmp_fixture.h"
-#include "tests/unit/recording_host.h"
+#include "base/byte_order.h"
+#include "convert/color_census.h"
+#include "format/color_masks.h"
+#include "convert/icon_builder.h"
+#include "convert/texts.h"
+#include "tests/support/bmp_fixture.h"
+#include "tests/support/recording_host.h"
 
 namespace orvalen {
 namespace {

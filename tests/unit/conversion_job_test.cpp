@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "engine/byte_order.h"
-#include "engine/conversion_job.h"
-#include "engine/decimal_text.h"
-#include "engine/texts.h"
-#include "tests/unit/bmp_fixture.h"
-#include "tests/unit/faulty_file_system.h"
-#include "tests/unit/recording_host.h"
+#include "base/byte_order.h"
+#include "convert/conversion_job.h"
+#include "base/decimal_text.h"
+#include "convert/texts.h"
+#include "tests/support/bmp_fixture.h"
+#include "tests/support/faulty_file_system.h"
+#include "tests/support/recording_host.h"
 
 namespace orvalen {
 namespace {

@@ -6,10 +6,10 @@
 #include <random>
 #include <set>
 
-#include "engine/icon_builder.h"
-#include "tests/unit/bmp_fixture.h"
-#include "tests/unit/pixel_oracle.h"
-#include "tests/unit/recording_host.h"
+#include "convert/icon_builder.h"
+#include "tests/support/bmp_fixture.h"
+#include "tests/support/pixel_oracle.h"
+#include "tests/support/recording_host.h"
 
 namespace orvalen::test {
 namespace {

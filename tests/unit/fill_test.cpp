@@ -2,12 +2,12 @@
 // happens to the image and to m_lastDib when reading or converting fails.
 #include <gtest/gtest.h>
 
-#include "engine/icon_builder.h"
-#include "engine/texts.h"
-#include "tests/unit/bmp_fixture.h"
-#include "tests/unit/icon_image_fixture.h"
-#include "tests/unit/pixel_oracle.h"
-#include "tests/unit/recording_host.h"
+#include "convert/icon_builder.h"
+#include "convert/texts.h"
+#include "tests/support/bmp_fixture.h"
+#include "tests/support/icon_image_fixture.h"
+#include "tests/support/pixel_oracle.h"
+#include "tests/support/recording_host.h"
 
 namespace orvalen::test {
 namespace {

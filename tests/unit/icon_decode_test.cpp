@@ -7,12 +7,12 @@
 #include <set>
 #include <sstream>
 
-#include "engine/icon_builder.h"
-#include "tests/unit/bmp_fixture.h"
-#include "tests/unit/external_tools.h"
-#include "tests/unit/icon_image_fixture.h"
-#include "tests/unit/pixel_oracle.h"
-#include "tests/unit/recording_host.h"
+#include "convert/icon_builder.h"
+#include "tests/support/bmp_fixture.h"
+#include "tests/support/external_tools.h"
+#include "tests/support/icon_image_fixture.h"
+#include "tests/support/pixel_oracle.h"
+#include "tests/support/recording_host.h"
 
 namespace orvalen::test {
 namespace {

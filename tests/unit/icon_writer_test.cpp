@@ -4,13 +4,13 @@
 #include <unistd.h>
 #include <memory>
 
-#include "engine/byte_order.h"
-#include "engine/icon_builder.h"
-#include "tests/unit/bmp_fixture.h"
-#include "tests/unit/external_tools.h"
-#include "tests/unit/faulty_file_system.h"
-#include "tests/unit/icon_image_fixture.h"
-#include "tests/unit/recording_host.h"
+#include "base/byte_order.h"
+#include "convert/icon_builder.h"
+#include "tests/support/bmp_fixture.h"
+#include "tests/support/external_tools.h"
+#include "tests/support/faulty_file_system.h"
+#include "tests/support/icon_image_fixture.h"
+#include "tests/support/recording_host.h"
 
 namespace orvalen {
 namespace {

@@ -12,12 +12,12 @@
 #include <sstream>
 
 #include "cli/converter.h"
-#include "engine/byte_order.h"
-#include "engine/conversion_job.h"
-#include "engine/texts.h"
-#include "tests/unit/bmp_fixture.h"
-#include "tests/unit/memory_file_system.h"
-#include "tests/unit/recording_host.h"
+#include "base/byte_order.h"
+#include "convert/conversion_job.h"
+#include "convert/texts.h"
+#include "tests/support/bmp_fixture.h"
+#include "tests/support/memory_file_system.h"
+#include "tests/support/recording_host.h"
 
 namespace {
 

@@ -1,14 +1,16 @@
 // Raster surfaces: the nearest-colour search and its cache, copies that leave pixels
-// without a source alone, and single-pixel access at every depth.
+// without a source alone, the shapes a surface may take, and single-pixel access at every
+// depth.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 #include "raster/palette.h"
 #include "raster/surface.h"
 #include "raster/transfer.h"
-#include "tests/unit/bmp_fixture.h"
-#include "tests/unit/pixel_oracle.h"
+#include "tests/support/bmp_fixture.h"
+#include "tests/support/pixel_oracle.h"
 
 namespace orvalen::test {
 namespace {
@@ -75,6 +77,29 @@ TEST(CopyPixels, PixelsWithoutASourceKeepTheirValue) {
     for (std::int32_t x = 0; x < 4; ++x) {
       const ColorRef expected = (x < 2 && y < 2) ? 0x010203 * (1 + x + 2 * y) : 0xAAAAAA;
       EXPECT_EQ(destination.GetPixel(x, y), expected) << x << "," << y;
+    }
+  }
+}
+
+TEST(SurfaceFormat, RowsArePaddedToFourBytesAndPixelMemoryStaysUnder4GiB) {
+  struct Case {
+    std::int32_t width;
+    std::int32_t height;
+    std::uint16_t bits;
+    std::optional<std::size_t> stride;  // nothing: no surface has this shape
+  } cases[] = {
+      {33, 1, 1, 8},    {9, 1, 4, 8},  {5, 1, 8, 8},    {3, 1, 16, 8},  {3, 1, 24, 12},
+      {3, 1, 32, 12},   {1, 1, 24, 4}, {0, 1, 24, {}},  {1, 0, 24, {}}, {-1, 1, 24, {}},
+      {1, 1, 2, {}},    {1, 1, 0, {}},
+      {32768, 32767, 32, 131072},  // 4 GiB less one row of 128 KiB: the largest that fits
+      {32768, 32768, 32, {}},      // exactly 4 GiB
+      {0x7FFFFFFF, 0x7FFFFFFF, 32, {}},
+  };
+  for (const Case& c : cases) {
+    const std::optional<SurfaceFormat> format = SurfaceFormat::Of(c.width, c.height, c.bits);
+    ASSERT_EQ(format.has_value(), c.stride.has_value()) << c.width << "x" << c.height << "x" << c.bits;
+    if (format) {
+      EXPECT_EQ(format->stride, *c.stride) << c.width << "x" << c.height << "x" << c.bits;
     }
   }
 }

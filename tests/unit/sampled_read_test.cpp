@@ -4,10 +4,10 @@
 // widths, shrinking, enlarging and cutting, with and without stretch.
 #include <gtest/gtest.h>
 
-#include "engine/icon_builder.h"
-#include "tests/unit/bmp_fixture.h"
-#include "tests/unit/icon_image_fixture.h"
-#include "tests/unit/recording_host.h"
+#include "convert/icon_builder.h"
+#include "tests/support/bmp_fixture.h"
+#include "tests/support/icon_image_fixture.h"
+#include "tests/support/recording_host.h"
 
 namespace orvalen::test {
 namespace {

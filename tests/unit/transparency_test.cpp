@@ -2,11 +2,11 @@
 // and the black pixels become, and what the mask leaves alone.
 #include <gtest/gtest.h>
 
-#include "engine/icon_builder.h"
-#include "tests/unit/bmp_fixture.h"
-#include "tests/unit/icon_image_fixture.h"
-#include "tests/unit/pixel_oracle.h"
-#include "tests/unit/recording_host.h"
+#include "convert/icon_builder.h"
+#include "tests/support/bmp_fixture.h"
+#include "tests/support/icon_image_fixture.h"
+#include "tests/support/pixel_oracle.h"
+#include "tests/support/recording_host.h"
 
 namespace orvalen::test {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "app/resource.h"
+#include "win/app/resource.h"
 #include "tests/win/dialog_script.h"
 #include "tests/win/shell_recorder.h"
-#include "ui/about_dialog.h"
+#include "win/app/about_dialog.h"
 
 namespace orvalen::test {
 namespace {

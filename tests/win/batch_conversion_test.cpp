@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/list_control.h"
-#include "app/framework/wide_text.h"
-#include "engine/texts.h"
-#include "tests/unit/bmp_fixture.h"
+#include "win/framework/list_control.h"
+#include "win/framework/wide_text.h"
+#include "convert/texts.h"
+#include "tests/support/bmp_fixture.h"
 #include "tests/win/drop_files.h"
 #include "tests/win/main_window_test.h"
 #include "tests/win/test_files.h"

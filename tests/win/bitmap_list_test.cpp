@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/framework/list_control.h"
-#include "app/framework/wide_text.h"
+#include "win/framework/list_control.h"
+#include "win/framework/wide_text.h"
 #include "tests/win/case_name.h"
 #include "tests/win/drop_files.h"
 #include "tests/win/main_window_test.h"
 #include "tests/win/test_files.h"
-#include "ui/bitmap_rows.h"
+#include "win/app/bitmap_rows.h"
 
 namespace orvalen::test {
 namespace {

@@ -2,8 +2,9 @@
 # Checks that the resource script is stored in GBK and read as such: compiled as it is,
 # and as a UTF-8 copy declared code page 65001, it must give byte-identical resources. A
 # text saved in another encoding, or a lost code_page pragma, makes them differ.
-#   check-rc-encoding.sh WINDRES APP_DIR WORK_DIR GENERATED_DIR
-# GENERATED_DIR holds the headers CMake writes, such as orvalen_version.h.
+#   check-rc-encoding.sh WINDRES RC_DIR WORK_DIR GENERATED_DIR
+# RC_DIR is the folder of orvalen.rc; GENERATED_DIR holds the headers CMake writes, such as
+# orvalen_version.h.
 set -euo pipefail
 windres="$1" app="$2" work="$3" generated="$4"
 mkdir -p "${work}"

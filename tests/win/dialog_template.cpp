@@ -1,6 +1,6 @@
 #include "tests/win/dialog_template.h"
 
-#include "app/framework/wide_text.h"
+#include "win/framework/wide_text.h"
 
 #include <algorithm>
 #include <cstring>

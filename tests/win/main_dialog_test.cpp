@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/application.h"
-#include "app/resource.h"
+#include "win/framework/application.h"
+#include "win/app/resource.h"
 #include "tests/win/case_name.h"
 #include "tests/win/dialog_script.h"
 #include "tests/win/main_window_test.h"
 #include "tests/win/menu_reader.h"
-#include "ui/main_dialog.h"
+#include "win/app/main_dialog.h"
 
 namespace orvalen::test {
 namespace {

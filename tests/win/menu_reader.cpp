@@ -1,6 +1,6 @@
 #include "tests/win/menu_reader.h"
 
-#include "app/framework/wide_text.h"
+#include "win/framework/wide_text.h"
 
 namespace orvalen::test {
 

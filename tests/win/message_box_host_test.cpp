@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/message_box_host.h"
+#include "win/app/message_box_host.h"
 #include "tests/win/case_name.h"
 #include "tests/win/dialog_script.h"
 

@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/wide_text.h"
-#include "app/resource.h"
-#include "engine/byte_order.h"
-#include "engine/icon_image.h"
-#include "engine/texts.h"
-#include "tests/unit/bmp_fixture.h"
+#include "win/framework/wide_text.h"
+#include "win/app/resource.h"
+#include "base/byte_order.h"
+#include "format/icon_image.h"
+#include "convert/texts.h"
+#include "tests/support/bmp_fixture.h"
 #include "tests/win/dialog_items.h"
 #include "tests/win/dialog_script.h"
 #include "tests/win/test_files.h"
-#include "ui/options_dialog.h"
+#include "win/app/options_dialog.h"
 
 namespace orvalen::test {
 namespace {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "win/framework/scoped_handles.h"
+
 namespace orvalen::test {
 namespace {
 
@@ -55,6 +57,8 @@ TEST(Program, StartsIntoItsMainWindowAndEscapeEndsIt) {
   ASSERT_TRUE(CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                              &startup, &process))
       << "cannot start " << path.size() << "-character path, error " << GetLastError();
+  const KernelHandle thread(process.hThread);
+  const KernelHandle program(process.hProcess);
 
   const HWND main = WaitForMainWindow(process.dwProcessId, 20000);
   EXPECT_NE(main, nullptr) << "no main window appeared";
@@ -62,16 +66,14 @@ TEST(Program, StartsIntoItsMainWindowAndEscapeEndsIt) {
     const UINT scan = MapVirtualKeyW(VK_ESCAPE, MAPVK_VK_TO_VSC);
     PostMessageW(main, WM_KEYDOWN, VK_ESCAPE, 1 | (static_cast<LPARAM>(scan) << 16));
   }
-  const DWORD waited = WaitForSingleObject(process.hProcess, 20000);
+  const DWORD waited = WaitForSingleObject(program.Get(), 20000);
   EXPECT_EQ(waited, WAIT_OBJECT_0) << "the program did not end";
   if (waited != WAIT_OBJECT_0) {
-    TerminateProcess(process.hProcess, 1);
+    TerminateProcess(program.Get(), 1);
   }
   DWORD exitCode = 1;
-  GetExitCodeProcess(process.hProcess, &exitCode);
+  GetExitCodeProcess(program.Get(), &exitCode);
   EXPECT_EQ(exitCode, 0u);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
 }
 
 }  // namespace

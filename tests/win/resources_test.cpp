@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/resource.h"
+#include "win/app/resource.h"
 #include "tests/win/case_name.h"
 #include "tests/win/dialog_template.h"
+#include "win/framework/scoped_handles.h"
 
 namespace orvalen::test {
 namespace {
@@ -233,18 +234,17 @@ TEST_P(IconResources, HoldEightBitImagesOfTheirSizesThatThePlatformLoads) {
     EXPECT_EQ(image.biHeight, 2 * size);  // the colour rows and the mask rows
     EXPECT_EQ(image.biBitCount, 8);
 
-    const auto loaded = static_cast<HICON>(LoadImageW(
-        GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon.id), IMAGE_ICON, size, size, 0));
-    ASSERT_NE(loaded, nullptr);
+    const ScopedIcon loaded(static_cast<HICON>(LoadImageW(
+        GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon.id), IMAGE_ICON, size, size, 0)));
+    ASSERT_TRUE(loaded);
     ICONINFO info{};
-    ASSERT_TRUE(GetIconInfo(loaded, &info));
+    ASSERT_TRUE(GetIconInfo(loaded.Get(), &info));
+    const GdiObject colourBitmap(info.hbmColor);  // GetIconInfo made both bitmaps for us
+    const GdiObject maskBitmap(info.hbmMask);
     BITMAP colour{};
     GetObjectW(info.hbmColor, sizeof colour, &colour);
     EXPECT_EQ(colour.bmWidth, size);
     EXPECT_EQ(colour.bmHeight, size);
-    DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
-    DestroyIcon(loaded);
   }
 }
 
@@ -271,16 +271,14 @@ TEST_P(BitmapResources, AreEightBitPicturesOfTheirSize) {
   EXPECT_EQ(header.biBitCount, 8);
   EXPECT_EQ(header.biCompression, static_cast<DWORD>(BI_RGB));
 
-  const auto loaded = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
-                                                      MAKEINTRESOURCEW(bitmap.id), IMAGE_BITMAP,
-                                                      0, 0, LR_CREATEDIBSECTION));
-  ASSERT_NE(loaded, nullptr);
+  const GdiObject loaded(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(bitmap.id),
+                                    IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  ASSERT_TRUE(loaded);
   BITMAP info{};
-  GetObjectW(loaded, sizeof info, &info);
+  GetObjectW(loaded.Get(), sizeof info, &info);
   EXPECT_EQ(info.bmWidth, bitmap.width);
   EXPECT_EQ(info.bmHeight, bitmap.height);
   EXPECT_EQ(info.bmBitsPixel, 8);
-  DeleteObject(loaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Artwork, BitmapResources,

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/application.h"
-#include "app/shell.h"
+#include "win/framework/application.h"
+#include "win/framework/shell.h"
 
 namespace orvalen::test {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "app/framework/wide_text.h"
-#include "tests/unit/bmp_fixture.h"
+#include "win/framework/wide_text.h"
+#include "tests/support/bmp_fixture.h"
 
 namespace orvalen::test {
 

@@ -1,0 +1,281 @@
+// Reads a .bmp file into a PackedDib. Every size is computed in 64 bits and checked
+// against the file before anything is allocated from it.
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <new>
+
+#include "base/byte_order.h"
+#include "format/color_masks.h"
+#include "convert/icon_builder.h"
+#include "convert/texts.h"
+#include "raster/pixel_sample.h"
+
+namespace orvalen {
+namespace {
+
+constexpr std::uint16_t kBitmapSignature = 0x4D42;  // "BM"
+
+// Why a read failed; mapped to the user's text in one place.
+enum class ReadError { None, Open, Read, NotBitmap, Allocation, UnsupportedHeader };
+
+const char* TextOf(ReadError error) {
+  switch (error) {
+    case ReadError::Open: return texts::kOpenFileError;
+    case ReadError::Read: return texts::kReadFileError;
+    case ReadError::NotBitmap: return texts::kNotABitmap;
+    case ReadError::Allocation: return texts::kDibAllocationFailed;
+    case ReadError::UnsupportedHeader: return texts::kOs2NotSupported;
+    case ReadError::None: break;
+  }
+  return "";
+}
+
+bool ReadExactly(ReadableFile& file, void* buffer, std::size_t count) {
+  const auto got = file.Read(buffer, count);
+  return got && *got == count;
+}
+
+
+// Turns rows stored top row first into rows stored bottom row first.
+void ReverseRows(std::uint8_t* rows, std::uint64_t stride, std::uint64_t count) {
+  for (std::uint64_t top = 0, bottom = count; top + 1 < bottom; ++top, --bottom) {
+    std::swap_ranges(rows + top * stride, rows + (top + 1) * stride, rows + (bottom - 1) * stride);
+  }
+}
+
+// What the two headers of a file say, checked against the file's size.
+struct Layout {
+  BitmapInfoHeader header;
+  std::uint32_t offBits = 0;
+  std::optional<ColorMasks> masks;  // 16- and 32-bit pixels laid out by colour masks
+  std::uint64_t tableBytes = 0;
+  std::uint64_t rowsStart = 0;
+  std::uint64_t stride = 0;
+  std::uint64_t rowCount = 0;  // the height's magnitude: top-down rows are stored bottom-up
+  std::uint64_t pixelBytes = 0;
+};
+
+// Reads the file header and the info header and checks every size they announce, so that
+// nothing is allocated for what the file does not hold. Leaves the file after the info
+// header.
+ReadError ReadLayout(ReadableFile& file, Layout& l) {
+  std::uint8_t fileHeader[kFileHeaderSize];
+  if (!ReadExactly(file, fileHeader, sizeof fileHeader)) return ReadError::Read;
+  if (LoadU16(fileHeader) != kBitmapSignature || LoadU16(fileHeader + 6) != 0 ||
+      LoadU16(fileHeader + 8) != 0) {
+    return ReadError::NotBitmap;
+  }
+  l.offBits = LoadU32(fileHeader + 10);
+
+  std::uint8_t infoBytes[kInfoHeaderSize];
+  if (!ReadExactly(file, infoBytes, sizeof infoBytes)) return ReadError::Read;
+  l.header = ReadInfoHeader(infoBytes);
+  if (l.header.biSize != kInfoHeaderSize) return ReadError::UnsupportedHeader;
+  std::uint64_t headersEnd = kFileHeaderSize + kInfoHeaderSize;
+  if (HasColorMasks(l.header)) {  // the masks lie between the info header and the table
+    std::uint8_t maskBytes[kColorMasksSize];
+    if (!ReadExactly(file, maskBytes, sizeof maskBytes)) return ReadError::Read;
+    l.masks = ReadColorMasks(maskBytes, l.header.biBitCount);
+    if (!l.masks) return ReadError::NotBitmap;
+    headersEnd += kColorMasksSize;
+  }
+
+  l.tableBytes = ColorTableBytes(l.header);
+  const std::int64_t stride = RowStride(l.header);
+  l.rowCount = static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(l.header.biHeight)));
+  constexpr std::uint64_t kMaxBlock = std::numeric_limits<std::uint32_t>::max();
+  if (stride < 0 || static_cast<std::uint64_t>(stride) > kMaxBlock ||
+      l.rowCount > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+    return ReadError::Allocation;
+  }
+  l.stride = static_cast<std::uint64_t>(stride);
+  l.pixelBytes = l.stride * l.rowCount;  // < 2^63
+  if (kInfoHeaderSize + l.tableBytes + l.pixelBytes > kMaxBlock) return ReadError::Allocation;
+
+  // Refuse a header that announces more than the file holds before allocating for it.
+  l.rowsStart = l.offBits != 0 ? l.offBits : headersEnd + l.tableBytes;
+  const std::uint64_t fileSize = file.Size();
+  if (headersEnd + l.tableBytes > fileSize || l.pixelBytes > fileSize || l.rowsStart > fileSize - l.pixelBytes) {
+    return ReadError::Read;
+  }
+  return ReadError::None;
+}
+
+// Appends `count` bytes of the file to `block`, which has room reserved for them, through
+// a small buffer: the block's memory is written once, by the copy, and never zeroed first,
+// which for a large bitmap costs as much as reading it.
+bool AppendExactly(ReadableFile& file, std::vector<std::uint8_t>& block, std::uint64_t count) {
+  constexpr std::uint64_t kChunk = std::uint64_t{256} << 10;
+  std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min(count, kChunk)));
+  while (count != 0) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, chunk.size()));
+    if (!ReadExactly(file, chunk.data(), n)) return false;
+    block.insert(block.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+    count -= n;
+  }
+  return true;
+}
+
+// What the conversion can turn into an icon: plain rows (or rows laid out by usable colour
+// masks) of one plane at a depth the raster surfaces hold. Anything else would become a
+// wrong picture reported as success.
+bool IsConvertible(const Layout& l) {
+  const std::uint16_t depths[] = {1, 4, 8, 16, 24, 32};
+  return (l.header.biCompression == 0 || l.masks) && l.header.biPlanes == 1 &&
+         std::find(std::begin(depths), std::end(depths), l.header.biBitCount) != std::end(depths);
+}
+
+// The header as the DIB read from the file holds it: a top-down bitmap's rows are stored
+// bottom-up, so its height is made positive, and pixels laid out by masks are stored plain.
+BitmapInfoHeader StoredHeader(const Layout& l) {
+  BitmapInfoHeader header = l.header;
+  header.biHeight = static_cast<std::int32_t>(l.rowCount);
+  if (l.masks) header.biCompression = 0;
+  return header;
+}
+
+ReadError ReadBitmap(ReadableFile& file, std::unique_ptr<PackedDib>& result) {
+  Layout l;
+  if (const ReadError error = ReadLayout(file, l); error != ReadError::None) return error;
+
+  std::vector<std::uint8_t> block;
+  block.reserve(static_cast<std::size_t>(kInfoHeaderSize + l.tableBytes + l.pixelBytes));
+  block.resize(kInfoHeaderSize);
+  WriteInfoHeader(block.data(), l.header);
+  if (!AppendExactly(file, block, l.tableBytes)) return ReadError::Read;
+  if (l.offBits != 0 && !file.Seek(l.offBits)) return ReadError::Read;
+  if (!AppendExactly(file, block, l.pixelBytes)) return ReadError::Read;
+  // Checked once the file has been read in full, so that a compressed file whose data is
+  // shorter than the rows it announces is still a read error.
+  if (!IsConvertible(l)) return ReadError::NotBitmap;
+  std::uint8_t* rows = block.data() + kInfoHeaderSize + l.tableBytes;
+  if (l.header.biHeight < 0) ReverseRows(rows, l.stride, l.rowCount);
+  if (l.masks) MakeRowsPlain(rows, l.rowCount, l.stride, l.header.biWidth, l.header.biBitCount, *l.masks);
+  WriteInfoHeader(block.data(), StoredHeader(l));
+  result = std::make_unique<PackedDib>(std::move(block));
+  return ReadError::None;
+}
+
+// The reader's checks without the pixel rows: the sizes against the file, then the format.
+ReadError CheckBitmap(ReadableFile& file, BitmapInfoHeader& result) {
+  Layout l;
+  if (const ReadError error = ReadLayout(file, l); error != ReadError::None) return error;
+  if (!IsConvertible(l)) return ReadError::NotBitmap;
+  result = StoredHeader(l);
+  return ReadError::None;
+}
+
+// Copies pixel `from` of one stored row to pixel `to` of another as it is stored: the
+// palette index, or the bytes of the pixel untouched (colour masks may use every bit).
+template <unsigned Bits>
+void CopyStoredPixel(const std::uint8_t* fromRow, std::size_t from, std::uint8_t* toRow, std::size_t to) {
+  if constexpr (Bits < 8) {
+    StoreSample<Bits>(toRow, to, LoadSample<Bits>(fromRow, from));
+  } else {
+    constexpr std::size_t kBytes = Bits / 8;
+    std::copy_n(fromRow + kBytes * from, kBytes, toRow + kBytes * to);
+  }
+}
+
+// The selected pixels of a bitmap the reader accepts, as a DIB of their own; the rows that
+// are not selected are skipped, not read.
+ReadError ReadPixels(ReadableFile& file, const CIconBuilder::PixelSelector& select,
+                     std::unique_ptr<PackedDib>& result) {
+  Layout l;
+  if (const ReadError error = ReadLayout(file, l); error != ReadError::None) return error;
+  if (!IsConvertible(l)) return ReadError::NotBitmap;
+  const BitmapInfoHeader stored = StoredHeader(l);
+  const CIconBuilder::PixelSelection picked = select(stored.biWidth, stored.biHeight);
+  const auto outside = [](std::int32_t position, std::int64_t length) { return position < 0 || position >= length; };
+  if (std::any_of(picked.rows.begin(), picked.rows.end(), [&](std::int32_t r) { return outside(r, stored.biHeight); }) ||
+      std::any_of(picked.columns.begin(), picked.columns.end(),
+                  [&](std::int32_t c) { return outside(c, stored.biWidth); })) {
+    return ReadError::Read;  // a selection outside the picture: nothing to read it from
+  }
+  constexpr std::size_t kMaxSide = std::numeric_limits<std::int32_t>::max();
+  if (picked.rows.size() > kMaxSide || picked.columns.size() > kMaxSide) return ReadError::Allocation;
+
+  BitmapInfoHeader part = stored;
+  part.biWidth = static_cast<std::int32_t>(picked.columns.size());
+  part.biHeight = static_cast<std::int32_t>(picked.rows.size());
+  const std::uint64_t partStride = static_cast<std::uint64_t>(RowStride(part));
+  const std::uint64_t blockSize = kInfoHeaderSize + l.tableBytes + partStride * picked.rows.size();  // < 2^63
+  if (blockSize > std::numeric_limits<std::uint32_t>::max()) return ReadError::Allocation;
+  std::vector<std::uint8_t> block;
+  block.reserve(static_cast<std::size_t>(blockSize));
+  block.resize(kInfoHeaderSize);
+  WriteInfoHeader(block.data(), part);
+  if (!AppendExactly(file, block, l.tableBytes)) return ReadError::Read;
+  block.resize(static_cast<std::size_t>(blockSize), 0);
+  if (picked.columns.empty()) {
+    result = std::make_unique<PackedDib>(std::move(block));
+    return ReadError::None;
+  }
+
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(l.stride));
+  for (std::size_t y = 0; y < picked.rows.size(); ++y) {
+    const auto r = static_cast<std::uint64_t>(picked.rows[y]);
+    const std::uint64_t storedIndex = l.header.biHeight < 0 ? r : l.rowCount - 1 - r;
+    if (!file.Seek(l.rowsStart + storedIndex * l.stride) || !ReadExactly(file, row.data(), row.size())) {
+      return ReadError::Read;
+    }
+    std::uint8_t* out = block.data() + kInfoHeaderSize + l.tableBytes + partStride * (picked.rows.size() - 1 - y);
+    DispatchDepth(l.header.biBitCount, [&](auto depth) {
+      constexpr unsigned kBits = decltype(depth)::value;
+      for (std::size_t x = 0; x < picked.columns.size(); ++x) {
+        CopyStoredPixel<kBits>(row.data(), static_cast<std::size_t>(picked.columns[x]), out, x);
+      }
+    });
+    if (l.masks) MakeRowsPlain(out, 1, partStride, picked.columns.size(), l.header.biBitCount, *l.masks);
+  }
+  result = std::make_unique<PackedDib>(std::move(block));
+  return ReadError::None;
+}
+
+// Opens the file at `path` and runs `read` on it; shows the message of its error, if any,
+// once the file is closed. True when it succeeded.
+template <class Read>
+bool ReadFileAt(FileSystem& files, MessageHost& host, const std::string& path, Read read) {
+  ReadError error = ReadError::Open;
+  if (auto file = files.OpenRead(path)) {
+    try {
+      error = read(*file);
+    } catch (const std::bad_alloc&) {
+      error = ReadError::Allocation;
+    }
+  }  // the file is closed here, before any message is shown
+  if (error == ReadError::None) return true;
+  host.ShowMessage(TextOf(error), path, MessageKind::Plain);
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<PackedDib> CIconBuilder::LoadBitmapFile(const std::string& path) {
+  std::unique_ptr<PackedDib> dib;
+  if (!ReadFileAt(m_files, m_host, path, [&](ReadableFile& file) { return ReadBitmap(file, dib); })) {
+    return nullptr;
+  }
+  m_lastDib = dib.get();
+  return dib;
+}
+
+std::unique_ptr<PackedDib> CIconBuilder::LoadBitmapPixels(const std::string& path, const PixelSelector& select) {
+  std::unique_ptr<PackedDib> dib;
+  if (!ReadFileAt(m_files, m_host, path, [&](ReadableFile& file) { return ReadPixels(file, select, dib); })) {
+    return nullptr;
+  }
+  m_lastDib = dib.get();
+  return dib;
+}
+
+std::optional<BitmapInfoHeader> CIconBuilder::CheckBitmapFile(const std::string& path) {
+  BitmapInfoHeader header;
+  if (!ReadFileAt(m_files, m_host, path, [&](ReadableFile& file) { return CheckBitmap(file, header); })) {
+    return std::nullopt;
+  }
+  return header;
+}
+
+}  // namespace orvalen

@@ -1,0 +1,267 @@
+#include "convert/color_census.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "base/byte_order.h"
+#include "format/color_masks.h"
+#include "format/packed_dib.h"
+#include "raster/pixel_sample.h"
+
+namespace orvalen {
+namespace {
+
+constexpr std::uint64_t kChunkRows = 100;
+// Fewer rows when 100 would not fit in this many bytes: a buffer that stays in the cache
+// scans faster and costs fewer fresh pages.
+constexpr std::uint64_t kChunkBytes = std::uint64_t{256} << 10;
+constexpr std::uint32_t kColorBits = 0x00FFFFFFu;  // blue, green, red
+constexpr std::uint16_t kFirstFreeEntry = 2;
+
+// Where the pixels of the rows lie, as the census reads them.
+struct RowLayout {
+  std::uint16_t bits = 0;
+  std::size_t width = 0;          // 0 when the header's width is not positive
+  std::uint64_t rowSize = 0;      // bytes from one stored row to the next
+  std::uint64_t pixelBytes = 0;   // bytes the pixels of one row occupy
+  std::span<const std::uint8_t> table;  // the colour-table entries the header block holds
+};
+
+RowLayout LayoutOf(std::span<const std::uint8_t> headerBlock) {
+  const BitmapInfoHeader h = ReadInfoHeader(headerBlock.data());
+  RowLayout l;
+  l.bits = h.biBitCount;
+  l.width = h.biWidth > 0 ? static_cast<std::size_t>(h.biWidth) : 0;
+  const std::uint64_t rows = static_cast<std::uint64_t>(std::abs(std::int64_t{h.biHeight}));
+  l.rowSize = rows != 0 ? h.biSizeImage / rows : 0;
+  const std::int64_t stride = RowStride(h);
+  if (stride > 0 && l.rowSize < static_cast<std::uint64_t>(stride)) l.rowSize = static_cast<std::uint64_t>(stride);
+  l.pixelBytes = IsSurfaceDepth(l.bits) ? PixelBytes(l.bits, l.width) : 0;
+  const std::size_t entries = std::min<std::size_t>(ColorCount(h), (headerBlock.size() - kInfoHeaderSize) / 4);
+  l.table = headerBlock.subspan(kInfoHeaderSize, 4 * entries);
+  return l;
+}
+
+// How many whole rows' pixels lie in the first `bytes` bytes (the last row's padding may
+// be missing).
+std::uint64_t RowsHeld(std::uint64_t bytes, const RowLayout& l) {
+  if (l.rowSize == 0 || l.rowSize < l.pixelBytes || bytes < l.pixelBytes) return 0;
+  return (bytes - l.pixelBytes) / l.rowSize + 1;
+}
+
+// Start of a stored row: its offset in the buffer, rounded down to a whole 16- or 32-bit
+// word for those depths, whose pixels are read as words from the buffer's start.
+template <unsigned Bits>
+const std::uint8_t* RowStart(const std::uint8_t* rows, std::uint64_t offset) {
+  constexpr std::uint64_t kWord = Bits >= 16 && Bits != 24 ? Bits / 8 : 1;
+  return rows + offset / kWord * kWord;
+}
+
+template <unsigned Bits>
+std::uint32_t PixelAt(const RowLayout& l, const std::uint8_t* row, std::size_t x) {
+  const std::uint32_t sample = LoadSample<Bits>(row, x);
+  if constexpr (Bits <= 8) {
+    return 4u * sample < l.table.size() ? LoadU32(&l.table[4u * sample]) : 0;
+  } else {
+    return sample;
+  }
+}
+
+// Which colours (blue, green, red) are listed: one bit for each of the 2^24 colours, so
+// that a lookup is one bit test whatever the number of colours listed.
+class ListedColors {
+ public:
+  // Starts with the colours of the table's entries in use.
+  ListedColors(std::span<const std::uint32_t> table, std::uint16_t counter)
+      : m_words(static_cast<std::uint64_t*>(std::calloc(kWords, sizeof(std::uint64_t)))) {
+    if (!m_words) throw std::bad_alloc();
+    for (std::size_t i = 0; i < std::min<std::size_t>(counter, table.size()); ++i) Add(table[i] & kColorBits);
+  }
+  bool Contains(std::uint32_t key) const { return (m_words[key / 64] >> (key % 64)) & 1u; }
+  void Add(std::uint32_t key) { m_words[key / 64] |= std::uint64_t{1} << (key % 64); }
+
+ private:
+  static constexpr std::size_t kWords = (kColorBits + 1) / 64;
+  struct Free {
+    void operator()(std::uint64_t* words) const { std::free(words); }
+  };
+  // calloc, not a vector: the 2 MiB come zeroed from the system untouched, so only the
+  // pages of the colours met are ever written, rather than all 512 at every census.
+  std::unique_ptr<std::uint64_t[], Free> m_words;
+};
+
+// Lists one colour if it is new. False when it is new and the table is full.
+bool List(std::uint32_t color, ListedColors& listed, std::span<std::uint32_t> table,
+          std::uint16_t& counter) {
+  const std::uint32_t key = color & kColorBits;
+  if (listed.Contains(key)) return true;
+  if (counter >= table.size()) return false;
+  listed.Add(key);
+  table[counter++] = color;
+  return true;
+}
+
+// Pixels tested together: when all of them show listed colours, which is nearly always
+// once the first rows are scanned, they cost one branch rather than one each.
+constexpr std::size_t kBlockPixels = 8;
+
+template <unsigned Bits>
+int ScanRowsOf(const RowLayout& l, const std::uint8_t* rows, std::uint64_t rowCount,
+               std::span<std::uint32_t> table, std::uint16_t& counter, ListedColors& listed) {
+  for (std::uint64_t r = 0; r < rowCount; ++r) {
+    const std::uint8_t* row = RowStart<Bits>(rows, r * l.rowSize);
+    std::size_t x = 0;
+    for (; x + kBlockPixels <= l.width; x += kBlockPixels) {
+      bool allListed = true;
+      for (std::size_t k = 0; k < kBlockPixels; ++k) {
+        allListed &= listed.Contains(PixelAt<Bits>(l, row, x + k) & kColorBits);
+      }
+      if (allListed) continue;
+      // Listed in order, so the first appearance of each new colour decides its entry.
+      for (std::size_t k = 0; k < kBlockPixels; ++k) {
+        if (!List(PixelAt<Bits>(l, row, x + k), listed, table, counter)) return kCensusTableFull;
+      }
+    }
+    for (; x < l.width; ++x) {
+      if (!List(PixelAt<Bits>(l, row, x), listed, table, counter)) return kCensusTableFull;
+    }
+  }
+  return counter;
+}
+
+// Scans the first `rowCount` rows of `rows` or as many as it holds, whichever is fewer.
+int ScanListed(const RowLayout& l, std::span<const std::uint8_t> rows, std::uint64_t rowCount,
+               std::span<std::uint32_t> table, std::uint16_t& counter, ListedColors& listed) {
+  const std::uint64_t held = std::min(rowCount, RowsHeld(rows.size(), l));
+  int result = counter;
+  const bool readable = DispatchDepth(l.bits, [&](auto depth) {
+    result = ScanRowsOf<decltype(depth)::value>(l, rows.data(), held, table, counter, listed);
+  });
+  if (readable) return result;
+  // Pixels of any other depth read as black.
+  if (rowCount == 0 || l.width == 0) return counter;
+  return List(0, listed, table, counter) ? int{counter} : int{kCensusTableFull};
+}
+
+// The limit: the table's size, as far as a 16-bit counter reaches.
+std::span<std::uint32_t> Limited(std::span<std::uint32_t> table) {
+  return table.first(std::min<std::size_t>(table.size(), UINT16_MAX));
+}
+
+// a x b, or the largest value when that does not fit: a row size may come near 2^60.
+std::uint64_t SaturatingProduct(std::uint64_t a, std::uint64_t b) {
+  return a != 0 && b > UINT64_MAX / a ? UINT64_MAX : a * b;
+}
+
+bool ReadAll(ReadableFile& file, std::uint8_t* buffer, std::size_t count) {
+  const std::optional<std::size_t> got = file.Read(buffer, count);
+  return got && *got == count;
+}
+
+int Collect(ReadableFile& file, std::span<std::uint32_t> table, CensusScan scan) {
+  std::array<std::uint8_t, kFileHeaderSize + kInfoHeaderSize> headers{};
+  if (!ReadAll(file, headers.data(), headers.size())) return kCensusUnreadable;
+  BitmapInfoHeader info = ReadInfoHeader(headers.data() + kFileHeaderSize);
+  // Pixels laid out by colour masks are made plain as they are read, as the reader does.
+  std::optional<ColorMasks> masks;
+  std::uint64_t headersEnd = headers.size();
+  if (HasColorMasks(info)) {
+    std::array<std::uint8_t, kColorMasksSize> maskBytes{};
+    if (!ReadAll(file, maskBytes.data(), maskBytes.size())) return kCensusUnreadable;
+    masks = ReadColorMasks(maskBytes.data(), info.biBitCount);
+    if (!masks) return kCensusCompressed;
+    info.biCompression = 0;
+    headersEnd += kColorMasksSize;
+  }
+  if (info.biCompression != 0) return kCensusCompressed;
+
+  // The header block: the info header and as much colour table as the header announces,
+  // which the file must hold.
+  const std::uint64_t tableBytes = ColorTableBytes(info);
+  if (tableBytes > file.Size() - headersEnd) return kCensusUnreadable;
+  std::vector<std::uint8_t> headerBlock(kInfoHeaderSize + tableBytes);
+  WriteInfoHeader(headerBlock.data(), info);
+  if (!ReadAll(file, headerBlock.data() + kInfoHeaderSize, tableBytes)) return kCensusUnreadable;
+
+  const RowLayout l = LayoutOf(headerBlock);
+  if (!IsSurfaceDepth(l.bits)) return kCensusUnreadable;
+  std::uint16_t counter = kFirstFreeEntry;
+  const std::uint64_t rowCount = static_cast<std::uint64_t>(std::abs(std::int64_t{info.biHeight}));
+  if (l.width == 0 || rowCount == 0) return counter;
+
+  // Rows follow bfOffBits, or the colour table when it is 0. Only what the file holds is
+  // read, so no header can make the buffer larger than the file.
+  const std::uint32_t offBits = LoadU32(headers.data() + 10);
+  const std::uint64_t rowsOffset = offBits != 0 ? offBits : headersEnd + tableBytes;
+  const std::uint64_t available =
+      std::min(rowsOffset <= file.Size() ? file.Size() - rowsOffset : 0, SaturatingProduct(rowCount, l.rowSize));
+  const std::uint64_t rowsInFile = std::min(RowsHeld(available, l), rowCount);
+  if (rowsInFile == 0) return kCensusUnreadable;
+  if (!file.Seek(rowsOffset)) return kCensusUnreadable;
+
+  table = Limited(table);
+  ListedColors listed(table, counter);
+  const std::uint64_t chunkRows = std::clamp<std::uint64_t>(kChunkBytes / std::max<std::uint64_t>(l.rowSize, 1), 1, kChunkRows);
+  std::vector<std::uint8_t> chunk(std::min(SaturatingProduct(chunkRows, l.rowSize), available));
+  for (std::uint64_t first = 0; first < rowsInFile; first += chunkRows) {
+    const std::uint64_t rows = std::min(chunkRows, rowsInFile - first);
+    const std::uint64_t want = std::min(SaturatingProduct(rows, l.rowSize), available - first * l.rowSize);
+    const std::optional<std::size_t> got = file.Read(chunk.data(), want);
+    if (!got) return kCensusUnreadable;
+    const std::uint64_t held = std::min(rows, RowsHeld(*got, l));
+    if (masks) MakeRowsPlain(chunk.data(), held, l.rowSize, l.width, l.bits, *masks);
+    const int result = ScanListed(l, std::span(chunk.data(), *got), held, table, counter, listed);
+    if (result < 0) return result;
+    if (held < rows) return kCensusUnreadable;
+    if (scan == CensusScan::UntilFull && counter >= table.size()) return counter;
+  }
+  return rowsInFile < rowCount ? int{kCensusUnreadable} : int{counter};
+}
+
+}  // namespace
+
+int CColorCensus::CollectColors(FileSystem& files, const std::string& path,
+                                std::span<std::uint32_t> table, CensusScan scan) {
+  const std::unique_ptr<ReadableFile> file = files.OpenRead(path);
+  if (!file) return kCensusCannotOpen;
+  try {
+    return Collect(*file, table, scan);
+  } catch (const std::bad_alloc&) {
+    return kCensusNoMemory;
+  }
+}
+
+int CColorCensus::ScanRows(std::span<const std::uint8_t> headerBlock,
+                           std::span<const std::uint8_t> rows, std::uint32_t rowCount,
+                           std::span<std::uint32_t> table, std::uint16_t& counter) {
+  if (headerBlock.size() < kInfoHeaderSize) return kCensusUnreadable;
+  if (ReadInfoHeader(headerBlock.data()).biCompression != 0) return kCensusCompressed;
+  try {
+    table = Limited(table);
+    ListedColors listed(table, counter);
+    return ScanListed(LayoutOf(headerBlock), rows, rowCount, table, counter, listed);
+  } catch (const std::bad_alloc&) {
+    return kCensusNoMemory;
+  }
+}
+
+std::uint32_t CColorCensus::PixelColor(std::span<const std::uint8_t> headerBlock,
+                                       std::uint32_t row, std::int32_t column,
+                                       std::span<const std::uint8_t> rows) {
+  if (headerBlock.size() < kInfoHeaderSize || column < 0) return 0;
+  const RowLayout l = LayoutOf(headerBlock);
+  const auto x = static_cast<std::size_t>(column);
+  if (x >= l.width || RowsHeld(rows.size(), l) <= row) return 0;
+  std::uint32_t color = 0;
+  DispatchDepth(l.bits, [&](auto depth) {
+    constexpr unsigned kBits = decltype(depth)::value;
+    color = PixelAt<kBits>(l, RowStart<kBits>(rows.data(), row * l.rowSize), x);
+  });
+  return color;
+}
+
+}  // namespace orvalen

@@ -1,0 +1,129 @@
+#include "convert/conversion_job.h"
+
+#include <cstdio>
+
+#include "base/decimal_text.h"
+#include "convert/texts.h"
+
+namespace orvalen {
+namespace {
+
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+#else
+constexpr char kSeparator = '/';
+bool IsSeparator(char c) { return c == '/'; }
+#endif
+
+std::string Formatted(const char* format, int code) {
+  char text[256];
+  std::snprintf(text, sizeof text, format, code);
+  return text;
+}
+
+// Largest checked size wins: 48 over 32 over 16. 0 when none is checked.
+std::uint32_t IconSize(const JobControls& controls) {
+  std::uint32_t size = 0;
+  if (controls.size16) size = 16;
+  if (controls.size32) size = 32;
+  if (controls.size48) size = 48;
+  return size;
+}
+
+// The images that a multi-image icon holds: every converted slot below the count, in order.
+IconSet ConvertedImages(const IconSet& set) {
+  IconSet result;
+  for (std::uint32_t i = 0; i < set.count && i < set.images.size(); ++i) {
+    if (set.converted[i]) result.images.push_back(set.images[i]);
+  }
+  result.count = static_cast<std::uint32_t>(result.images.size());
+  result.converted.assign(result.count, true);
+  return result;
+}
+
+}  // namespace
+
+std::string SingleIconPath(const std::string& bitmapPath) {
+  const std::size_t keep = bitmapPath.size() >= 4 ? bitmapPath.size() - 4 : 0;
+  return bitmapPath.substr(0, keep) + ".ico";
+}
+
+std::string FolderOf(const std::string& path) {
+  std::size_t last = path.size();
+  while (last > 0 && !IsSeparator(path[last - 1])) --last;
+  if (last == 0) return {};  // a bare name: the current folder
+  const std::size_t folderEnd = last - 1;
+  // A root keeps its separator: "/" on POSIX, "C:\" on Windows.
+  const bool root = folderEnd == 0 || (folderEnd == 2 && path[1] == ':');
+  return path.substr(0, root ? folderEnd + 1 : folderEnd);
+}
+
+std::string MultiIconPath(const std::string& folder) {
+  if (folder.empty()) return kMultiImageFileName;
+  return folder + kSeparator + kMultiImageFileName;
+}
+
+std::uint32_t TypedColor(const std::string& red, const std::string& green, const std::string& blue) {
+  const auto low8 = [](const std::string& text) { return static_cast<std::uint32_t>(LeadingInt(text)) & 0xFFu; };
+  return low8(red) | (low8(green) << 8) | (low8(blue) << 16);
+}
+
+int RunConversionJob(const JobControls& controls, ConversionJobMembers& members, CIconBuilder& builder,
+                     MessageHost& dialogHost, const std::string& outputPath) {
+  IconSet& set = *members.m_iconSet;
+  members.m_writeResult = -1;
+  const bool multi = members.m_multiResource;
+  const std::size_t slot = multi ? static_cast<std::size_t>(members.m_imageIndex) : 0;
+  set.count = multi ? static_cast<std::uint32_t>(members.m_imageCount) : 1;
+  if (set.images.size() <= slot) set.images.resize(slot + 1);
+  set.converted.resize(set.images.size(), false);
+  IconImage& image = set.images[slot];
+
+  const int position = controls.depthPosition;
+  if (position >= 0 && position < static_cast<int>(std::size(kDepthBits))) {
+    image.bitCount = static_cast<std::uint32_t>(kDepthBits[position]);
+    if (position == kSixteenBitPosition) {
+      dialogHost.ShowMessage(texts::kSixteenBitWarning, texts::kWarningCaption, MessageKind::Warning);
+    }
+  }
+  members.m_depthPos = position;
+
+  const std::uint32_t size = IconSize(controls);
+  if (size == 0) return kEndCancelled;  // the dialog always checks one size
+  image.width = image.height = size;
+
+  set.converted[slot] = false;
+  builder.PrepareImage(image);
+  // A bitmap that cannot be read (the reader has said why) or converted is never turned
+  // into a blank icon: nothing is written and the batch stops here.
+  if (!builder.LoadAndFill(members.m_path, image, controls.stretch ? 1 : 0)) return kEndCancelled;
+  set.converted[slot] = true;
+
+  if (controls.transparent) {
+    const std::uint32_t color =
+        controls.autoMask ? 0 : TypedColor(controls.redText, controls.greenText, controls.blueText);
+    builder.ApplyTransparency(image, 0, 0, color);
+  }
+
+  if (!multi) {
+    const int result = builder.WriteIconFile(set, outputPath.empty() ? SingleIconPath(members.m_path) : outputPath);
+    members.m_writeResult = result;
+    if (result == kWriteSucceeded) return kEndConverted;
+    dialogHost.ShowMessage(Formatted(texts::kWriteErrorShort, result), texts::kErrorCaption, MessageKind::Error);
+    return kEndCancelled;
+  }
+
+  members.m_path = FolderOf(members.m_path);
+  if (members.m_isLast) {
+    const int result =
+        builder.WriteIconFile(ConvertedImages(set), outputPath.empty() ? MultiIconPath(members.m_path) : outputPath);
+    members.m_writeResult = result;
+    if (result != kWriteSucceeded) {
+      dialogHost.ShowMessage(Formatted(texts::kWriteErrorLong, result), texts::kErrorCaption, MessageKind::Error);
+    }
+  }
+  return kEndConverted;
+}
+
+}  // namespace orvalen

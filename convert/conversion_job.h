@@ -1,0 +1,70 @@
+// One press of Convert in the options dialog: turns the bitmap at m_path into one image of
+// the batch's icon set with the options the dialog's controls hold, writes the icon file
+// when the set is complete, and gives the code that ends the dialog. Free of any dialog:
+// the options dialog and the command-line converter both call it.
+#pragma once
+
+#include <string>
+
+#include "convert/icon_builder.h"
+#include "format/icon_image.h"
+#include "convert/message_host.h"
+
+namespace orvalen {
+
+// End codes of the options dialog; the control ids double as end codes.
+inline constexpr int kEndConverted = 1016;  // IDC_CONVERT
+inline constexpr int kEndSkipped = 1018;    // IDC_SKIP
+inline constexpr int kEndCancelled = 2;     // IDCANCEL
+
+// Colour bits for each position of the depth trackbar (0 at the top).
+inline constexpr int kDepthBits[] = {4, 8, 16, 24};
+inline constexpr int kSixteenBitPosition = 2;
+
+// What the dialog's controls hold when Convert is pressed.
+struct JobControls {
+  int depthPosition = 1;
+  bool size16 = false;
+  bool size32 = false;
+  bool size48 = false;
+  bool stretch = false;
+  bool transparent = false;
+  bool autoMask = false;
+  std::string redText;
+  std::string greenText;
+  std::string blueText;
+};
+
+// The members of the options dialog that the job reads and changes; the dialog derives
+// from this, the batch driver sets them.
+struct ConversionJobMembers {
+  std::string m_path;          // the bitmap; cut to its folder in multi-image mode
+  int m_depthPos = 1;          // trackbar position of the last Convert
+  int m_imageIndex = 0;        // slot of the icon set this job fills
+  int m_imageCount = 1;        // images of the multi-image file
+  bool m_isLast = false;       // the last bitmap of a multi-image batch
+  bool m_multiResource = false;
+  IconSet* m_iconSet = nullptr;  // the batch's set; not owned
+  int m_writeResult = -1;        // the writer's result of the latest job; -1: it wrote nothing
+};
+
+// The name of the multi-image icon file.
+inline constexpr const char* kMultiImageFileName = "multi_resource_icon.ico";
+
+// Where the job writes: the bitmap's path less its last four bytes, then ".ico"; in
+// multi-image mode the file above in the bitmap's folder (the path is cut to it).
+std::string SingleIconPath(const std::string& bitmapPath);
+std::string FolderOf(const std::string& path);
+std::string MultiIconPath(const std::string& folder);
+
+// The transparent colour typed in the three boxes: each number's low 8 bits, as a
+// COLORREF (red in the low byte).
+std::uint32_t TypedColor(const std::string& red, const std::string& green, const std::string& blue);
+
+// Runs the job. `dialogHost` shows the job's own boxes (the 16-bit notice, the write
+// errors), owned by the dialog. `outputPath`, when not empty, replaces the icon path
+// formed from the bitmap's (the command-line converter's --output). Returns the end code.
+int RunConversionJob(const JobControls& controls, ConversionJobMembers& members, CIconBuilder& builder,
+                     MessageHost& dialogHost, const std::string& outputPath = {});
+
+}  // namespace orvalen

@@ -1,0 +1,80 @@
+// A file layer held in memory: files to read are given as bytes by path, files written
+// are kept by path once committed. Nothing touches the disk, so fuzz targets and tests
+// that count memory see only what the engine itself does.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/file_system.h"
+
+namespace orvalen::test {
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  // Makes `bytes` readable at `path`. The bytes are not copied: they must outlive every
+  // file opened on them.
+  void AddFile(const std::string& path, std::span<const std::uint8_t> bytes) { m_readable[path] = bytes; }
+
+  std::unique_ptr<ReadableFile> OpenRead(const std::string& path) override {
+    const auto it = m_readable.find(path);
+    if (it == m_readable.end()) return nullptr;
+    return std::make_unique<Reader>(it->second);
+  }
+
+  std::unique_ptr<WritableFile> CreateReplacing(const std::string& path) override {
+    return std::make_unique<Writer>(*this, path);
+  }
+
+  // Files committed so far, by path.
+  std::map<std::string, std::vector<std::uint8_t>> written;
+
+ private:
+  class Reader final : public ReadableFile {
+   public:
+    explicit Reader(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+    std::optional<std::size_t> Read(void* buffer, std::size_t count) override {
+      const std::size_t n = std::min(count, m_bytes.size() - m_position);
+      if (n != 0) std::memcpy(buffer, m_bytes.data() + m_position, n);
+      m_position += n;
+      return n;
+    }
+    bool Seek(std::uint64_t offset) override {
+      m_position = static_cast<std::size_t>(std::min<std::uint64_t>(offset, m_bytes.size()));
+      return true;
+    }
+    std::uint64_t Size() const override { return m_bytes.size(); }
+
+   private:
+    std::span<const std::uint8_t> m_bytes;
+    std::size_t m_position = 0;
+  };
+
+  class Writer final : public WritableFile {
+   public:
+    Writer(MemoryFileSystem& owner, std::string path) : m_owner(owner), m_path(std::move(path)) {}
+    std::optional<std::size_t> Write(const void* data, std::size_t count) override {
+      const auto* bytes = static_cast<const std::uint8_t*>(data);
+      m_content.insert(m_content.end(), bytes, bytes + count);
+      return count;
+    }
+    bool Commit() override {
+      m_owner.written[m_path] = std::move(m_content);
+      return true;
+    }
+
+   private:
+    MemoryFileSystem& m_owner;
+    std::string m_path;
+    std::vector<std::uint8_t> m_content;
+  };
+
+  std::map<std::string, std::span<const std::uint8_t>> m_readable;
+};
+
+}  // namespace orvalen::test

@@ -1,0 +1,22 @@
+#include "win/app/about_dialog.h"
+
+#include "win/app/help_document.h"
+#include "win/app/resource.h"
+
+namespace orvalen {
+
+CAboutDialog::CAboutDialog(Dialog* parent) : MappedDialog(IDD_ABOUT, parent) {}
+
+std::span<const MessageEntry<CAboutDialog>> CAboutDialog::GetMessageMap() {
+  static const MessageEntry<CAboutDialog> map[] = {
+      MapCommand(IDC_ABOUT_CLOSE, &CAboutDialog::OnAboutClose),
+      MapCommand(IDCANCEL, &CAboutDialog::OpenReadme),
+  };
+  return map;
+}
+
+void CAboutDialog::OnAboutClose() { EndDialog(IDOK); }
+
+void CAboutDialog::OpenReadme() { OpenHelpDocument(Hwnd()); }
+
+}  // namespace orvalen

@@ -1,0 +1,96 @@
+// The batch: converts the selected rows of the list one after another, top to bottom,
+// through the options dialog. A converted row leaves the list, a skipped row loses its
+// selection, Cancel (or a failed single-image write) ends the batch.
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <string>
+
+#include "win/framework/wide_text.h"
+#include "convert/conversion_job.h"
+#include "format/icon_image.h"
+#include "convert/texts.h"
+#include "win/app/bitmap_rows.h"
+#include "win/app/main_dialog.h"
+#include "win/app/options_dialog.h"
+#include "win/app/texts.h"
+
+namespace orvalen {
+
+namespace {
+
+// What carries from one bitmap of a batch to the next; each batch starts afresh.
+struct CarriedOptions {
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+  int depthPos = 1;  // 8 bits per pixel
+};
+
+}  // namespace
+
+void CMainDialog::OnBitmapConvert() {
+  COptionsDialog options(nullptr);
+  IconSet iconSet;
+  CarriedOptions carried;
+  std::wstring status;
+
+  options.m_iconSet = &iconSet;
+  options.m_imageIndex = 0;
+  options.m_multiResource = m_multiResource;
+  options.m_isLast = false;
+  options.m_imageCount = m_list.SelectedCount();
+
+  const auto reportEmptySelection = [this] {
+    MessageBoxW(Hwnd(), texts::kNoImageInList, texts::kConvertCaption, MB_OK | MB_ICONWARNING);
+  };
+  if (m_list.SelectedCount() == 0) {
+    reportEmptySelection();
+    return;
+  }
+  for (;;) {
+    const int row = m_list.NextSelected(-1);
+    const bool more = m_list.NextSelected(row) != -1;
+    const std::string path = RowPath(m_list, row);
+    // A file that has gone since it was added ends the batch without a word: the rows
+    // still selected show where it stopped.
+    if (!PathFileExistsW(Widen(path).c_str()) || path == "\\") {
+      return;
+    }
+    options.m_path = path;
+    options.m_red = carried.red;
+    options.m_green = carried.green;
+    options.m_blue = carried.blue;
+    options.m_depthPos = carried.depthPos;
+    if (options.m_imageIndex == options.m_imageCount - 1) {
+      options.m_isLast = true;
+    }
+    const INT_PTR code = options.DoModal();
+    if (m_multiResource) {
+      ++options.m_imageIndex;
+    }
+    carried = {options.m_red, options.m_green, options.m_blue, options.m_depthPos};
+
+    if (code == kEndConverted) {
+      const std::wstring name = m_list.ItemText(row, kNameColumn);
+      m_list.DeleteRow(row);
+      status = m_multiResource ? std::wstring(texts::kSavedMultiImage)
+                               : texts::kSavedSingleImagePrefix + name + texts::kSavedSingleImageSuffix;
+    } else if (code == kEndCancelled) {
+      m_status.SetText(Widen(texts::kConversionFailed));
+      return;
+    } else {
+      m_list.SetSelected(row, false);
+    }
+    m_status.SetText(status);
+    if (!more) {
+      return;
+    }
+    if (m_list.SelectedCount() == 0) {
+      reportEmptySelection();
+      return;
+    }
+  }
+}
+
+}  // namespace orvalen

@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Writes the help document readme.rtf beside this script.
+
+    win/app/help/make-readme.py
+
+The program opens "readme.rtf" from its folder with the shell (F1, the Help menu, the
+About box). The text below is the document; the RTF it becomes names its Chinese font in
+code page 936 and spells every Chinese character twice, as a Unicode escape for readers that
+know them and as its GBK bytes for the old ones. readme.rtf is committed; run this script
+again after changing the text.
+"""
+
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# (kind, text): "title", "heading", "para", "item" (a bulleted line), "key" (two columns).
+DOCUMENT = [
+    ("title", "Orvalen 3.0 使用说明"),
+    ("para", "Orvalen 把 Windows 位图文件（.bmp）转换为 Windows 图标文件（.ico）。"
+             "您先把位图收集到列表中，再选择其中的一些，逐个设定图标的大小、颜色深度和透明颜色，"
+             "然后转换。每个位图可以生成一个单独的图标，也可以把一批位图合成一个多图像图标。"),
+
+    ("heading", "一、添加位图"),
+    ("item", "菜单“文件 → 添加图像”（或按 Insert 键，或在列表中单击右键选择“添加位图”）"
+             "打开文件对话框。按住 Ctrl 或 Shift 可以一次选择多个文件；"
+             "文件类型选“所有文件 (*.*)”时，任何文件都会加入列表。"),
+    ("item", "也可以从资源管理器把位图文件拖到主窗口上。拖入时只接受名字以 bmp 结尾的文件，"
+             "其他文件会被忽略。"),
+    ("item", "已经在列表中的文件不会重复加入。列表第一列是文件名，第二列是所在的文件夹。"),
+
+    ("heading", "二、选择和整理列表"),
+    ("item", "全选：Ctrl+A；反向选择：Ctrl+I；移除选中的行：Delete。"),
+    ("item", "图像属性（F4）：显示第一个选中文件的属性窗口。"),
+    ("item", "在列表的任何地方单击右键，都会弹出包含这些命令的快捷菜单。"),
+
+    ("heading", "三、转换和选项"),
+    ("para", "选中要转换的位图，按 Enter（或菜单“位图 → 转换为图标”）。"
+             "每个选中的位图依次打开“图标转换”对话框，显示位图的预览、宽度、高度和每像素位数，"
+             "并提供以下选项："),
+    ("item", "图标大小：16x16、32x32 或 48x48。程序根据位图的大小自动建议一个尺寸。"),
+    ("item", "拉伸位图：把位图缩放到图标的大小；不选时只取位图左上角与图标同样大小的部分。"),
+    ("item", "透明图标：让一种颜色在图标中变为透明。"),
+    ("item", "自动遮罩：透明颜色取位图左上角像素的颜色。不选时使用下面的“透明颜色”。"),
+    ("item", "透明颜色：红、绿、蓝三个数值（0 到 255），可以直接输入，也可以按“选择颜色...”挑选。"),
+    ("item", "颜色范围：16 色（4 位）、256 色（8 位）、更多颜色（16 位或 24 位）。"),
+    ("para", "按“转换”生成图标，按“跳过(S)”跳过这个位图并继续下一个，按“取消”结束整批转换。"
+             "同一批中，上一个位图用过的透明颜色和颜色范围会自动带到下一个位图。"
+             "转换成功的位图会从列表中移除，状态栏显示保存的结果。"),
+
+    ("heading", "四、单图像图标和多图像图标"),
+    ("item", "单图像图标（默认）：每个位图生成一个图标文件，放在位图旁边，"
+             "文件名与位图相同，扩展名为 .ico，例如 picture.bmp 生成 picture.ico。"),
+    ("item", "多图像图标：选中菜单“位图 → 多个资源图标”（Ctrl+M，菜单项前出现勾号）。"
+             "这时同一批中转换的所有位图成为同一个图标文件中的多个图像，"
+             "文件名为 multi_resource_icon.ico，保存在这一批最后一个位图所在的文件夹中。"
+             "例如把 16x16、32x32 和 48x48 三个位图放在一个文件里，Windows 会按需要选用合适的大小。"
+             "被跳过的位图不会放入文件。再按一次 Ctrl+M 回到单图像图标。"),
+
+    ("heading", "五、快捷键"),
+    ("key", ("Insert", "添加图像")),
+    ("key", ("Delete", "移除选中的位图")),
+    ("key", ("Ctrl+A", "全选")),
+    ("key", ("Ctrl+I", "反向选择")),
+    ("key", ("Ctrl+M", "切换多图像图标")),
+    ("key", ("Enter", "转换选中的位图")),
+    ("key", ("F4", "图像属性")),
+    ("key", ("F1", "打开本帮助")),
+    ("key", ("Esc", "退出程序")),
+
+    ("heading", "六、其他"),
+    ("item", "窗口左上角的系统菜单中有“关于 Orvalen”和“保持窗口置顶”。"
+             "选中“保持窗口置顶”后，主窗口总在其他窗口之上，再选一次取消。"),
+    ("item", "Orvalen 不保存任何设置，也不使用注册表或配置文件。"),
+]
+
+
+def escape(text):
+    """RTF for a text: ASCII as it stands, everything else as \\uN followed by its GBK bytes."""
+    out = []
+    for char in text:
+        if char in "\\{}":
+            out.append("\\" + char)
+        elif ord(char) < 0x80:
+            out.append(char)
+        else:
+            gbk = char.encode("gbk")
+            code = ord(char) if ord(char) < 0x8000 else ord(char) - 0x10000
+            out.append(f"\\uc{len(gbk)}\\u{code}" + "".join(f"\\'{b:02x}" for b in gbk))
+    return "".join(out)
+
+
+def gbk_bytes(text):
+    """A font name as the GBK bytes that old readers look up."""
+    return "".join(f"\\'{b:02x}" for b in text.encode("gbk"))
+
+
+def paragraph(kind, content):
+    if kind == "title":
+        return r"\pard\qc\sb120\sa240\b\fs36 " + escape(content) + r"\b0\fs21\par"
+    if kind == "heading":
+        return r"\pard\sb240\sa120\b\fs26 " + escape(content) + r"\b0\fs21\par"
+    if kind == "para":
+        return r"\pard\sa120 " + escape(content) + r"\par"
+    if kind == "item":
+        return r"\pard\fi-240\li480\sa80 \bullet\tab " + escape(content) + r"\par"
+    if kind == "key":
+        key, meaning = content
+        return r"\pard\li480\tx2160\sa40 \b " + escape(key) + r"\b0\tab " + escape(meaning) + r"\par"
+    raise ValueError(kind)
+
+
+def main():
+    lines = [
+        r"{\rtf1\ansi\ansicpg936\deff0\deflang2052",
+        r"{\fonttbl{\f0\fnil\fcharset134 " + gbk_bytes("宋体") + r";}}",
+        r"\viewkind4\uc1\f0\fs21",
+    ]
+    lines += [paragraph(kind, content) for kind, content in DOCUMENT]
+    lines.append("}")
+    with open(os.path.join(HERE, "readme.rtf"), "w", encoding="ascii", newline="\r\n") as out:
+        out.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,152 @@
+// The main window's list commands: adding bitmaps through the file dialog or by dropping,
+// removing, selecting all, inverting the selection and showing a file's properties.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <string>
+#include <vector>
+
+#include "win/framework/application.h"
+#include "win/framework/scoped_handles.h"
+#include "win/framework/wide_text.h"
+#include "win/app/bitmap_rows.h"
+#include "win/app/main_dialog.h"
+#include "win/app/texts.h"
+
+namespace orvalen {
+
+namespace {
+
+constexpr int kListItemImage = 0;  // IDI_LIST_ITEM in the list's small images
+constexpr int kNoImage = -1;
+// Room for the names of a large selection: the folder once, then every name.
+constexpr std::size_t kFileDialogBufferChars = 64 * 1024;
+
+// The full paths in a file dialog's buffer, in the dialog's order. One chosen file comes
+// as its full path; several as the folder, then each name; each text ends with a null,
+// the whole with a second null.
+std::vector<std::string> ChosenPaths(const std::wstring& buffer) {
+  std::vector<std::string> parts;
+  for (std::size_t start = 0; start < buffer.size() && buffer[start] != L'\0';) {
+    const std::size_t end = std::min(buffer.find(L'\0', start), buffer.size());
+    parts.push_back(Narrow(std::wstring_view(buffer).substr(start, end - start)));
+    start = end + 1;
+  }
+  if (parts.size() <= 1) {
+    return parts;
+  }
+  std::vector<std::string> paths;
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    paths.push_back(JoinRowPath(parts[0], parts[i]));
+  }
+  return paths;
+}
+
+// The name's last three characters, lower-cased, are "bmp"; no dot is needed.
+bool EndsLikeBitmap(const std::wstring& name) {
+  const std::size_t keep = std::min<std::size_t>(name.size(), 3);
+  std::wstring tail = name.substr(name.size() - keep);
+  for (wchar_t& c : tail) {
+    c = static_cast<wchar_t>(std::towlower(c));
+  }
+  return tail == L"bmp";
+}
+
+// The names of a drop, in the drop's order, each as long as it is.
+std::vector<std::wstring> DroppedNames(HDROP drop) {
+  std::vector<std::wstring> names;
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    if (length == 0) {
+      continue;
+    }
+    std::wstring name(length + 1, L'\0');
+    name.resize(DragQueryFileW(drop, i, name.data(), length + 1));
+    if (!name.empty()) {
+      names.push_back(std::move(name));
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+void CMainDialog::OnFileAddImages() {
+  std::wstring buffer(kFileDialogBufferChars, L'\0');
+  OPENFILENAMEW request{};
+  request.lStructSize = sizeof request;
+  request.hwndOwner = nullptr;
+  request.lpstrFilter = texts::kAddImagesFilter;
+  request.nFilterIndex = 1;
+  request.lpstrFile = buffer.data();
+  request.nMaxFile = static_cast<DWORD>(buffer.size());
+  request.lpstrTitle = texts::kAddImagesTitle;
+  request.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST;
+  if (!CurrentShell().ChooseFilesToOpen(request)) {
+    return;
+  }
+  const std::vector<std::string> paths = ChosenPaths(buffer);
+  for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
+    if (!ListHoldsPath(m_list, *path)) {
+      AppendPathRow(m_list, *path, kListItemImage);
+    }
+  }
+}
+
+void CMainDialog::OnDropFiles(HDROP drop) {
+  const std::vector<std::wstring> names = DroppedNames(drop);
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    const std::string path = Narrow(*name);
+    if (!ListHoldsPath(m_list, path) && EndsLikeBitmap(*name)) {
+      AppendPathRow(m_list, path, kNoImage);
+    }
+  }
+  m_list.EnsureVisible(m_list.ItemCount() - 1);
+  DragFinish(drop);
+}
+
+void CMainDialog::OnBitmapRemove() {
+  for (int row = m_list.NextSelected(-1); row != -1; row = m_list.NextSelected(-1)) {
+    const bool more = m_list.NextSelected(row) != -1;
+    m_list.DeleteRow(row);
+    if (!more) {
+      break;
+    }
+  }
+}
+
+void CMainDialog::OnBitmapSelectAll() {
+  for (int row = 0; row < m_list.ItemCount(); ++row) {
+    m_list.SetSelected(row, true);
+  }
+}
+
+void CMainDialog::OnBitmapInvertSelection() {
+  for (int row = 0; row < m_list.ItemCount(); ++row) {
+    m_list.SetSelected(row, !m_list.IsSelected(row));
+  }
+}
+
+// The shell's properties sheet of the upper selected row's file. Neither the shell nor
+// this command reports a failure.
+void CMainDialog::OnBitmapProperties() {
+  const int row = m_list.NextSelected(-1);
+  if (row == -1) {
+    return;
+  }
+  const std::wstring path = Widen(RowPath(m_list, row));
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_INVOKEIDLIST | SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+  info.hwnd = Hwnd();
+  info.lpVerb = L"properties";
+  info.lpFile = path.c_str();
+  info.nShow = SW_HIDE;
+  CurrentShell().Execute(info);
+  const KernelHandle sheet(info.hProcess);  // SEE_MASK_NOCLOSEPROCESS: ours to close
+}
+
+}  // namespace orvalen

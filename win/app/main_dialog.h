@@ -1,0 +1,71 @@
+// The main window: the bitmap list, the status line, the side picture and the instructions,
+// with the menu bar, the accelerators, the list's context menu and two system-menu entries
+// (About, keep on top).
+#pragma once
+
+#include <windows.h>
+
+#include <span>
+
+#include "win/framework/dialog.h"
+#include "win/framework/image_list.h"
+#include "win/framework/list_control.h"
+#include "win/framework/menu.h"
+#include "win/framework/window.h"
+
+namespace orvalen {
+
+class CMainDialog : public MappedDialog<CMainDialog> {
+ public:
+  explicit CMainDialog(Dialog* parent);
+  ~CMainDialog() override = default;
+
+  static std::span<const MessageEntry<CMainDialog>> GetMessageMap();
+
+ protected:
+  void DoDataExchange() override;
+  // Keys go through the accelerator table before the dialog's own keyboard handling, so
+  // Enter and Escape arrive as the convert and quit commands, never as OK or Cancel.
+  bool PreTranslateMessage(MSG& msg) override;
+  bool OnInitDialog() override;
+
+ private:
+  // The window itself.
+  void OnSysCommand(UINT id, LPARAM lParam);
+  void OnDestroy();
+  void OnPaint();
+  HCURSOR OnQueryDragIcon();
+  void OnFileQuit();
+  void OnRClickBitmapList(NMHDR* header, LRESULT* result);
+  void ToggleTopMost();
+
+  // About box and help.
+  void OnHelpAbout();
+  void OpenReadme();
+
+  // The list's commands (list_commands.cpp).
+  void OnFileAddImages();
+  void OnBitmapRemove();
+  void OnBitmapProperties();
+  void OnBitmapSelectAll();
+  void OnBitmapInvertSelection();
+  void OnDropFiles(HDROP drop);
+
+  // The batch conversion of the selected rows (batch_conversion.cpp), and the switch
+  // between one icon per bitmap and one icon of many images.
+  void OnBitmapConvert();
+  void OnBitmapMultiResource();
+
+  Window m_status;           // IDC_STATUS, the status line
+  ListControl m_list;        // IDC_BITMAP_LIST
+  ImageList m_imageList;     // the list's small images, until the list takes them
+  Menu m_mainMenu;           // the menu bar: a fresh copy of IDR_MAIN_MENU
+  Menu m_contextMenu;        // the list's context menu
+  HMENU m_systemMenu = nullptr;  // the window's system menu, which the system owns
+  HICON m_hIcon;             // IDI_APP
+  HACCEL m_hAccel = nullptr; // IDR_ACCELERATORS
+  bool m_multiResource = false;  // multi-image mode
+  bool m_topMost = false;        // the window stays above all others
+};
+
+}  // namespace orvalen

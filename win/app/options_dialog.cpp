@@ -1,0 +1,167 @@
+#include "win/app/options_dialog.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <cwchar>
+#include <string>
+
+#include "win/framework/wide_text.h"
+#include "win/app/resource.h"
+#include "base/decimal_text.h"
+#include "win/app/texts.h"
+
+namespace orvalen {
+
+namespace {
+
+constexpr int kSpinControls[] = {IDC_RED_SPIN, IDC_GREEN_SPIN, IDC_BLUE_SPIN};
+// Low word the up-down's maximum (0), high word its minimum (255): the up arrow and the Up
+// key lower the number.
+constexpr LPARAM kSpinRange = 0x00FF0000;
+constexpr int kDepthPositions = 4;
+constexpr int kPreviewSize = 32;
+
+std::string DialogItemText(HWND dialog, int id) { return Narrow(Window(GetDlgItem(dialog, id)).Text()); }
+
+}  // namespace
+
+COptionsDialog::COptionsDialog(Dialog* parent)
+    : MappedDialog(IDD_OPTIONS, parent), m_builder(m_readerHost) {}
+
+std::span<const MessageEntry<COptionsDialog>> COptionsDialog::GetMessageMap() {
+  static const MessageEntry<COptionsDialog> map[] = {
+      MapCommand(IDC_CONVERT, &COptionsDialog::OnConvert),
+      MapCommand(IDC_SKIP, &COptionsDialog::OnSkip),
+      MapMessage(WM_DESTROY, &COptionsDialog::OnDestroy),
+      MapCommand(IDC_PICK_COLOR, &COptionsDialog::OnPickColor),
+  };
+  return map;
+}
+
+void COptionsDialog::DoDataExchange() {
+  BindControl(m_preview, IDC_PREVIEW);
+  BindControl(m_depthSlider, IDC_DEPTH);
+}
+
+bool COptionsDialog::OnInitDialog() {
+  MappedDialog::OnInitDialog();
+  const HWND hwnd = Hwnd();
+  for (const int spin : kSpinControls) {
+    SendDlgItemMessageW(hwnd, spin, UDM_SETRANGE, 0, kSpinRange);
+  }
+  SendMessageW(m_depthSlider.Hwnd(), TBM_SETRANGE, TRUE, MAKELPARAM(0, kDepthPositions - 1));
+  SetDlgItemTextW(hwnd, IDC_BITMAP_INFO, texts::kBitmapInfoPending);
+  SetNumberText(IDC_RED, m_red);
+  SetNumberText(IDC_GREEN, m_green);
+  SetNumberText(IDC_BLUE, m_blue);
+  SendMessageW(m_depthSlider.Hwnd(), TBM_SETPOS, TRUE, m_depthPos);
+
+  // Only the header is read here, with every check of the full read. A bitmap that cannot
+  // be read has had the reader's message; the dialog ends before it is shown.
+  const std::optional<BitmapInfoHeader> header = m_builder.CheckBitmapFile(m_path);
+  if (!header) {
+    EndDialog(kEndSkipped);
+    return true;
+  }
+  ShowBitmapPreview();
+  wchar_t info[64];
+  std::swprintf(info, std::size(info), texts::kBitmapInfoFormat, static_cast<int>(header->biWidth),
+                static_cast<int>(header->biHeight), static_cast<int>(header->biBitCount));
+  SetDlgItemTextW(hwnd, IDC_BITMAP_INFO, info);
+  ProposeIconSize(header->biWidth, header->biHeight);
+  CheckDlgButton(hwnd, IDC_TRANSPARENT, BST_CHECKED);
+  CheckDlgButton(hwnd, IDC_AUTO_MASK, BST_CHECKED);
+  return true;  // the focus goes to the first tab stop, the red box
+}
+
+// The file scaled to 32x32 by the system's loader; a file it cannot load leaves the
+// preview empty.
+void COptionsDialog::ShowBitmapPreview() {
+  m_previewBitmap.Reset(LoadImageW(nullptr, Widen(m_path).c_str(), IMAGE_BITMAP,
+                                   kPreviewSize, kPreviewSize, LR_LOADFROMFILE));
+  if (m_previewBitmap) {
+    SendMessageW(m_preview.Hwnd(), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_previewBitmap.Get()));
+  }
+}
+
+// 16x16 and 32x32 bitmaps keep their size; every other one is stretched to 48x48.
+void COptionsDialog::ProposeIconSize(int width, int height) {
+  int size = IDC_SIZE_48;
+  if (width == 16 && height == 16) {
+    size = IDC_SIZE_16;
+  } else if (width == 32 && height == 32) {
+    size = IDC_SIZE_32;
+  }
+  SendDlgItemMessageW(Hwnd(), size, BM_SETCHECK, BST_CHECKED, 0);
+  if (size == IDC_SIZE_48) {
+    CheckDlgButton(Hwnd(), IDC_STRETCH, BST_CHECKED);
+  }
+}
+
+void COptionsDialog::SetNumberText(int id, int value) const {
+  SetDlgItemTextW(Hwnd(), id, std::to_wstring(value).c_str());
+}
+
+JobControls COptionsDialog::ReadControls() const {
+  const HWND hwnd = Hwnd();
+  const auto checked = [hwnd](int id) { return IsDlgButtonChecked(hwnd, id) == BST_CHECKED; };
+  JobControls controls;
+  controls.depthPosition = static_cast<int>(SendMessageW(m_depthSlider.Hwnd(), TBM_GETPOS, 0, 0));
+  controls.size16 = checked(IDC_SIZE_16);
+  controls.size32 = checked(IDC_SIZE_32);
+  controls.size48 = checked(IDC_SIZE_48);
+  controls.stretch = checked(IDC_STRETCH);
+  controls.transparent = checked(IDC_TRANSPARENT);
+  controls.autoMask = checked(IDC_AUTO_MASK);
+  controls.redText = DialogItemText(hwnd, IDC_RED);
+  controls.greenText = DialogItemText(hwnd, IDC_GREEN);
+  controls.blueText = DialogItemText(hwnd, IDC_BLUE);
+  return controls;
+}
+
+// The conversion job; its own messages (the 16-bit notice, write errors) belong to this
+// dialog.
+void COptionsDialog::OnConvert() {
+  MessageBoxHost dialogHost(Hwnd());
+  EndDialog(RunConversionJob(ReadControls(), *this, m_builder, dialogHost));
+}
+
+void COptionsDialog::OnSkip() { EndDialog(kEndSkipped); }
+
+// However the dialog ends, the three numbers carry to the next bitmap, and the preview's
+// bitmap goes with the window.
+void COptionsDialog::OnDestroy() {
+  Default();
+  const HWND hwnd = Hwnd();
+  m_red = LeadingInt(DialogItemText(hwnd, IDC_RED));
+  m_green = LeadingInt(DialogItemText(hwnd, IDC_GREEN));
+  m_blue = LeadingInt(DialogItemText(hwnd, IDC_BLUE));
+  if (m_previewBitmap) {
+    // The control may have shown a copy of its own; it hands back whatever it holds.
+    GdiObject shown(reinterpret_cast<HBITMAP>(
+        SendMessageW(m_preview.Hwnd(), STM_SETIMAGE, IMAGE_BITMAP, 0)));
+    if (shown.Get() == m_previewBitmap.Get()) {
+      shown.Detach();  // not a copy: our own bitmap, given back below
+    }
+    m_previewBitmap.Reset();
+  }
+}
+
+// The system's colour chooser, starting at black; a cancelled chooser changes nothing.
+// Only the three numbers change: the check boxes stay as they are.
+void COptionsDialog::OnPickColor() {
+  CHOOSECOLORW request{};
+  request.lStructSize = sizeof request;
+  request.hwndOwner = Hwnd();
+  request.rgbResult = 0;
+  request.lpCustColors = m_customColors;
+  if (!ChooseColorW(&request)) {
+    return;
+  }
+  SetNumberText(IDC_RED, GetRValue(request.rgbResult));
+  SetNumberText(IDC_GREEN, GetGValue(request.rgbResult));
+  SetNumberText(IDC_BLUE, GetBValue(request.rgbResult));
+}
+
+}  // namespace orvalen

@@ -1,0 +1,65 @@
+// Every resource id of the Windows program, in families and ranges. Read by the resource
+// compiler as well as by the C++ sources, so it holds nothing but #define lines; the rules
+// the ids keep are checked in resource_rules.h.
+#pragma once
+
+#define IDC_STATIC (-1)
+
+// Dialog templates (IDD_)
+#define IDD_MAIN 102
+#define IDD_OPTIONS 132
+#define IDD_ABOUT 136
+
+// Menus and accelerator tables (IDR_)
+#define IDR_MAIN_MENU 129
+#define IDR_ACCELERATORS 131
+
+// Icons (IDI_) and bitmaps (IDB_)
+#define IDI_APP 128
+#define IDI_LIST_ITEM 130
+#define IDB_ABOUT_BANNER 135
+#define IDB_SIDE_PICTURE 137
+
+// Controls (IDC_), 1000 and up
+#define IDC_BITMAP_LIST 1000
+#define IDC_SIZE_16 1001
+#define IDC_SIZE_32 1002
+#define IDC_SIZE_48 1003
+#define IDC_STRETCH 1004
+#define IDC_TRANSPARENT 1005
+#define IDC_RED 1006
+#define IDC_RED_SPIN 1007
+#define IDC_GREEN 1008
+#define IDC_GREEN_SPIN 1009
+#define IDC_AUTO_MASK 1010
+#define IDC_DEPTH 1011
+#define IDC_BLUE 1012
+#define IDC_BLUE_SPIN 1013
+#define IDC_BITMAP_INFO 1014
+#define IDC_CONVERT 1016
+#define IDC_STATUS 1017
+#define IDC_SKIP 1018
+#define IDC_PREVIEW 1024
+#define IDC_ABOUT_CLOSE 1026
+#define IDC_INSTRUCTIONS 1028
+#define IDC_PICK_COLOR 1030
+
+// Menu and accelerator commands (ID_), 32771 and up
+#define ID_HELP_ABOUT 32771
+#define ID_FILE_QUIT 32772
+#define ID_FILE_ADD_IMAGES 32774
+#define ID_BITMAP_REMOVE 32776
+#define ID_BITMAP_CONVERT 32777
+#define ID_BITMAP_PROPERTIES 32778
+#define ID_BITMAP_MULTI_RESOURCE 32779
+#define ID_BITMAP_SELECT_ALL 32780
+#define ID_BITMAP_INVERT_SELECTION 32781
+
+// The standard help command (F1), in the range kept for standard commands: the
+// framework's kHelpCommand (0xE146).
+#define ID_HELP 57670
+
+// Entries this program adds to the window's system menu (IDM_): below 0xF000, low four
+// bits clear, as system commands must be.
+#define IDM_SYS_ABOUT 16
+#define IDM_SYS_TOPMOST 32
