@@ -51,7 +51,8 @@ struct ConversionJobMembers {
 // The name of the multi-image icon file.
 inline constexpr const char* kMultiImageFileName = "multi_resource_icon.ico";
 
-// Where the job writes: the bitmap's path less its last four bytes, then ".ico"; in
+// Where the job writes: the bitmap's path with the extension of its file name (from the
+// name's last dot) replaced by ".ico", or ".ico" appended when the name has none; in
 // multi-image mode the file above in the bitmap's folder (the path is cut to it).
 std::string SingleIconPath(const std::string& bitmapPath);
 std::string FolderOf(const std::string& path);

@@ -1,6 +1,7 @@
 // The real file layer: standard C streams, opened through std::filesystem paths so that
 // UTF-8 names work on every platform (wide calls on Windows).
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -102,9 +103,30 @@ class StdWritableFile final : public WritableFile {
   fs::path m_target;
 };
 
+// Runs `open`; a path that the platform cannot take (on Windows, bytes that are not UTF-8
+// have no UTF-16 form) is a file that cannot be opened, never an exception that ends the
+// program.
+template <class Open>
+auto Guarded(Open open) -> decltype(open()) {
+  try {
+    return open();
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
 class StdFileSystem final : public FileSystem {
  public:
   std::unique_ptr<ReadableFile> OpenRead(const std::string& path) override {
+    return Guarded([&] { return Open(path); });
+  }
+
+  std::unique_ptr<WritableFile> CreateReplacing(const std::string& path) override {
+    return Guarded([&] { return Create(path); });
+  }
+
+ private:
+  static std::unique_ptr<ReadableFile> Open(const std::string& path) {
     const fs::path p = PathFromUtf8(path);
     std::error_code ec;
     // Folders, devices and pipes are not bitmaps: they are refused as files that cannot
@@ -117,7 +139,7 @@ class StdFileSystem final : public FileSystem {
     return std::make_unique<StdReadableFile>(stream, size);
   }
 
-  std::unique_ptr<WritableFile> CreateReplacing(const std::string& path) override {
+  static std::unique_ptr<WritableFile> Create(const std::string& path) {
     const fs::path target = PathFromUtf8(path);
     std::error_code ec;
     if (fs::is_directory(target, ec)) return nullptr;

@@ -92,6 +92,21 @@ TEST_F(Cli, MultiWritesOneIconWithEveryImage) {
   EXPECT_TRUE(std::filesystem::exists(dir.Path() / "sub" / "multi_resource_icon.ico"));
 }
 
+// Names without an extension, of multi-byte characters, or in a dotted folder: the icon
+// goes beside the bitmap with ".ico" added to its whole name.
+TEST_F(Cli, NamesWithoutAnExtensionGetIcoAppended) {
+  std::filesystem::create_directory(dir.Path() / "v1.2");
+  for (const char* name : {"图片", "a", "v1.2/pic", "图片.BMP"}) Bitmap(name, 16, 16);
+  const Outcome o = RunCli("-q 图片 a v1.2/pic", dir.Path());
+  EXPECT_EQ(o.status, 0) << o.out;
+  for (const char* icon : {"图片.ico", "a.ico", "v1.2/pic.ico"}) {
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / icon)) << icon;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 6) << "nothing else is written";
+  EXPECT_EQ(RunCli("-q 图片.BMP", dir.Path()).status, 0);
+  EXPECT_EQ(test::ReadFile(dir.File("图片.ico"))[6], 16);
+}
+
 TEST_F(Cli, FailuresAreReportedAndTheOthersStillConverted) {
   Bitmap("good.bmp", 16, 16);
   test::WriteFile(dir.File("bad.bmp"), {'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p', '!', '!', '!'});

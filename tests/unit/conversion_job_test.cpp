@@ -208,11 +208,30 @@ TEST(ConversionJob, MultiImageBatchMayHoldMoreThanThreeImages) {
   EXPECT_EQ(LoadU16(&f.Icon("multi_resource_icon.ico")[4]), 5);
 }
 
-TEST(OutputPaths, SingleLosesFourBytesMultiGoesIntoTheFolder) {
-  EXPECT_EQ(SingleIconPath("C:\\pics\\sun.bmp"), "C:\\pics\\sun.ico");
-  EXPECT_EQ(SingleIconPath("C:\\pics\\logo.jpeg"), "C:\\pics\\logo..ico");
-  EXPECT_EQ(SingleIconPath("/pics/图.bmp"), "/pics/图.ico") << "bytes, not characters, are cut";
-  EXPECT_EQ(SingleIconPath("ab"), ".ico");
+// The file name's extension, from its last dot, becomes ".ico"; a name without one gets
+// ".ico" appended. Multi-byte names show that nothing is cut inside a character, and a
+// dotted folder that nothing is cut outside the file name.
+TEST(OutputPaths, SingleReplacesTheExtensionMultiGoesIntoTheFolder) {
+  const struct { const char* bitmap; const char* icon; } cases[] = {
+      {"C:\\pics\\sun.bmp", "C:\\pics\\sun.ico"},
+      {"C:\\pics\\logo.jpeg", "C:\\pics\\logo.ico"},
+      {"logo.bmp", "logo.ico"},
+      {"/pics/图.bmp", "/pics/图.ico"},
+      {"图片.BMP", "图片.ico"},
+      {"图片", "图片.ico"},
+      {"/pics/图片", "/pics/图片.ico"},
+      {"/pics/sun.图片", "/pics/sun.ico"},
+      {"a", "a.ico"},
+      {"ab", "ab.ico"},
+      {"v1.2/pic", "v1.2/pic.ico"},
+      {"v1.2/图片", "v1.2/图片.ico"},
+#ifdef _WIN32
+      {"C:\\v1.2\\pic", "C:\\v1.2\\pic.ico"},
+#endif
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SingleIconPath(c.bitmap), c.icon) << c.bitmap;
+  }
   EXPECT_EQ(MultiIconPath(FolderOf("sun.bmp")), "multi_resource_icon.ico") << "a bare name: the current folder";
 #ifdef _WIN32
   EXPECT_EQ(MultiIconPath(FolderOf("C:\\pics\\sun.bmp")), "C:\\pics\\multi_resource_icon.ico");

@@ -271,6 +271,33 @@ TEST_F(BatchTest, UnicodeNamesConvert) {
   EXPECT_EQ(ReadIconEntries(folder.File("图片\\ü😀.ico")), (std::vector<IconEntry>{{16, 16, 8}}));
 }
 
+// A bitmap whose name has no extension, added through the file dialog's "all files"
+// filter, gets ".ico" added to its name.
+TEST_F(BatchTest, NameWithoutAnExtensionGetsIcoAdded) {
+  std::string bitmap;
+  try {
+    bitmap = folder.WriteBitmap("图片", 16, 16);
+  } catch (const std::exception&) {
+    GTEST_SKIP() << "this system cannot hold a file of a Chinese name";
+  }
+  script
+      .OnDialog([&](HWND dialog) {
+        main = dialog;
+        shell.fileDialogAnswer = ChosenFiles({Widen(bitmap)});
+        SendMessageW(main, WM_COMMAND, ID_FILE_ADD_IMAGES, 0);
+        SendMessageW(main, WM_COMMAND, ID_BITMAP_SELECT_ALL, 0);
+        Convert(main);
+      })
+      .OnDialog([&](HWND options) { Click(options, IDC_CONVERT); })
+      .Then([&](HWND) {
+        EXPECT_EQ(Status(main), L"图标 图片 已保存...");
+        Quit(main);
+      });
+  RunMainDialog();
+  EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"图片", "图片.ico"}));
+  EXPECT_EQ(ReadIconEntries(folder.File("图片.ico")), (std::vector<IconEntry>{{16, 16, 8}}));
+}
+
 // A multi-image batch is not limited to three rows; the icon holds the converted bitmaps
 // alone, in batch order.
 TEST_F(BatchTest, MultiImageBatchOfFourWithOneSkippedHoldsTheThreeConverted) {
