@@ -124,15 +124,23 @@ int RunConversionJob(const JobControls& controls, ConversionJobMembers& members,
   }
 
   members.m_path = FolderOf(members.m_path);
-  if (members.m_isLast) {
-    const int result =
-        builder.WriteIconFile(ConvertedImages(set), outputPath.empty() ? MultiIconPath(members.m_path) : outputPath);
-    members.m_writeResult = result;
-    if (result != kWriteSucceeded) {
-      dialogHost.ShowMessage(Formatted(texts::kWriteErrorLong, result), texts::kErrorCaption, MessageKind::Error);
-    }
-  }
+  members.m_lastConvertedFolder = members.m_path;
+  members.m_imagesUnwritten = true;
+  if (members.m_isLast) WriteUnwrittenImages(members, builder, dialogHost, outputPath);
   return kEndConverted;
+}
+
+int WriteUnwrittenImages(ConversionJobMembers& members, CIconBuilder& builder, MessageHost& host,
+                         const std::string& outputPath) {
+  if (!members.m_imagesUnwritten) return -1;
+  members.m_imagesUnwritten = false;
+  const std::string path = outputPath.empty() ? MultiIconPath(members.m_lastConvertedFolder) : outputPath;
+  const int result = builder.WriteIconFile(ConvertedImages(*members.m_iconSet), path);
+  members.m_writeResult = result;
+  if (result != kWriteSucceeded) {
+    host.ShowMessage(Formatted(texts::kWriteErrorLong, result), texts::kErrorCaption, MessageKind::Error);
+  }
+  return result;
 }
 
 }  // namespace orvalen
