@@ -153,29 +153,31 @@ TEST_F(BatchTest, NothingSelectedIsReportedAndChangesNothing) {
 }
 
 // An unreadable bitmap gets the reader's message; its row is passed over like a skip and
-// the batch goes on.
+// the batch goes on. The main window takes no command while the message is up: it is
+// disabled before the options dialog that reads the bitmap exists.
 TEST_F(BatchTest, UnreadableRowIsSkippedAndTheBatchGoesOn) {
   const std::vector<std::uint8_t> good = MakeBitmap(4, 4, 24, std::vector<std::uint32_t>(16, 0x102030));
   const std::vector<std::string> bitmaps = {
-      folder.WriteBitmap("a.bmp", 16, 16),
       folder.Write("bad.bmp", std::vector<std::uint8_t>(good.begin(), good.begin() + 20)),
-      folder.WriteBitmap("c.bmp", 16, 16)};
+      folder.WriteBitmap("b.bmp", 16, 16), folder.WriteBitmap("c.bmp", 16, 16)};
   StartBatch(bitmaps)
-      .OnDialog([&](HWND options) { Click(options, IDC_CONVERT); })
       .OnDialog([&](HWND box) {
-        EXPECT_EQ(WindowText(box), Widen(bitmaps[1]));
+        EXPECT_EQ(WindowText(box), Widen(bitmaps[0]));
+        EXPECT_FALSE(IsWindowEnabled(main)) << "the main window answers under the reader's message";
         PostMessageW(box, WM_COMMAND, IDOK, 0);
       })
       .OnDialog([&](HWND options) {
         EXPECT_EQ(WindowText(options), L"图标转换");
         Click(options, IDC_CONVERT);
       })
+      .OnDialog([&](HWND options) { Click(options, IDC_CONVERT); })
       .Then([&](HWND) {
+        EXPECT_TRUE(IsWindowEnabled(main));
         EXPECT_EQ(RowsWithSelection(main), std::vector<std::wstring>{L"bad.bmp"});
         Quit(main);
       });
   RunMainDialog();
-  EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"a.bmp", "a.ico", "bad.bmp", "c.bmp", "c.ico"}));
+  EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"b.bmp", "b.ico", "bad.bmp", "c.bmp", "c.ico"}));
 }
 
 bool MultiImageChecked(HWND main) {

@@ -94,7 +94,7 @@ TEST_F(MainDialogTest, FileDialogAddsInReverseOrderAndSkipsRowsAlreadyListed) {
 
     ASSERT_EQ(shell.fileDialogs.size(), 5u);
     const FileDialogRequest& request = shell.fileDialogs[0];
-    EXPECT_EQ(request.owner, nullptr);
+    EXPECT_EQ(request.owner, main) << "the dialog disables the main window while it is open";
     EXPECT_EQ(request.flags, 0x81200u);  // explorer, multiple selection, existing files
     static constexpr wchar_t kFilter[] = L"Windows 位图 (*.bmp)\0*.bmp\0所有文件 (*.*)\0*.*\0";
     EXPECT_EQ(request.filter, DoubleNullList(kFilter, std::size(kFilter) - 1));
@@ -235,6 +235,8 @@ TEST_F(MainDialogTest, SystemFileDialogAddsTheChosenFiles) {
       })
       .OnDialog([&](HWND fileDialog) {
         EXPECT_EQ(WindowText(fileDialog), L"添加图像");
+        EXPECT_EQ(GetWindow(fileDialog, GW_OWNER), main);
+        EXPECT_FALSE(IsWindowEnabled(main));
         const HWND box = FileNameBox(fileDialog);
         ASSERT_NE(box, nullptr);
         SetWindowTextW(box, Widen(folder.Path()).c_str());
@@ -246,6 +248,7 @@ TEST_F(MainDialogTest, SystemFileDialogAddsTheChosenFiles) {
       })
       .Then([&](HWND fileDialog) {
         EXPECT_FALSE(IsWindow(fileDialog));
+        EXPECT_TRUE(IsWindowEnabled(main));
         const std::wstring where = Widen(folder.Path());
         std::vector<Row> rows = Rows(main);
         std::sort(rows.begin(), rows.end());
