@@ -1,10 +1,17 @@
 // The real file layer: standard C streams, opened through std::filesystem paths so that
-// UTF-8 names work on every platform (wide calls on Windows).
+// UTF-8 names work on every platform (wide calls of the C run time on Windows).
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <random>
 #include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#endif
 
 #include "engine/file_system.h"
 
@@ -17,9 +24,17 @@ fs::path PathFromUtf8(const std::string& utf8) {
   return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+// Opens a file to read, or to write from empty. On Windows no other program may open the
+// file while we hold it (share mode 0), so nobody changes a bitmap while it is read or an
+// icon while it is written.
 std::FILE* OpenStream(const fs::path& path, bool forWriting) {
 #ifdef _WIN32
-  return _wfopen(path.c_str(), forWriting ? L"wb" : L"rb");
+  const int flags = forWriting ? _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY : _O_RDONLY | _O_BINARY;
+  const int descriptor = _wsopen(path.c_str(), flags, _SH_DENYRW, _S_IREAD | _S_IWRITE);
+  if (descriptor == -1) return nullptr;
+  std::FILE* stream = _fdopen(descriptor, forWriting ? "wb" : "rb");
+  if (stream == nullptr) _close(descriptor);
+  return stream;
 #else
   return std::fopen(path.c_str(), forWriting ? "wb" : "rb");
 #endif
