@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <random>
+#include <string>
 #include <system_error>
 
 #ifdef _WIN32
@@ -24,21 +24,30 @@ fs::path PathFromUtf8(const std::string& utf8) {
   return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-// Opens a file to read, or to write from empty. On Windows no other program may open the
-// file while we hold it (share mode 0), so nobody changes a bitmap while it is read or an
-// icon while it is written.
+// Opens a file to read, or creates a file of a new name to write (an existing file of that
+// name is left alone). On Windows no other program may open the file while we hold it
+// (share mode 0), so nobody changes a bitmap while it is read or an icon while it is
+// written.
 std::FILE* OpenStream(const fs::path& path, bool forWriting) {
 #ifdef _WIN32
-  const int flags = forWriting ? _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY : _O_RDONLY | _O_BINARY;
+  const int flags = forWriting ? _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY : _O_RDONLY | _O_BINARY;
   const int descriptor = _wsopen(path.c_str(), flags, _SH_DENYRW, _S_IREAD | _S_IWRITE);
   if (descriptor == -1) return nullptr;
   std::FILE* stream = _fdopen(descriptor, forWriting ? "wb" : "rb");
   if (stream == nullptr) _close(descriptor);
   return stream;
 #else
-  return std::fopen(path.c_str(), forWriting ? "wb" : "rb");
+  return std::fopen(path.c_str(), forWriting ? "wbx" : "rb");
 #endif
 }
+
+// The temporary file for `target`: a short fixed prefix and a small counter in the
+// target's folder, no longer than the shortest icon name ("a.ico"), so that a target the
+// system can create is never refused because its temporary file's path is too long.
+fs::path TemporaryPath(const fs::path& target, int counter) {
+  return fs::path(target).replace_filename("~ov" + std::to_string(counter));
+}
+constexpr int kTemporaryNames = 16;
 
 bool SeekStream(std::FILE* stream, std::uint64_t offset) {
 #ifdef _WIN32
@@ -158,16 +167,14 @@ class StdFileSystem final : public FileSystem {
     const fs::path target = PathFromUtf8(path);
     std::error_code ec;
     if (fs::is_directory(target, ec)) return nullptr;
-    std::random_device random;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-      fs::path temporary = target;
-      temporary += ".orvalen-" + std::to_string(random()) + ".tmp";
-      if (fs::exists(temporary, ec)) continue;
-      std::FILE* stream = OpenStream(temporary, true);
-      if (stream == nullptr) return nullptr;
-      return std::make_unique<StdWritableFile>(stream, std::move(temporary), target);
+    for (int counter = 0; counter < kTemporaryNames; ++counter) {
+      fs::path temporary = TemporaryPath(target, counter);
+      if (std::FILE* stream = OpenStream(temporary, true)) {
+        return std::make_unique<StdWritableFile>(stream, std::move(temporary), target);
+      }
+      if (!fs::exists(temporary, ec)) return nullptr;  // no such folder, no permission
     }
-    return nullptr;
+    return nullptr;  // every name taken
   }
 };
 

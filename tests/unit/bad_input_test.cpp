@@ -116,12 +116,6 @@ std::string CliTranscript(const std::string& arguments, const std::filesystem::p
                              " 2>&1; echo \"exit $?\"");
 }
 
-std::set<std::string> FolderEntries(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
-
 TEST(BadInput, EachGetsItsMessageAndNoIconThroughTheCli) {
   test::TempDir dir;
   const std::vector<BadFile> files = BadFiles();
@@ -142,7 +136,7 @@ TEST(BadInput, EachGetsItsMessageAndNoIconThroughTheCli) {
   }
   EXPECT_EQ(lines.size(), files.size() + 1 - (expected.size() - files.size()))
       << "one line per refused bitmap and the exit line, nothing else";
-  EXPECT_EQ(FolderEntries(dir.Path()), expected) << "an icon for each convertible bit count, nothing else";
+  EXPECT_EQ(test::FolderEntries(dir.Path()), expected) << "an icon for each convertible bit count, nothing else";
 }
 
 TEST(BadInput, AFolderADeviceAndAPipeAreNotOpened) {
@@ -150,7 +144,7 @@ TEST(BadInput, AFolderADeviceAndAPipeAreNotOpened) {
   std::filesystem::create_directory(dir.Path() / "folder.bmp");
   std::filesystem::create_symlink("/dev/zero", dir.Path() / "zero.bmp");
   ASSERT_EQ(::mkfifo(dir.File("pipe.bmp").c_str(), 0600), 0);
-  const std::set<std::string> before = FolderEntries(dir.Path());
+  const std::set<std::string> before = test::FolderEntries(dir.Path());
 
   const std::string transcript = CliTranscript("folder.bmp zero.bmp pipe.bmp /dev/null", dir.Path());
   const std::set<std::string> lines = Lines(transcript);
@@ -158,7 +152,7 @@ TEST(BadInput, AFolderADeviceAndAPipeAreNotOpened) {
   for (const char* name : {"folder.bmp", "zero.bmp", "pipe.bmp", "/dev/null"}) {
     EXPECT_TRUE(lines.count(std::string(name) + ": " + texts::kOpenFileError)) << name << ": " << transcript;
   }
-  EXPECT_EQ(FolderEntries(dir.Path()), before) << "nothing written";
+  EXPECT_EQ(test::FolderEntries(dir.Path()), before) << "nothing written";
 }
 
 // The converter checks each bitmap before converting it, without reading its pixels; the
