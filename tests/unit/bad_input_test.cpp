@@ -95,9 +95,10 @@ std::vector<BadFile> BadFiles() {
   std::vector<std::uint8_t> shortRle = Patched(WithBitCount(8), kCompression, 1);
   shortRle.resize(shortRle.size() - 6);  // the run-length data ends before the rows would
   add("compressed-data-shorter-than-rows", shortRle, texts::kReadFileError);
-  // Read, but with no pixels there is no picture to convert.
-  add("width-0", Patched(rgb, kWidth, 0), texts::kConversionFailed);
-  add("height-0", Patched(rgb, kHeight, 0), texts::kConversionFailed);
+  // Without pixels there is no picture to convert: refused as the formats the conversion
+  // cannot take are.
+  add("width-0", Patched(rgb, kWidth, 0), texts::kNotABitmap);
+  add("height-0", Patched(rgb, kHeight, 0), texts::kNotABitmap);
   return files;
 }
 

@@ -259,11 +259,14 @@ std::vector<BadBitmap> BadBitmaps() {
       {"seven-bits.bmp", MakeBmp(sevenBits), texts::kNotABitmap},
       {"os2-header.bmp", Patched(good, 14, 12), texts::kOs2NotSupported},
       {"a-folder.bmp", {}, texts::kOpenFileError},
+      {"width-0.bmp", Patched(good, 18, 0), texts::kNotABitmap},
+      {"height-0.bmp", Patched(good, 22, 0), texts::kNotABitmap},
   };
 }
 
 // A bitmap that cannot be read gets the reader's message (no owner, the path as caption)
-// and the dialog ends unseen, as a skip; nothing is written.
+// and the dialog ends unseen, as a skip; nothing is written. A bitmap without pixels has
+// nothing to convert and is refused as well.
 TEST_F(OptionsDialogTest, UnreadableBitmapsGetTheReadersMessageAndNeverOpenTheDialog) {
   for (const BadBitmap& bad : BadBitmaps()) {
     SCOPED_TRACE(bad.name);
