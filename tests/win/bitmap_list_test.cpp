@@ -135,6 +135,27 @@ TEST_F(MainDialogTest, DropAddsBitmapNamesInReverseOrderAndShowsTheLastRow) {
   RunMainDialog();
 }
 
+// A selection far longer than a path fits the file dialog's buffer, and a dropped name
+// longer than a path is read whole.
+TEST_F(MainDialogTest, LargeSelectionsAndLongDroppedNamesComeInWhole) {
+  script.OnDialog([&](HWND main) {
+    std::vector<std::wstring> answer = {L"C:\\large"};
+    for (int i = 0; i < 100; ++i) {
+      answer.push_back(L"a-rather-long-bitmap-name-" + std::to_wstring(i) + L".bmp");
+    }
+    shell.fileDialogAnswer = ChosenFiles(answer);
+    Command(main, ID_FILE_ADD_IMAGES);
+    ASSERT_EQ(Rows(main).size(), 100u);
+    EXPECT_EQ(Rows(main)[0], (Row{L"a-rather-long-bitmap-name-99.bmp", L"C:\\large"}));
+
+    const std::wstring longName = L"C:\\d\\" + std::wstring(300, L'n') + L".bmp";
+    DropFiles(main, {longName});
+    EXPECT_EQ(RowPath(ListOf(main), 100), Narrow(longName));
+    Quit(main);
+  });
+  RunMainDialog();
+}
+
 struct SelectionCase {
   const char* name;
   int rows;
