@@ -1,9 +1,17 @@
 // The real file layer: standard C streams, opened through std::filesystem paths so that
-// UTF-8 names work on every platform (wide calls on Windows).
+// UTF-8 names work on every platform (wide calls of the C run time on Windows).
 #include <cstdio>
+#include <exception>
 #include <filesystem>
-#include <random>
+#include <string>
 #include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#endif
 
 #include "base/file_system.h"
 
@@ -16,13 +24,30 @@ fs::path PathFromUtf8(const std::string& utf8) {
   return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+// Opens a file to read, or creates a file of a new name to write (an existing file of that
+// name is left alone). On Windows no other program may open the file while we hold it
+// (share mode 0), so nobody changes a bitmap while it is read or an icon while it is
+// written.
 std::FILE* OpenStream(const fs::path& path, bool forWriting) {
 #ifdef _WIN32
-  return _wfopen(path.c_str(), forWriting ? L"wb" : L"rb");
+  const int flags = forWriting ? _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY : _O_RDONLY | _O_BINARY;
+  const int descriptor = _wsopen(path.c_str(), flags, _SH_DENYRW, _S_IREAD | _S_IWRITE);
+  if (descriptor == -1) return nullptr;
+  std::FILE* stream = _fdopen(descriptor, forWriting ? "wb" : "rb");
+  if (stream == nullptr) _close(descriptor);
+  return stream;
 #else
-  return std::fopen(path.c_str(), forWriting ? "wb" : "rb");
+  return std::fopen(path.c_str(), forWriting ? "wbx" : "rb");
 #endif
 }
+
+// The temporary file for `target`: a short fixed prefix and a small counter in the
+// target's folder, no longer than the shortest icon name ("a.ico"), so that a target the
+// system can create is never refused because its temporary file's path is too long.
+fs::path TemporaryPath(const fs::path& target, int counter) {
+  return fs::path(target).replace_filename("~ov" + std::to_string(counter));
+}
+constexpr int kTemporaryNames = 16;
 
 bool SeekStream(std::FILE* stream, std::uint64_t offset) {
 #ifdef _WIN32
@@ -102,9 +127,30 @@ class StdWritableFile final : public WritableFile {
   fs::path m_target;
 };
 
+// Runs `open`; a path that the platform cannot take (on Windows, bytes that are not UTF-8
+// have no UTF-16 form) is a file that cannot be opened, never an exception that ends the
+// program.
+template <class Open>
+auto Guarded(Open open) -> decltype(open()) {
+  try {
+    return open();
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
 class StdFileSystem final : public FileSystem {
  public:
   std::unique_ptr<ReadableFile> OpenRead(const std::string& path) override {
+    return Guarded([&] { return Open(path); });
+  }
+
+  std::unique_ptr<WritableFile> CreateReplacing(const std::string& path) override {
+    return Guarded([&] { return Create(path); });
+  }
+
+ private:
+  static std::unique_ptr<ReadableFile> Open(const std::string& path) {
     const fs::path p = PathFromUtf8(path);
     std::error_code ec;
     // Folders, devices and pipes are not bitmaps: they are refused as files that cannot
@@ -117,20 +163,18 @@ class StdFileSystem final : public FileSystem {
     return std::make_unique<StdReadableFile>(stream, size);
   }
 
-  std::unique_ptr<WritableFile> CreateReplacing(const std::string& path) override {
+  static std::unique_ptr<WritableFile> Create(const std::string& path) {
     const fs::path target = PathFromUtf8(path);
     std::error_code ec;
     if (fs::is_directory(target, ec)) return nullptr;
-    std::random_device random;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-      fs::path temporary = target;
-      temporary += ".orvalen-" + std::to_string(random()) + ".tmp";
-      if (fs::exists(temporary, ec)) continue;
-      std::FILE* stream = OpenStream(temporary, true);
-      if (stream == nullptr) return nullptr;
-      return std::make_unique<StdWritableFile>(stream, std::move(temporary), target);
+    for (int counter = 0; counter < kTemporaryNames; ++counter) {
+      fs::path temporary = TemporaryPath(target, counter);
+      if (std::FILE* stream = OpenStream(temporary, true)) {
+        return std::make_unique<StdWritableFile>(stream, std::move(temporary), target);
+      }
+      if (!fs::exists(temporary, ec)) return nullptr;  // no such folder, no permission
     }
-    return nullptr;
+    return nullptr;  // every name taken
   }
 };
 

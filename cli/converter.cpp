@@ -89,9 +89,17 @@ int ConvertAll(const Options& options, MessageHost& host, std::ostream& out, Fil
       out << readable[i].path << (options.multi ? " -> image " + std::to_string(images) + " of " : " -> ")
           << target << " (" << Describe(controls, options.depth) << ")\n";
     }
-    if (options.multi && members.m_isLast) {
-      if (members.m_writeResult != kWriteSucceeded) status = 1;
-      else if (!options.quiet) out << "wrote " << target << " with " << images << " image(s)\n";
+  }
+  if (options.multi) {
+    // The last job has written the icon; when it failed, the images converted before it
+    // are written now, by the rule the Windows program's batch follows.
+    WriteUnwrittenImages(members, builder, host, options.output);
+    if (members.m_writeResult == kWriteSucceeded) {
+      const std::string target =
+          !options.output.empty() ? options.output : MultiIconPath(members.m_lastConvertedFolder);
+      if (!options.quiet) out << "wrote " << target << " with " << images << " image(s)\n";
+    } else if (members.m_writeResult != -1) {  // -1: no image was converted
+      status = 1;
     }
   }
   return status;

@@ -15,7 +15,7 @@ const char* const kUsage =
     "                                its low 8 bits as the dialog's colour boxes are)\n"
     "      --no-transparent          the same as --transparent none\n"
     "  -m, --multi                   all bitmaps become the images of one icon, written to\n"
-    "                                multi_resource_icon.ico in the last bitmap's folder\n"
+    "                                multi_resource_icon.ico in the last converted one's folder\n"
     "  -o, --output FILE             the icon's path (one bitmap, or with --multi)\n"
     "  -q, --quiet                   no line per file\n"
     "  -h, --help    -V, --version\n"

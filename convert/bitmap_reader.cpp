@@ -118,12 +118,13 @@ bool AppendExactly(ReadableFile& file, std::vector<std::uint8_t>& block, std::ui
 }
 
 // What the conversion can turn into an icon: plain rows (or rows laid out by usable colour
-// masks) of one plane at a depth the raster surfaces hold. Anything else would become a
-// wrong picture reported as success.
+// masks) of one plane at a depth the raster surfaces hold, with at least one pixel.
+// Anything else would become a wrong or empty picture reported as success.
 bool IsConvertible(const Layout& l) {
   const std::uint16_t depths[] = {1, 4, 8, 16, 24, 32};
   return (l.header.biCompression == 0 || l.masks) && l.header.biPlanes == 1 &&
-         std::find(std::begin(depths), std::end(depths), l.header.biBitCount) != std::end(depths);
+         std::find(std::begin(depths), std::end(depths), l.header.biBitCount) != std::end(depths) &&
+         l.header.biWidth != 0 && l.rowCount != 0;
 }
 
 // The header as the DIB read from the file holds it: a top-down bitmap's rows are stored

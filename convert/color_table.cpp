@@ -50,7 +50,8 @@ int CIconBuilder::BuildColorTable(std::uint8_t* scratchBlock, const PackedDib& s
       if (sourceBits == 4) {
         CopyEntries(SourceTable(source), 16, table);
       } else {
-        for (std::size_t i = 0; i < VgaPalette().size(); ++i) StoreEntry(table, i, VgaPalette()[i]);
+        const auto& stock = StockPaletteColors();
+        for (std::size_t i = 0; i < stock.size(); ++i) StoreEntry(table, i, stock[i]);
       }
       break;
     case 8:

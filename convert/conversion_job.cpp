@@ -16,6 +16,13 @@ constexpr char kSeparator = '/';
 bool IsSeparator(char c) { return c == '/'; }
 #endif
 
+// Where the file name begins: after the path's last separator.
+std::size_t FileNameStart(const std::string& path) {
+  std::size_t start = path.size();
+  while (start > 0 && !IsSeparator(path[start - 1])) --start;
+  return start;
+}
+
 std::string Formatted(const char* format, int code) {
   char text[256];
   std::snprintf(text, sizeof text, format, code);
@@ -45,13 +52,15 @@ IconSet ConvertedImages(const IconSet& set) {
 }  // namespace
 
 std::string SingleIconPath(const std::string& bitmapPath) {
-  const std::size_t keep = bitmapPath.size() >= 4 ? bitmapPath.size() - 4 : 0;
-  return bitmapPath.substr(0, keep) + ".ico";
+  // A dot is one byte that no multi-byte UTF-8 character holds, so cutting at it never
+  // splits a character.
+  const std::size_t dot = bitmapPath.rfind('.');
+  const bool hasExtension = dot != std::string::npos && dot >= FileNameStart(bitmapPath);
+  return bitmapPath.substr(0, hasExtension ? dot : bitmapPath.size()) + ".ico";
 }
 
 std::string FolderOf(const std::string& path) {
-  std::size_t last = path.size();
-  while (last > 0 && !IsSeparator(path[last - 1])) --last;
+  const std::size_t last = FileNameStart(path);
   if (last == 0) return {};  // a bare name: the current folder
   const std::size_t folderEnd = last - 1;
   // A root keeps its separator: "/" on POSIX, "C:\" on Windows.
@@ -115,15 +124,23 @@ int RunConversionJob(const JobControls& controls, ConversionJobMembers& members,
   }
 
   members.m_path = FolderOf(members.m_path);
-  if (members.m_isLast) {
-    const int result =
-        builder.WriteIconFile(ConvertedImages(set), outputPath.empty() ? MultiIconPath(members.m_path) : outputPath);
-    members.m_writeResult = result;
-    if (result != kWriteSucceeded) {
-      dialogHost.ShowMessage(Formatted(texts::kWriteErrorLong, result), texts::kErrorCaption, MessageKind::Error);
-    }
-  }
+  members.m_lastConvertedFolder = members.m_path;
+  members.m_imagesUnwritten = true;
+  if (members.m_isLast) WriteUnwrittenImages(members, builder, dialogHost, outputPath);
   return kEndConverted;
+}
+
+int WriteUnwrittenImages(ConversionJobMembers& members, CIconBuilder& builder, MessageHost& host,
+                         const std::string& outputPath) {
+  if (!members.m_imagesUnwritten) return -1;
+  members.m_imagesUnwritten = false;
+  const std::string path = outputPath.empty() ? MultiIconPath(members.m_lastConvertedFolder) : outputPath;
+  const int result = builder.WriteIconFile(ConvertedImages(*members.m_iconSet), path);
+  members.m_writeResult = result;
+  if (result != kWriteSucceeded) {
+    host.ShowMessage(Formatted(texts::kWriteErrorLong, result), texts::kErrorCaption, MessageKind::Error);
+  }
+  return result;
 }
 
 }  // namespace orvalen

@@ -45,13 +45,18 @@ struct ConversionJobMembers {
   bool m_isLast = false;       // the last bitmap of a multi-image batch
   bool m_multiResource = false;
   IconSet* m_iconSet = nullptr;  // the batch's set; not owned
-  int m_writeResult = -1;        // the writer's result of the latest job; -1: it wrote nothing
+  int m_writeResult = -1;        // the latest job's or batch end's write result; -1: none
+  // Multi-image mode: converted images that no file holds yet, and the folder of the
+  // latest converted bitmap, where they go.
+  bool m_imagesUnwritten = false;
+  std::string m_lastConvertedFolder;
 };
 
 // The name of the multi-image icon file.
 inline constexpr const char* kMultiImageFileName = "multi_resource_icon.ico";
 
-// Where the job writes: the bitmap's path less its last four bytes, then ".ico"; in
+// Where the job writes: the bitmap's path with the extension of its file name (from the
+// name's last dot) replaced by ".ico", or ".ico" appended when the name has none; in
 // multi-image mode the file above in the bitmap's folder (the path is cut to it).
 std::string SingleIconPath(const std::string& bitmapPath);
 std::string FolderOf(const std::string& path);
@@ -60,6 +65,15 @@ std::string MultiIconPath(const std::string& folder);
 // The transparent colour typed in the three boxes: each number's low 8 bits, as a
 // COLORREF (red in the low byte).
 std::uint32_t TypedColor(const std::string& red, const std::string& green, const std::string& blue);
+
+// Writes the converted images of a multi-image batch that no file holds yet into
+// multi_resource_icon.ico in the folder of the latest converted bitmap (or `outputPath`),
+// in batch order, and shows the long error box on `host` when that fails. The job for the
+// batch's last bitmap calls it; so does whoever ends a batch in any other way (the last
+// bitmap skipped, unreadable or failed, or Cancel), so that no converted image is lost.
+// Sets and returns the writer's result; -1, and nothing written, when no image waits.
+int WriteUnwrittenImages(ConversionJobMembers& members, CIconBuilder& builder, MessageHost& host,
+                         const std::string& outputPath = {});
 
 // Runs the job. `dialogHost` shows the job's own boxes (the 16-bit notice, the write
 // errors), owned by the dialog. `outputPath`, when not empty, replaces the icon path

@@ -63,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CIconBuilder builder(host, files);
   const std::unique_ptr<PackedDib> dib = builder.LoadBitmapFile(kBitmapPath);
   Require((dib != nullptr) == (host.shown == 0), "the reader shows a message exactly when it refuses");
-  // A bitmap without pixels (width or height 0) is read but has no picture to convert.
-  const bool convertible = dib && dib->Header().biWidth > 0 && dib->Header().biHeight > 0;
+  // The reader refuses a bitmap without pixels (width or height 0): what it reads converts.
+  const bool convertible = dib != nullptr;
 
   // The conversion reads only the pixels it takes; its image must be the one made from
   // the whole bitmap.

@@ -43,14 +43,14 @@ std::uint8_t Palette::Search(Rgb color) const {
   return static_cast<std::uint8_t>(best);
 }
 
-const std::array<Rgb, 16>& VgaPalette() {
+const std::array<Rgb, 16>& StockPaletteColors() {
   static const std::array<Rgb, 16> kColors = {
       MakeRgb(0, 0, 0),       MakeRgb(128, 0, 0),     MakeRgb(0, 128, 0),
       MakeRgb(128, 128, 0),   MakeRgb(0, 0, 128),     MakeRgb(128, 0, 128),
-      MakeRgb(0, 128, 128),   MakeRgb(192, 192, 192), MakeRgb(128, 128, 128),
-      MakeRgb(255, 0, 0),     MakeRgb(0, 255, 0),     MakeRgb(255, 255, 0),
-      MakeRgb(0, 0, 255),     MakeRgb(255, 0, 255),   MakeRgb(0, 255, 255),
-      MakeRgb(255, 255, 255),
+      MakeRgb(0, 128, 128),   MakeRgb(192, 192, 192), MakeRgb(192, 220, 192),
+      MakeRgb(166, 202, 240), MakeRgb(255, 251, 240), MakeRgb(160, 160, 164),
+      MakeRgb(128, 128, 128), MakeRgb(255, 0, 0),     MakeRgb(0, 255, 0),
+      MakeRgb(255, 255, 0),
   };
   return kColors;
 }

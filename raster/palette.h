@@ -41,8 +41,9 @@ class Palette {
   std::vector<std::uint8_t> m_cacheIndex;
 };
 
-// The 16 colours used for 4-bit images made from other depths: the standard VGA colours
-// in their Windows order.
-const std::array<Rgb, 16>& VgaPalette();
+// The 16 colours used for 4-bit images made from other depths: the first 16 entries of
+// the system's stock default palette, as Windows and Wine report them, so that every
+// platform writes the same icon.
+const std::array<Rgb, 16>& StockPaletteColors();
 
 }  // namespace orvalen

@@ -116,6 +116,12 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(f), {});
 }
 
+std::set<std::string> FolderEntries(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
 std::filesystem::path BmpSuiteDir() {
   const std::filesystem::path dir = std::filesystem::path(ORVALEN_SHARED_DIR) / "corpus" / "bmpsuite";
   return std::filesystem::is_directory(dir) ? dir : std::filesystem::path();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,8 @@ class TempDir {
 
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadFile(const std::string& path);
+// The names of what a folder holds.
+std::set<std::string> FolderEntries(const std::filesystem::path& folder);
 
 // Where the shared BMP suite lies, or empty when this checkout has no ../shared beside it.
 std::filesystem::path BmpSuiteDir();

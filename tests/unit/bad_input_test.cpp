@@ -95,9 +95,10 @@ std::vector<BadFile> BadFiles() {
   std::vector<std::uint8_t> shortRle = Patched(WithBitCount(8), kCompression, 1);
   shortRle.resize(shortRle.size() - 6);  // the run-length data ends before the rows would
   add("compressed-data-shorter-than-rows", shortRle, texts::kReadFileError);
-  // Read, but with no pixels there is no picture to convert.
-  add("width-0", Patched(rgb, kWidth, 0), texts::kConversionFailed);
-  add("height-0", Patched(rgb, kHeight, 0), texts::kConversionFailed);
+  // Without pixels there is no picture to convert: refused as the formats the conversion
+  // cannot take are.
+  add("width-0", Patched(rgb, kWidth, 0), texts::kNotABitmap);
+  add("height-0", Patched(rgb, kHeight, 0), texts::kNotABitmap);
   return files;
 }
 
@@ -114,12 +115,6 @@ std::set<std::string> Lines(const std::string& text) {
 std::string CliTranscript(const std::string& arguments, const std::filesystem::path& folder) {
   return test::CommandOutput("cd '" + folder.string() + "' && timeout 60 '" ORVALEN_CLI "' " + arguments +
                              " 2>&1; echo \"exit $?\"");
-}
-
-std::set<std::string> FolderEntries(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
 }
 
 TEST(BadInput, EachGetsItsMessageAndNoIconThroughTheCli) {
@@ -142,7 +137,7 @@ TEST(BadInput, EachGetsItsMessageAndNoIconThroughTheCli) {
   }
   EXPECT_EQ(lines.size(), files.size() + 1 - (expected.size() - files.size()))
       << "one line per refused bitmap and the exit line, nothing else";
-  EXPECT_EQ(FolderEntries(dir.Path()), expected) << "an icon for each convertible bit count, nothing else";
+  EXPECT_EQ(test::FolderEntries(dir.Path()), expected) << "an icon for each convertible bit count, nothing else";
 }
 
 TEST(BadInput, AFolderADeviceAndAPipeAreNotOpened) {
@@ -150,7 +145,7 @@ TEST(BadInput, AFolderADeviceAndAPipeAreNotOpened) {
   std::filesystem::create_directory(dir.Path() / "folder.bmp");
   std::filesystem::create_symlink("/dev/zero", dir.Path() / "zero.bmp");
   ASSERT_EQ(::mkfifo(dir.File("pipe.bmp").c_str(), 0600), 0);
-  const std::set<std::string> before = FolderEntries(dir.Path());
+  const std::set<std::string> before = test::FolderEntries(dir.Path());
 
   const std::string transcript = CliTranscript("folder.bmp zero.bmp pipe.bmp /dev/null", dir.Path());
   const std::set<std::string> lines = Lines(transcript);
@@ -158,7 +153,7 @@ TEST(BadInput, AFolderADeviceAndAPipeAreNotOpened) {
   for (const char* name : {"folder.bmp", "zero.bmp", "pipe.bmp", "/dev/null"}) {
     EXPECT_TRUE(lines.count(std::string(name) + ": " + texts::kOpenFileError)) << name << ": " << transcript;
   }
-  EXPECT_EQ(FolderEntries(dir.Path()), before) << "nothing written";
+  EXPECT_EQ(test::FolderEntries(dir.Path()), before) << "nothing written";
 }
 
 // The converter checks each bitmap before converting it, without reading its pixels; the

@@ -211,16 +211,24 @@ TEST(Reader, StoresTopDownBitmapsBottomUpWithPositiveHeight) {
   EXPECT_EQ(topDown->Bytes(), bottomUp->Bytes());
 }
 
-TEST(Reader, ReadsABitmapOfHeightZeroAsHeaderAlone) {
-  BmpSpec s = SmallRgb();
-  s.height = 0;
-  s.rows.clear();
-  test::RecordingHost host;
-  CIconBuilder builder(host);
-  test::TempDir dir;
-  auto dib = Load(test::MakeBmp(s), builder, dir);
-  ASSERT_NE(dib, nullptr);
-  EXPECT_EQ(dib->Size(), 40u);
+// A bitmap of width or height 0 holds no picture to convert: the reader refuses it rather
+// than hand on a DIB that ends in no icon and no word.
+TEST(Reader, RefusesABitmapWithoutPixels) {
+  for (const bool widthZero : {true, false}) {
+    SCOPED_TRACE(widthZero ? "width 0" : "height 0");
+    BmpSpec s = SmallRgb();
+    (widthZero ? s.width : s.height) = 0;
+    s.rows.clear();
+    test::RecordingHost host;
+    CIconBuilder builder(host);
+    test::TempDir dir;
+    const std::string path = dir.File("in.bmp");
+    test::WriteFile(path, test::MakeBmp(s));
+    EXPECT_EQ(builder.LoadBitmapFile(path), nullptr);
+    EXPECT_EQ(builder.CheckBitmapFile(path), std::nullopt);
+    const test::ShownMessage refusal{texts::kNotABitmap, path, MessageKind::Plain};
+    EXPECT_EQ(host.messages, (std::vector<test::ShownMessage>{refusal, refusal}));
+  }
 }
 
 TEST(Reader, ReadsUtf8PathsOfAnyName) {

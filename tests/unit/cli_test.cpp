@@ -1,14 +1,18 @@
 // orvalen-cli, tested as a process: exit codes, files written, what it prints, and what
-// outside readers make of its icons.
+// outside readers make of its icons; its converter alone where a fault must be staged.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <sstream>
+
+#include "cli/converter.h"
 #include "cli/options.h"
 #include "base/byte_order.h"
 #include "convert/texts.h"
 #include "orvalen_version.h"
 #include "tests/support/bmp_fixture.h"
 #include "tests/support/external_tools.h"
+#include "tests/support/recording_host.h"
 
 namespace orvalen {
 namespace {
@@ -93,6 +97,21 @@ TEST_F(Cli, MultiWritesOneIconWithEveryImage) {
   EXPECT_TRUE(std::filesystem::exists(dir.Path() / "sub" / "multi_resource_icon.ico"));
 }
 
+// Names without an extension, of multi-byte characters, or in a dotted folder: the icon
+// goes beside the bitmap with ".ico" added to its whole name.
+TEST_F(Cli, NamesWithoutAnExtensionGetIcoAppended) {
+  std::filesystem::create_directory(dir.Path() / "v1.2");
+  for (const char* name : {"图片", "a", "v1.2/pic", "图片.BMP"}) Bitmap(name, 16, 16);
+  const Outcome o = RunCli("-q 图片 a v1.2/pic", dir.Path());
+  EXPECT_EQ(o.status, 0) << o.out;
+  for (const char* icon : {"图片.ico", "a.ico", "v1.2/pic.ico"}) {
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / icon)) << icon;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 6) << "nothing else is written";
+  EXPECT_EQ(RunCli("-q 图片.BMP", dir.Path()).status, 0);
+  EXPECT_EQ(test::ReadFile(dir.File("图片.ico"))[6], 16);
+}
+
 TEST_F(Cli, FailuresAreReportedAndTheOthersStillConverted) {
   Bitmap("good.bmp", 16, 16);
   test::WriteFile(dir.File("bad.bmp"), {'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p', '!', '!', '!'});
@@ -103,6 +122,51 @@ TEST_F(Cli, FailuresAreReportedAndTheOthersStillConverted) {
   EXPECT_TRUE(std::filesystem::exists(dir.File("good.ico")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("bad.ico")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("missing.ico")));
+}
+
+// A file layer that lets the converter's check of `lateFailure` through but refuses it
+// when the conversion opens it again, as when the file is taken away in between.
+class FailsOnSecondOpen : public FileSystem {
+ public:
+  explicit FailsOnSecondOpen(std::string lateFailure) : m_lateFailure(std::move(lateFailure)) {}
+  std::unique_ptr<ReadableFile> OpenRead(const std::string& path) override {
+    if (path == m_lateFailure && m_opens++ > 0) return nullptr;
+    return DefaultFileSystem().OpenRead(path);
+  }
+  std::unique_ptr<WritableFile> CreateReplacing(const std::string& path) override {
+    return DefaultFileSystem().CreateReplacing(path);
+  }
+
+ private:
+  std::string m_lateFailure;
+  int m_opens = 0;
+};
+
+// When the last bitmap of a multi-image run fails to convert, the icon still holds the
+// images converted before it, written where the last converted one lies.
+TEST_F(Cli, MultiWritesTheConvertedImagesWhenTheLastOneFails) {
+  std::filesystem::create_directory(dir.Path() / "sub");
+  Bitmap("a.bmp", 16, 16);
+  Bitmap("sub/b.bmp", 32, 32);
+  Bitmap("c.bmp", 16, 16);
+  cli::Options options;
+  options.multi = true;
+  options.bitmaps = {dir.File("a.bmp"), dir.File("sub/b.bmp"), dir.File("c.bmp")};
+  FailsOnSecondOpen files(dir.File("c.bmp"));
+  test::RecordingHost host;
+  std::ostringstream out;
+  EXPECT_EQ(cli::ConvertAll(options, host, out, files), 1);
+  const std::string icon = dir.File("sub/multi_resource_icon.ico");
+  EXPECT_NE(out.str().find("wrote " + icon + " with 2 image(s)"), std::string::npos) << out.str();
+  const auto bytes = test::ReadFile(icon);
+  ASSERT_GE(bytes.size(), 6u + 2 * 16);
+  EXPECT_EQ(LoadU16(&bytes[4]), 2);
+  EXPECT_EQ(bytes[6], 16);
+  EXPECT_EQ(bytes[6 + 16], 32);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("multi_resource_icon.ico")));
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_EQ(host.messages[0].text, texts::kOpenFileError);
+  EXPECT_EQ(host.messages[1].text, texts::kConversionFailed);
 }
 
 TEST_F(Cli, SixteenBitsShowsTheNoticeAndConverts) {

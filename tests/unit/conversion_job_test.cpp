@@ -197,6 +197,41 @@ TEST(ConversionJob, MultiImageFileHoldsOnlyTheConvertedImagesInBatchOrder) {
   EXPECT_EQ(f.set.count, 3u) << "the set's count is the batch's size";
 }
 
+// A multi-image batch that ends other than on a converted last bitmap still writes what it
+// converted: in batch order, beside the latest converted bitmap, once. A failed write gets
+// the long box; a batch that converted nothing writes nothing.
+TEST(ConversionJob, ImagesLeftUnwrittenAreWrittenWhenTheBatchEnds) {
+  JobFixture f(true);
+  std::filesystem::create_directory(f.dir.Path() / "sub");
+  EXPECT_EQ(WriteUnwrittenImages(f.members, f.builder, f.dialogHost), -1) << "nothing converted yet";
+  f.members.m_imageCount = 3;
+  f.members.m_imageIndex = 0;
+  ASSERT_EQ(f.Run(Controls(1, 32), f.Bitmap("a.bmp")), kEndConverted);
+  f.members.m_imageIndex = 1;
+  ASSERT_EQ(f.Run(Controls(1, 16), f.Bitmap("sub/b.bmp")), kEndConverted);
+  // The third, the last, is skipped: no job runs for it, and the batch ends.
+  EXPECT_EQ(WriteUnwrittenImages(f.members, f.builder, f.dialogHost), kWriteSucceeded);
+  EXPECT_EQ(f.members.m_writeResult, kWriteSucceeded);
+  const auto icon = f.Icon("sub/multi_resource_icon.ico");
+  ASSERT_GE(icon.size(), 6u + 32);
+  EXPECT_EQ(LoadU16(&icon[4]), 2);
+  EXPECT_EQ(icon[6], 32);
+  EXPECT_EQ(icon[6 + 16], 16);
+  EXPECT_FALSE(f.Exists("multi_resource_icon.ico"));
+  EXPECT_EQ(WriteUnwrittenImages(f.members, f.builder, f.dialogHost), -1) << "written once";
+  EXPECT_TRUE(f.dialogHost.messages.empty());
+
+  JobFixture failing(true);
+  failing.members.m_imageCount = 2;
+  ASSERT_EQ(failing.Run(Controls(1, 16), failing.Bitmap("a.bmp")), kEndConverted);
+  failing.files.Inject(FaultyFileSystem::Fault::FailCreate);
+  EXPECT_EQ(WriteUnwrittenImages(failing.members, failing.builder, failing.dialogHost), kWriteCreateFailed);
+  EXPECT_EQ(failing.dialogHost.messages,
+            (std::vector<ShownMessage>{{"图标已保存，发生错误!\n恢复参数是:0\n如果你认为这是一个错误，请报告给我们.",
+                                        texts::kErrorCaption, MessageKind::Error}}));
+  EXPECT_EQ(WriteUnwrittenImages(failing.members, failing.builder, failing.dialogHost), -1);
+}
+
 TEST(ConversionJob, MultiImageBatchMayHoldMoreThanThreeImages) {
   JobFixture f(true);
   f.members.m_imageCount = 5;
@@ -208,11 +243,30 @@ TEST(ConversionJob, MultiImageBatchMayHoldMoreThanThreeImages) {
   EXPECT_EQ(LoadU16(&f.Icon("multi_resource_icon.ico")[4]), 5);
 }
 
-TEST(OutputPaths, SingleLosesFourBytesMultiGoesIntoTheFolder) {
-  EXPECT_EQ(SingleIconPath("C:\\pics\\sun.bmp"), "C:\\pics\\sun.ico");
-  EXPECT_EQ(SingleIconPath("C:\\pics\\logo.jpeg"), "C:\\pics\\logo..ico");
-  EXPECT_EQ(SingleIconPath("/pics/图.bmp"), "/pics/图.ico") << "bytes, not characters, are cut";
-  EXPECT_EQ(SingleIconPath("ab"), ".ico");
+// The file name's extension, from its last dot, becomes ".ico"; a name without one gets
+// ".ico" appended. Multi-byte names show that nothing is cut inside a character, and a
+// dotted folder that nothing is cut outside the file name.
+TEST(OutputPaths, SingleReplacesTheExtensionMultiGoesIntoTheFolder) {
+  const struct { const char* bitmap; const char* icon; } cases[] = {
+      {"C:\\pics\\sun.bmp", "C:\\pics\\sun.ico"},
+      {"C:\\pics\\logo.jpeg", "C:\\pics\\logo.ico"},
+      {"logo.bmp", "logo.ico"},
+      {"/pics/图.bmp", "/pics/图.ico"},
+      {"图片.BMP", "图片.ico"},
+      {"图片", "图片.ico"},
+      {"/pics/图片", "/pics/图片.ico"},
+      {"/pics/sun.图片", "/pics/sun.ico"},
+      {"a", "a.ico"},
+      {"ab", "ab.ico"},
+      {"v1.2/pic", "v1.2/pic.ico"},
+      {"v1.2/图片", "v1.2/图片.ico"},
+#ifdef _WIN32
+      {"C:\\v1.2\\pic", "C:\\v1.2\\pic.ico"},
+#endif
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SingleIconPath(c.bitmap), c.icon) << c.bitmap;
+  }
   EXPECT_EQ(MultiIconPath(FolderOf("sun.bmp")), "multi_resource_icon.ico") << "a bare name: the current folder";
 #ifdef _WIN32
   EXPECT_EQ(MultiIconPath(FolderOf("C:\\pics\\sun.bmp")), "C:\\pics\\multi_resource_icon.ico");

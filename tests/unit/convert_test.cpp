@@ -15,9 +15,10 @@ namespace orvalen::test {
 namespace {
 
 constexpr std::uint32_t kNearBlack = 0x010101;
-const std::vector<std::uint32_t> kVga = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                                         0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                         0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+// The first 16 entries of the stock default palette, as Windows and Wine report them.
+const std::vector<std::uint32_t> kStockPalette = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                                  0x008080, 0xC0C0C0, 0xC0DCC0, 0xA6CAF0, 0xFFFBF0, 0xA0A0A4,
+                                                  0x808080, 0xFF0000, 0x00FF00, 0xFFFF00};
 
 // A small source picture of one depth: pixel values top row first (see MakeRows) and its
 // colour table. Colours include black, RGB(1, 1, 1), white, near neighbours and, in the
@@ -65,7 +66,7 @@ std::vector<std::uint32_t> ExpectedTable(const PackedDib& source, std::uint16_t 
   std::vector<std::uint32_t> table;
   if (targetBits == 1) return {0x000000, 0xFFFFFF};
   if (targetBits == 4) {
-    if (sourceBits != 4) return kVga;
+    if (sourceBits != 4) return kStockPalette;
     table.assign(sourceTable.begin(), sourceTable.begin() + 16);
     return table;
   }

@@ -111,7 +111,7 @@ TEST_P(IconDecodes, ToTheConvertedColoursWithTheKeyTransparent) {
   const std::uint32_t bits = GetParam();
   const std::string decode = DecodeCommand(bits);
   if (decode.empty()) GTEST_SKIP() << (bits == 16 ? "Pillow" : "ImageMagick's convert") << " is not installed";
-  // 16 x 16 of VGA and other colours, black among them, top-left teal.
+  // 16 x 16 of pure and other colours, black among them, top-left teal.
   const std::vector<std::uint32_t> colors = {0x008080, 0x000000, 0xFF0000, 0x00FF00, 0xFFFFFF,
                                              0x123456, 0xC0C0C0, 0x80FF80, 0x0000FF, 0x7F7F7F};
   std::vector<std::uint32_t> pixels(16 * 16);

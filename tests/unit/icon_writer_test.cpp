@@ -3,6 +3,7 @@
 #include <array>
 #include <unistd.h>
 #include <memory>
+#include <set>
 
 #include "base/byte_order.h"
 #include "convert/icon_builder.h"
@@ -159,6 +160,44 @@ TEST(WriteIconFile, MissingFolderGivesZeroAndLeavesNoFileBehind) {
   EXPECT_EQ(builder.WriteIconFile(SetOf({{16, 4}}), dir.Path().string()), kWriteCreateFailed)
       << "a folder is not replaced by an icon";
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// An icon is written under a temporary name in its own folder, never longer than the
+// shortest icon name, so that a target the system could create is not refused for a
+// longer temporary path. A name already taken, by a file or another writer, is passed over
+// and the file that holds it is left alone.
+TEST(WriteIconFile, TemporaryNameIsShortAndBesideTheTarget) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.Path() / "sub");
+  const std::filesystem::path sub = dir.Path() / "sub";
+  const std::string target = (sub / "a.ico").string();
+  std::string firstName;
+  {
+    const auto probe = DefaultFileSystem().CreateReplacing(target);
+    ASSERT_NE(probe, nullptr);
+    ASSERT_EQ(test::FolderEntries(sub).size(), 1u);
+    firstName = *test::FolderEntries(sub).begin();
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(sub)) << "an uncommitted file leaves no trace";
+  test::WriteFile((sub / firstName).string(), {'k', 'e', 'e', 'p'});
+
+  const auto first = DefaultFileSystem().CreateReplacing(target);
+  const auto second = DefaultFileSystem().CreateReplacing(target);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  const std::set<std::string> names = test::FolderEntries(sub);
+  EXPECT_EQ(names.size(), 3u) << "the file in the way and two temporary files";
+  for (const std::string& name : names) {
+    EXPECT_LE(name.size(), std::string("a.ico").size()) << name;
+  }
+  EXPECT_EQ(test::FolderEntries(dir.Path()), std::set<std::string>{"sub"});
+  ASSERT_EQ(first->Write("1", 1), 1u);
+  ASSERT_EQ(second->Write("2", 1), 1u);
+  ASSERT_TRUE(second->Commit());
+  ASSERT_TRUE(first->Commit());
+  EXPECT_EQ(test::ReadFile(target), std::vector<std::uint8_t>{'1'});
+  EXPECT_EQ(test::ReadFile((sub / firstName).string()), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(test::FolderEntries(sub), (std::set<std::string>{"a.ico", firstName}));
 }
 
 TEST(WriteIconFile, ReadOnlyFolderGivesZeroAndNoTemporaryFile) {

@@ -14,7 +14,8 @@ namespace {
 constexpr std::uint32_t W = 0xFFFFFF, K = 0x000000, R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, Y = 0xFFFF00;
 constexpr std::uint32_t kNearBlack = 0x010101;
 
-// 5 x 3, top-left white, with black pixels; every colour is one of the 16 VGA colours.
+// 5 x 3, top-left white, with black pixels, in pure colours. The 4-bit table (the stock
+// palette) holds all of them but white, which it shows as (255, 251, 240), and blue.
 const std::vector<std::uint32_t> kWhiteCorner = {W, K, R, W, G,  //
                                                  K, W, B, K, Y,  //
                                                  R, R, W, K, W};
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"24 auto white", kWhiteCorner, 24, 0, 0xFFFFFF, 5},
         MaskCase{"16 auto white", kWhiteCorner, 16, 0, 0xF8F8F8, 5},
         MaskCase{"8 auto white", kWhiteCorner, 8, 0, 0xFFFFFF, 5},
-        MaskCase{"4 auto white", kWhiteCorner, 4, 0, 0xFFFFFF, 5},
+        MaskCase{"4 auto white", kWhiteCorner, 4, 0, 0xF0FBFF, 5},  // white as the table shows it
         MaskCase{"1 auto white", kWhiteCorner, 1, 0, 0xFFFFFF, 6},  // yellow is nearest white
         MaskCase{"24 auto black", BlackCorner(), 24, 0, 0, 5},
         MaskCase{"8 auto black", BlackCorner(), 8, 0, 0, 5},

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "win/framework/list_control.h"
-#include "win/framework/wide_text.h"
 #include "convert/texts.h"
 #include "tests/support/bmp_fixture.h"
+#include "tests/win/case_name.h"
+#include "win/framework/list_control.h"
+#include "win/framework/wide_text.h"
 #include "tests/win/drop_files.h"
 #include "tests/win/main_window_test.h"
 #include "tests/win/test_files.h"
@@ -152,29 +153,31 @@ TEST_F(BatchTest, NothingSelectedIsReportedAndChangesNothing) {
 }
 
 // An unreadable bitmap gets the reader's message; its row is passed over like a skip and
-// the batch goes on.
+// the batch goes on. The main window takes no command while the message is up: it is
+// disabled before the options dialog that reads the bitmap exists.
 TEST_F(BatchTest, UnreadableRowIsSkippedAndTheBatchGoesOn) {
   const std::vector<std::uint8_t> good = MakeBitmap(4, 4, 24, std::vector<std::uint32_t>(16, 0x102030));
   const std::vector<std::string> bitmaps = {
-      folder.WriteBitmap("a.bmp", 16, 16),
       folder.Write("bad.bmp", std::vector<std::uint8_t>(good.begin(), good.begin() + 20)),
-      folder.WriteBitmap("c.bmp", 16, 16)};
+      folder.WriteBitmap("b.bmp", 16, 16), folder.WriteBitmap("c.bmp", 16, 16)};
   StartBatch(bitmaps)
-      .OnDialog([&](HWND options) { Click(options, IDC_CONVERT); })
       .OnDialog([&](HWND box) {
-        EXPECT_EQ(WindowText(box), Widen(bitmaps[1]));
+        EXPECT_EQ(WindowText(box), Widen(bitmaps[0]));
+        EXPECT_FALSE(IsWindowEnabled(main)) << "the main window answers under the reader's message";
         PostMessageW(box, WM_COMMAND, IDOK, 0);
       })
       .OnDialog([&](HWND options) {
         EXPECT_EQ(WindowText(options), L"图标转换");
         Click(options, IDC_CONVERT);
       })
+      .OnDialog([&](HWND options) { Click(options, IDC_CONVERT); })
       .Then([&](HWND) {
+        EXPECT_TRUE(IsWindowEnabled(main));
         EXPECT_EQ(RowsWithSelection(main), std::vector<std::wstring>{L"bad.bmp"});
         Quit(main);
       });
   RunMainDialog();
-  EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"a.bmp", "a.ico", "bad.bmp", "c.bmp", "c.ico"}));
+  EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"b.bmp", "b.ico", "bad.bmp", "c.bmp", "c.ico"}));
 }
 
 bool MultiImageChecked(HWND main) {
@@ -225,28 +228,91 @@ TEST_F(BatchTest, MultiImageBatchOfThreeWritesOneIcon) {
   EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "multi_resource_icon.ico"}));
 }
 
-TEST_F(BatchTest, MultiImageWithTheLastRowSkippedWritesNothing) {
-  const std::vector<std::string> bitmaps = {folder.WriteBitmap("a.bmp", 16, 16), folder.WriteBitmap("b.bmp", 16, 16)};
-  script
-      .OnDialog([&](HWND dialog) {
-        main = dialog;
-        SendMessageW(main, WM_COMMAND, ID_BITMAP_MULTI_RESOURCE, 0);
-        SendMessageW(main, WM_COMMAND, ID_BITMAP_MULTI_RESOURCE, 0);
-        EXPECT_FALSE(MultiImageChecked(main));
-        SendMessageW(main, WM_COMMAND, ID_BITMAP_MULTI_RESOURCE, 0);
-        EXPECT_TRUE(MultiImageChecked(main));
-        AddSelected(main, bitmaps);
-        Convert(main);
-      })
-      .OnDialog([&](HWND options) { Click(options, IDC_CONVERT); })
-      .OnDialog([&](HWND options) { Click(options, IDC_SKIP); })
-      .Then([&](HWND) {
-        EXPECT_EQ(RowsWithSelection(main), std::vector<std::wstring>{L"b.bmp"});
-        Quit(main);
-      });
+// What the user does at each dialog or message of a multi-image batch.
+enum class Answer { Convert, Skip, Cancel, CloseReaderMessage, CloseWriteError };
+
+struct MultiImageEndCase {
+  const char* name;
+  std::vector<Answer> answers;  // a.bmp (16x16), b.bmp (32x32), c.bmp (20x20) in turn
+  bool lastUnreadable;          // c.bmp cannot be read
+  bool iconBlocked;             // a folder stands where the icon goes
+  std::vector<std::wstring> rowsAfter;
+  const wchar_t* statusAfter;
+  std::vector<IconEntry> icon;  // empty: no icon
+};
+
+class MultiImageBatchEnd : public BatchTest, public testing::WithParamInterface<MultiImageEndCase> {};
+
+// However a multi-image batch ends, the images converted so far are written, in batch
+// order; when that write fails, their rows come back, selected, for another try.
+TEST_P(MultiImageBatchEnd, WritesWhatWasConvertedOrGivesTheRowsBack) {
+  const MultiImageEndCase& c = GetParam();
+  const std::vector<std::uint8_t> bad(20, 'x');
+  const std::vector<std::string> bitmaps = {
+      folder.WriteBitmap("a.bmp", 16, 16), folder.WriteBitmap("b.bmp", 32, 32),
+      c.lastUnreadable ? folder.Write("c.bmp", bad) : folder.WriteBitmap("c.bmp", 20, 20)};
+  if (c.iconBlocked) {
+    ASSERT_TRUE(CreateDirectoryW(Widen(folder.File("multi_resource_icon.ico")).c_str(), nullptr));
+  }
+  script.OnDialog([&](HWND dialog) {
+    main = dialog;
+    // The mode's command switches it on, off and on again; the check mark follows.
+    SendMessageW(main, WM_COMMAND, ID_BITMAP_MULTI_RESOURCE, 0);
+    SendMessageW(main, WM_COMMAND, ID_BITMAP_MULTI_RESOURCE, 0);
+    EXPECT_FALSE(MultiImageChecked(main));
+    SendMessageW(main, WM_COMMAND, ID_BITMAP_MULTI_RESOURCE, 0);
+    EXPECT_TRUE(MultiImageChecked(main));
+    AddSelected(main, bitmaps);
+    Convert(main);
+  });
+  for (const Answer answer : c.answers) {
+    script.OnDialog([&, answer](HWND dialog) {
+      switch (answer) {
+        case Answer::Convert: Click(dialog, IDC_CONVERT); return;
+        case Answer::Skip: Click(dialog, IDC_SKIP); return;
+        case Answer::Cancel: Click(dialog, IDCANCEL); return;
+        case Answer::CloseReaderMessage:
+          EXPECT_EQ(WindowText(dialog), Widen(bitmaps[2]));
+          break;
+        case Answer::CloseWriteError:
+          EXPECT_EQ(WindowText(dialog), L"错误");
+          EXPECT_EQ(ItemText(dialog, kMessageBoxText),
+                    L"图标已保存，发生错误!\n恢复参数是:0\n如果你认为这是一个错误，请报告给我们.");
+          break;
+      }
+      PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+  }
+  script.Then([&](HWND) {
+    EXPECT_EQ(RowsWithSelection(main), c.rowsAfter);
+    EXPECT_EQ(Status(main), c.statusAfter);
+    EXPECT_EQ(GetActiveWindow(), main) << "the main window has the keyboard back";
+    Quit(main);
+  });
   RunMainDialog();
-  EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"a.bmp", "b.bmp"}));
+  EXPECT_EQ(ReadIconEntries(folder.File("multi_resource_icon.ico")), c.icon);
+  EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "multi_resource_icon.ico"}))
+      << "nothing else is written";
 }
+
+constexpr wchar_t kSaved[] = L"图标保存为: multi_resource_icon.ico";
+constexpr wchar_t kFailed[] = L"转换操作时发生错误!";
+using enum Answer;
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, MultiImageBatchEnd,
+    testing::Values(
+        MultiImageEndCase{"LastRowSkipped", {Convert, Convert, Skip}, false, false, {L"c.bmp"}, kSaved,
+                          {{16, 16, 8}, {32, 32, 8}}},
+        MultiImageEndCase{"LastRowUnreadable", {Convert, Convert, CloseReaderMessage}, true, false, {L"c.bmp"},
+                          kSaved, {{16, 16, 8}, {32, 32, 8}}},
+        MultiImageEndCase{"CancelAfterOneConvert", {Convert, Cancel}, false, false, {L"b.bmp*", L"c.bmp*"}, kSaved,
+                          {{16, 16, 8}}},
+        MultiImageEndCase{"WriteFailsAtTheLastRow", {Convert, Convert, Convert, CloseWriteError}, false, true,
+                          {L"a.bmp*", L"b.bmp*", L"c.bmp*"}, kFailed, {}},
+        MultiImageEndCase{"WriteFailsAfterTheLastRowIsSkipped", {Convert, Convert, Skip, CloseWriteError}, false,
+                          true, {L"c.bmp", L"a.bmp*", L"b.bmp*"}, kFailed, {}}),
+    CaseName<MultiImageEndCase>);
 
 // A bitmap of a Unicode name, in a folder of one, converts beside itself.
 TEST_F(BatchTest, UnicodeNamesConvert) {
@@ -269,6 +335,33 @@ TEST_F(BatchTest, UnicodeNamesConvert) {
       });
   RunMainDialog();
   EXPECT_EQ(ReadIconEntries(folder.File("图片\\ü😀.ico")), (std::vector<IconEntry>{{16, 16, 8}}));
+}
+
+// A bitmap whose name has no extension, added through the file dialog's "all files"
+// filter, gets ".ico" added to its name.
+TEST_F(BatchTest, NameWithoutAnExtensionGetsIcoAdded) {
+  std::string bitmap;
+  try {
+    bitmap = folder.WriteBitmap("图片", 16, 16);
+  } catch (const std::exception&) {
+    GTEST_SKIP() << "this system cannot hold a file of a Chinese name";
+  }
+  script
+      .OnDialog([&](HWND dialog) {
+        main = dialog;
+        shell.fileDialogAnswer = ChosenFiles({Widen(bitmap)});
+        SendMessageW(main, WM_COMMAND, ID_FILE_ADD_IMAGES, 0);
+        SendMessageW(main, WM_COMMAND, ID_BITMAP_SELECT_ALL, 0);
+        Convert(main);
+      })
+      .OnDialog([&](HWND options) { Click(options, IDC_CONVERT); })
+      .Then([&](HWND) {
+        EXPECT_EQ(Status(main), L"图标 图片 已保存...");
+        Quit(main);
+      });
+  RunMainDialog();
+  EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"图片", "图片.ico"}));
+  EXPECT_EQ(ReadIconEntries(folder.File("图片.ico")), (std::vector<IconEntry>{{16, 16, 8}}));
 }
 
 // A multi-image batch is not limited to three rows; the icon holds the converted bitmaps

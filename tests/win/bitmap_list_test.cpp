@@ -94,7 +94,7 @@ TEST_F(MainDialogTest, FileDialogAddsInReverseOrderAndSkipsRowsAlreadyListed) {
 
     ASSERT_EQ(shell.fileDialogs.size(), 5u);
     const FileDialogRequest& request = shell.fileDialogs[0];
-    EXPECT_EQ(request.owner, nullptr);
+    EXPECT_EQ(request.owner, main) << "the dialog disables the main window while it is open";
     EXPECT_EQ(request.flags, 0x81200u);  // explorer, multiple selection, existing files
     static constexpr wchar_t kFilter[] = L"Windows 位图 (*.bmp)\0*.bmp\0所有文件 (*.*)\0*.*\0";
     EXPECT_EQ(request.filter, DoubleNullList(kFilter, std::size(kFilter) - 1));
@@ -130,6 +130,27 @@ TEST_F(MainDialogTest, DropAddsBitmapNamesInReverseOrderAndShowsTheLastRow) {
     SendMessageW(List(main), LVM_GETITEMRECT, static_cast<WPARAM>(last), reinterpret_cast<LPARAM>(&item));
     GetClientRect(List(main), &client);
     EXPECT_LE(item.bottom, client.bottom) << "the last row is not in view";
+    Quit(main);
+  });
+  RunMainDialog();
+}
+
+// A selection far longer than a path fits the file dialog's buffer, and a dropped name
+// longer than a path is read whole.
+TEST_F(MainDialogTest, LargeSelectionsAndLongDroppedNamesComeInWhole) {
+  script.OnDialog([&](HWND main) {
+    std::vector<std::wstring> answer = {L"C:\\large"};
+    for (int i = 0; i < 100; ++i) {
+      answer.push_back(L"a-rather-long-bitmap-name-" + std::to_wstring(i) + L".bmp");
+    }
+    shell.fileDialogAnswer = ChosenFiles(answer);
+    Command(main, ID_FILE_ADD_IMAGES);
+    ASSERT_EQ(Rows(main).size(), 100u);
+    EXPECT_EQ(Rows(main)[0], (Row{L"a-rather-long-bitmap-name-99.bmp", L"C:\\large"}));
+
+    const std::wstring longName = L"C:\\d\\" + std::wstring(300, L'n') + L".bmp";
+    DropFiles(main, {longName});
+    EXPECT_EQ(RowPath(ListOf(main), 100), Narrow(longName));
     Quit(main);
   });
   RunMainDialog();
@@ -235,6 +256,8 @@ TEST_F(MainDialogTest, SystemFileDialogAddsTheChosenFiles) {
       })
       .OnDialog([&](HWND fileDialog) {
         EXPECT_EQ(WindowText(fileDialog), L"添加图像");
+        EXPECT_EQ(GetWindow(fileDialog, GW_OWNER), main);
+        EXPECT_FALSE(IsWindowEnabled(main));
         const HWND box = FileNameBox(fileDialog);
         ASSERT_NE(box, nullptr);
         SetWindowTextW(box, Widen(folder.Path()).c_str());
@@ -246,6 +269,7 @@ TEST_F(MainDialogTest, SystemFileDialogAddsTheChosenFiles) {
       })
       .Then([&](HWND fileDialog) {
         EXPECT_FALSE(IsWindow(fileDialog));
+        EXPECT_TRUE(IsWindowEnabled(main));
         const std::wstring where = Widen(folder.Path());
         std::vector<Row> rows = Rows(main);
         std::sort(rows.begin(), rows.end());

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -229,6 +228,7 @@ TEST_F(OptionsDialogTest, ColourChooserFillsTheThreeBoxesOnly) {
 struct BadBitmap {
   std::string name;
   std::vector<std::uint8_t> bytes;  // empty for a folder
+  const char* text;                 // the reader's message for it
 };
 
 std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> bytes, std::size_t offset, std::uint32_t value) {
@@ -249,24 +249,25 @@ std::vector<BadBitmap> BadBitmaps() {
   sevenBits.bitCount = 7;
   sevenBits.rows.assign(8, 0);
   return {
-      {"truncated-header.bmp", std::vector<std::uint8_t>(good.begin(), good.begin() + 30)},
-      {"truncated-rows.bmp", std::vector<std::uint8_t>(good.begin(), good.end() - 5)},
-      {"empty.bmp", {}},
-      {"absurd-size.bmp", Patched(Patched(good, 18, 30000), 22, 30000)},
-      {"negative-width.bmp", Patched(good, 18, static_cast<std::uint32_t>(-4))},
-      {"offset-past-the-end.bmp", Patched(good, 10, 0xFFFFFF00u)},
-      {"run-length-compressed.bmp", MakeBmp(rle)},
-      {"seven-bits.bmp", MakeBmp(sevenBits)},
-      {"os2-header.bmp", Patched(good, 14, 12)},
-      {"a-folder.bmp", {}},
+      {"truncated-header.bmp", std::vector<std::uint8_t>(good.begin(), good.begin() + 30), texts::kReadFileError},
+      {"truncated-rows.bmp", std::vector<std::uint8_t>(good.begin(), good.end() - 5), texts::kReadFileError},
+      {"empty.bmp", {}, texts::kReadFileError},
+      {"absurd-size.bmp", Patched(Patched(good, 18, 30000), 22, 30000), texts::kReadFileError},
+      {"negative-width.bmp", Patched(good, 18, static_cast<std::uint32_t>(-4)), texts::kDibAllocationFailed},
+      {"offset-past-the-end.bmp", Patched(good, 10, 0xFFFFFF00u), texts::kReadFileError},
+      {"run-length-compressed.bmp", MakeBmp(rle), texts::kNotABitmap},
+      {"seven-bits.bmp", MakeBmp(sevenBits), texts::kNotABitmap},
+      {"os2-header.bmp", Patched(good, 14, 12), texts::kOs2NotSupported},
+      {"a-folder.bmp", {}, texts::kOpenFileError},
+      {"width-0.bmp", Patched(good, 18, 0), texts::kNotABitmap},
+      {"height-0.bmp", Patched(good, 22, 0), texts::kNotABitmap},
   };
 }
 
 // A bitmap that cannot be read gets the reader's message (no owner, the path as caption)
-// and the dialog ends unseen, as a skip; nothing is written.
+// and the dialog ends unseen, as a skip; nothing is written. A bitmap without pixels has
+// nothing to convert and is refused as well.
 TEST_F(OptionsDialogTest, UnreadableBitmapsGetTheReadersMessageAndNeverOpenTheDialog) {
-  const std::vector<std::string> readerTexts = {texts::kOpenFileError, texts::kReadFileError, texts::kNotABitmap,
-                                                texts::kDibAllocationFailed, texts::kOs2NotSupported};
   for (const BadBitmap& bad : BadBitmaps()) {
     SCOPED_TRACE(bad.name);
     std::string path = folder.File(bad.name);
@@ -276,9 +277,8 @@ TEST_F(OptionsDialogTest, UnreadableBitmapsGetTheReadersMessageAndNeverOpenTheDi
       path = folder.Write(bad.name, bad.bytes);
     }
     Prepare(path);
-    std::wstring text;
     script.OnDialog([&](HWND box) {
-      text = ItemText(box, kMessageBoxText);
+      EXPECT_EQ(ItemText(box, kMessageBoxText), Widen(bad.text));
       EXPECT_EQ(WindowText(box), Widen(path));
       EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
       EXPECT_FALSE(IsShown(FindWindowW(L"#32770", L"图标转换"))) << "the options dialog is showing";
@@ -286,8 +286,6 @@ TEST_F(OptionsDialogTest, UnreadableBitmapsGetTheReadersMessageAndNeverOpenTheDi
     });
     EXPECT_EQ(Run(), IDC_SKIP);
     EXPECT_TRUE(script.Finished());
-    EXPECT_NE(std::find(readerTexts.begin(), readerTexts.end(), Narrow(text)), readerTexts.end())
-        << Narrow(text);
   }
   for (const std::string& name : FilesIn(folder.Path())) {
     EXPECT_EQ(name.find(".ico"), std::string::npos) << name;

@@ -1,22 +1,27 @@
-// orvalen.exe itself, started as a user starts it: it opens its main window and ends,
-// with the process, on Escape.
+// orvalen.exe and orvalen-cli.exe themselves, started as a user starts them: the program
+// opens its main window and ends, with the process, on Escape; the converter writes its
+// icons and ends.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <string>
+#include <vector>
 
+#include "tests/win/test_files.h"
 #include "win/framework/scoped_handles.h"
+#include "win/framework/wide_text.h"
 
 namespace orvalen::test {
 namespace {
 
-// orvalen.exe is built beside this test program.
-std::wstring ProgramPath() {
+// Both programs are built beside this test program.
+std::wstring ProgramPath(const wchar_t* name = L"orvalen.exe") {
   wchar_t self[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::wstring path = self;
-  return path.substr(0, path.find_last_of(L'\\') + 1) + L"orvalen.exe";
+  return path.substr(0, path.find_last_of(L'\\') + 1) + name;
 }
 
 struct Search {
@@ -49,6 +54,19 @@ HWND WaitForMainWindow(DWORD process, DWORD timeoutMs) {
   return search.found;
 }
 
+// Waits up to `timeoutMs` for the process to end, ending it when it does not, and gives its
+// exit code.
+DWORD ExitCodeOf(HANDLE process, DWORD timeoutMs) {
+  const DWORD waited = WaitForSingleObject(process, timeoutMs);
+  EXPECT_EQ(waited, WAIT_OBJECT_0) << "the program did not end";
+  if (waited != WAIT_OBJECT_0) {
+    TerminateProcess(process, 1);
+  }
+  DWORD exitCode = 1;
+  GetExitCodeProcess(process, &exitCode);
+  return exitCode;
+}
+
 TEST(Program, StartsIntoItsMainWindowAndEscapeEndsIt) {
   const std::wstring path = ProgramPath();
   STARTUPINFOW startup{};
@@ -66,14 +84,30 @@ TEST(Program, StartsIntoItsMainWindowAndEscapeEndsIt) {
     const UINT scan = MapVirtualKeyW(VK_ESCAPE, MAPVK_VK_TO_VSC);
     PostMessageW(main, WM_KEYDOWN, VK_ESCAPE, 1 | (static_cast<LPARAM>(scan) << 16));
   }
-  const DWORD waited = WaitForSingleObject(program.Get(), 20000);
-  EXPECT_EQ(waited, WAIT_OBJECT_0) << "the program did not end";
-  if (waited != WAIT_OBJECT_0) {
-    TerminateProcess(program.Get(), 1);
+  EXPECT_EQ(ExitCodeOf(program.Get(), 20000), 0u);
+}
+
+// A bitmap whose name has no extension, in Chinese or not, gets ".ico" added to its name.
+TEST(Program, CommandLineConverterAddsIcoToANameWithoutAnExtension) {
+  TestFolder folder;
+  try {
+    folder.WriteBitmap("图片", 16, 16);
+  } catch (const std::exception&) {
+    GTEST_SKIP() << "this system cannot hold a file of a Chinese name";
   }
-  DWORD exitCode = 1;
-  GetExitCodeProcess(program.Get(), &exitCode);
-  EXPECT_EQ(exitCode, 0u);
+  folder.WriteBitmap("a", 16, 16);
+  std::wstring command = L"\"" + ProgramPath(L"orvalen-cli.exe") + L"\" -q 图片 a";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             Widen(folder.Path()).c_str(), &startup, &process))
+      << "error " << GetLastError();
+  const KernelHandle thread(process.hThread);
+  const KernelHandle program(process.hProcess);
+  EXPECT_EQ(ExitCodeOf(program.Get(), 30000), 0u);
+  EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"a", "a.ico", "图片", "图片.ico"}));
+  EXPECT_EQ(ReadIconEntries(folder.File("图片.ico")), (std::vector<IconEntry>{{16, 16, 8}}));
 }
 
 }  // namespace

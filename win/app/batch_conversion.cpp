@@ -1,10 +1,12 @@
 // The batch: converts the selected rows of the list one after another, top to bottom,
 // through the options dialog. A converted row leaves the list, a skipped row loses its
-// selection, Cancel (or a failed single-image write) ends the batch.
+// selection, Cancel (or a failed single-image write) ends the batch. A multi-image batch
+// writes the images it converted however it ends.
 #include <windows.h>
 #include <shlwapi.h>
 
 #include <string>
+#include <vector>
 
 #include "win/framework/wide_text.h"
 #include "convert/conversion_job.h"
@@ -27,6 +29,13 @@ struct CarriedOptions {
   int depthPos = 1;  // 8 bits per pixel
 };
 
+// A converted row of a multi-image batch, as it was in the list: it comes back if the
+// icon that should hold its image cannot be written.
+struct ConvertedRow {
+  std::string path;
+  int image;
+};
+
 }  // namespace
 
 void CMainDialog::OnBitmapConvert() {
@@ -34,6 +43,7 @@ void CMainDialog::OnBitmapConvert() {
   IconSet iconSet;
   CarriedOptions carried;
   std::wstring status;
+  std::vector<ConvertedRow> convertedRows;
 
   options.m_iconSet = &iconSet;
   options.m_imageIndex = 0;
@@ -55,7 +65,7 @@ void CMainDialog::OnBitmapConvert() {
     // A file that has gone since it was added ends the batch without a word: the rows
     // still selected show where it stopped.
     if (!PathFileExistsW(Widen(path).c_str()) || path == "\\") {
-      return;
+      break;
     }
     options.m_path = path;
     options.m_red = carried.red;
@@ -73,23 +83,42 @@ void CMainDialog::OnBitmapConvert() {
 
     if (code == kEndConverted) {
       const std::wstring name = m_list.ItemText(row, kNameColumn);
+      if (m_multiResource) {
+        convertedRows.push_back({path, m_list.ItemImage(row)});
+      }
       m_list.DeleteRow(row);
       status = m_multiResource ? std::wstring(texts::kSavedMultiImage)
                                : texts::kSavedSingleImagePrefix + name + texts::kSavedSingleImageSuffix;
     } else if (code == kEndCancelled) {
       m_status.SetText(Widen(texts::kConversionFailed));
-      return;
+      break;
     } else {
       m_list.SetSelected(row, false);
     }
     m_status.SetText(status);
     if (!more) {
-      return;
+      break;
     }
     if (m_list.SelectedCount() == 0) {
       reportEmptySelection();
-      return;
+      break;
     }
+  }
+  if (!m_multiResource) {
+    return;
+  }
+  // However the batch ended, the images it converted go into the icon: the last row's job
+  // has written them, or they are written now. If that write failed (its box has been
+  // shown), their rows come back, selected.
+  options.FinishMultiImageBatch(Hwnd());
+  if (options.m_writeResult == kWriteSucceeded) {
+    m_status.SetText(texts::kSavedMultiImage);
+  } else if (options.m_writeResult != -1) {
+    for (const ConvertedRow& row : convertedRows) {
+      AppendPathRow(m_list, row.path, row.image);
+      m_list.SetSelected(m_list.ItemCount() - 1, true);
+    }
+    m_status.SetText(Widen(texts::kConversionFailed));
   }
 }
 

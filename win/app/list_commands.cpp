@@ -78,7 +78,7 @@ void CMainDialog::OnFileAddImages() {
   std::wstring buffer(kFileDialogBufferChars, L'\0');
   OPENFILENAMEW request{};
   request.lStructSize = sizeof request;
-  request.hwndOwner = nullptr;
+  request.hwndOwner = Hwnd();  // disabled while the dialog is open
   request.lpstrFilter = texts::kAddImagesFilter;
   request.nFilterIndex = 1;
   request.lpstrFile = buffer.data();

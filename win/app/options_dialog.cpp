@@ -127,6 +127,11 @@ void COptionsDialog::OnConvert() {
   EndDialog(RunConversionJob(ReadControls(), *this, m_builder, dialogHost));
 }
 
+void COptionsDialog::FinishMultiImageBatch(HWND owner) {
+  MessageBoxHost host(owner);
+  WriteUnwrittenImages(*this, m_builder, host);
+}
+
 void COptionsDialog::OnSkip() { EndDialog(kEndSkipped); }
 
 // However the dialog ends, the three numbers carry to the next bitmap, and the preview's

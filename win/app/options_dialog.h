@@ -31,6 +31,11 @@ class COptionsDialog : public MappedDialog<COptionsDialog>, public ConversionJob
   int m_green = 0;
   int m_blue = 0;
 
+  // Ends a multi-image batch: writes the images converted so far that the last bitmap's
+  // job has not written (the batch ended another way), with the long error box, owned by
+  // `owner`, when that fails. m_writeResult then holds the result of the batch's write.
+  void FinishMultiImageBatch(HWND owner);
+
  protected:
   void DoDataExchange() override;
   bool OnInitDialog() override;

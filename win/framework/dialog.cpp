@@ -22,13 +22,18 @@ INT_PTR Dialog::DoModal() {
   const HWND owner = OwnerWindow();
   m_result = -1;
   m_ended = false;
-  if (CreateDialogParamW(ResourceModule(), MAKEINTRESOURCEW(m_templateId), owner, DialogProc,
-                         reinterpret_cast<LPARAM>(this)) == nullptr) {
-    return -1;
-  }
+  // The owner takes no input from before the dialog exists: OnInitDialog may already show
+  // a message box of its own.
   const bool disableOwner = owner != nullptr && IsWindowEnabled(owner);
   if (disableOwner) {
     EnableWindow(owner, FALSE);
+  }
+  if (CreateDialogParamW(ResourceModule(), MAKEINTRESOURCEW(m_templateId), owner, DialogProc,
+                         reinterpret_cast<LPARAM>(this)) == nullptr) {
+    if (disableOwner) {
+      EnableWindow(owner, TRUE);
+    }
+    return -1;
   }
   if (!m_ended && m_hwnd != nullptr && !IsWindowVisible(m_hwnd)) {
     ShowWindow(m_hwnd, SW_SHOWNORMAL);

@@ -23,8 +23,9 @@ class Dialog {
   Dialog(const Dialog&) = delete;
   Dialog& operator=(const Dialog&) = delete;
 
-  // Creates the window, disables the owner while the dialog runs, and returns the code
-  // given to EndDialog: -1 when the window could not be made or was destroyed without it.
+  // Runs the dialog with its owner disabled from before the window exists until it ends,
+  // and returns the code given to EndDialog: -1 when the window could not be made or was
+  // destroyed without it.
   INT_PTR DoModal();
   // Ends the modal run with `code` once the current message has been handled.
   void EndDialog(INT_PTR code);

@@ -67,6 +67,14 @@ std::wstring ListControl::ItemText(int row, int column) const {
   }
 }
 
+int ListControl::ItemImage(int row) const {
+  LVITEMW item{};
+  item.mask = LVIF_IMAGE;
+  item.iItem = row;
+  SendMessageW(m_hwnd, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  return item.iImage;
+}
+
 void ListControl::SetItemText(int row, int column, const std::wstring& text) const {
   LVITEMW item{};
   item.iSubItem = column;

@@ -29,6 +29,8 @@ class ListControl : public Window {
   bool IsSelected(int row) const;
   void SetSelected(int row, bool selected) const;
   std::wstring ItemText(int row, int column) const;
+  // The row's image in the small image list, as the list reports it.
+  int ItemImage(int row) const;
   void SetItemText(int row, int column, const std::wstring& text) const;
   // Appends a row whose column 0 is `text`; with an `image` of 0 or more the row shows
   // that image of the small image list, otherwise no image is given. The new row's index,
