@@ -6,14 +6,8 @@
 #include <string>
 #include <system_error>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <share.h>
-#include <sys/stat.h>
-#endif
-
 #include "base/file_system.h"
+#include "base/open_stream.h"
 
 namespace orvalen {
 namespace {
@@ -24,23 +18,6 @@ fs::path PathFromUtf8(const std::string& utf8) {
   return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-// Opens a file to read, or creates a file of a new name to write (an existing file of that
-// name is left alone). On Windows no other program may open the file while we hold it
-// (share mode 0), so nobody changes a bitmap while it is read or an icon while it is
-// written.
-std::FILE* OpenStream(const fs::path& path, bool forWriting) {
-#ifdef _WIN32
-  const int flags = forWriting ? _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY : _O_RDONLY | _O_BINARY;
-  const int descriptor = _wsopen(path.c_str(), flags, _SH_DENYRW, _S_IREAD | _S_IWRITE);
-  if (descriptor == -1) return nullptr;
-  std::FILE* stream = _fdopen(descriptor, forWriting ? "wb" : "rb");
-  if (stream == nullptr) _close(descriptor);
-  return stream;
-#else
-  return std::fopen(path.c_str(), forWriting ? "wbx" : "rb");
-#endif
-}
-
 // The temporary file for `target`: a short fixed prefix and a small counter in the
 // target's folder, no longer than the shortest icon name ("a.ico"), so that a target the
 // system can create is never refused because its temporary file's path is too long.
@@ -48,14 +25,6 @@ fs::path TemporaryPath(const fs::path& target, int counter) {
   return fs::path(target).replace_filename("~ov" + std::to_string(counter));
 }
 constexpr int kTemporaryNames = 16;
-
-bool SeekStream(std::FILE* stream, std::uint64_t offset) {
-#ifdef _WIN32
-  return _fseeki64(stream, static_cast<long long>(offset), SEEK_SET) == 0;
-#else
-  return fseeko(stream, static_cast<off_t>(offset), SEEK_SET) == 0;
-#endif
-}
 
 class StdReadableFile final : public ReadableFile {
  public:
