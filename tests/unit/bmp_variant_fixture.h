@@ -23,7 +23,7 @@ struct HeaderFields {
   std::uint16_t bitCount = 8;
   std::uint32_t compression = 0;
   std::uint32_t clrUsed = 0;
-  BmpMasks masks;              // in the header from 52 bytes on (alpha from 56)...
+  BmpMasks masks{};            // in the header from 52 bytes on (alpha from 56)...
   std::size_t masksAfter = 0;  // ... or these many bytes of them (12 or 16) after 40 bytes
 };
 
