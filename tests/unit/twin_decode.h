@@ -23,6 +23,7 @@ struct WholeTwin {
   std::vector<std::uint8_t> rows;  // every stored row, in stored order, TwinStride bytes each
   std::size_t stride = 0;
   std::size_t batches = 0;  // how many TwinRows the reader gave
+  BmpHeader source{};       // the decoded bitmap's headers
 };
 
 inline Expected<WholeTwin, BmpError> DecodeWhole(std::span<const std::uint8_t> bytes) {
@@ -31,7 +32,8 @@ inline Expected<WholeTwin, BmpError> DecodeWhole(std::span<const std::uint8_t> b
   const std::unique_ptr<ReadableFile> file = files.OpenRead("twin.bmp");
   Expected<BmpRows, BmpError> reader = BmpRows::Open(*file);
   if (!reader) return Unexpected(reader.error());
-  WholeTwin twin{reader->Format().Twin(), reader->TwinTable(), {}, static_cast<std::size_t>(reader->Format().TwinStride())};
+  WholeTwin twin{reader->Format().Twin(), reader->TwinTable(), {},
+                 static_cast<std::size_t>(reader->Format().TwinStride()), 0, reader->Header()};
   for (;;) {
     const Expected<TwinRows, BmpError> next = reader->Next();
     if (!next) return Unexpected(next.error());
