@@ -51,7 +51,8 @@ std::uint32_t AlphaOf(std::uint32_t raw, Channel c) {
 // 64-bit pixels: signed fixed point with 13 fraction bits.
 constexpr int kFixedOne = 8192;
 
-// A linear-light value of 0 to kFixedOne as an sRGB byte.
+// A linear-light value of 0 to kFixedOne as an sRGB byte. No entry comes within 3e-5 of a
+// rounding boundary, so every platform's pow gives the same table.
 std::uint8_t SrgbOfLinear(std::int16_t v) {
   static const std::array<std::uint8_t, kFixedOne + 1> kTable = [] {
     std::array<std::uint8_t, kFixedOne + 1> table{};

@@ -42,9 +42,10 @@ struct TwinRows {
 
 class BmpPixelFormat {
  public:
-  // A row, of the twin or of stored pixels, longer than this is not read: it would not fit
-  // the memory that a conversion may take.
-  static constexpr std::uint64_t kMaxRowBytes = std::uint64_t{64} << 20;
+  // A row, of the twin or of stored pixels, longer than this is not read: a reader holds
+  // one of each, and a conversion may take 64 MB in all. (16 MiB is a row of 4 million
+  // pixels at 32 bits.)
+  static constexpr std::uint64_t kMaxRowBytes = std::uint64_t{16} << 20;
 
   // How the pixels that `header` describes are decoded, or why they cannot be:
   // UnsupportedCompression, UnsupportedDepth, BadColorMasks, BadDimensions or TooLarge.

@@ -38,63 +38,45 @@ HeaderFields Masked(std::uint16_t bits, BmpMasks masks) {
   return HeaderFields{.size = 124, .bitCount = bits, .compression = 3, .masks = masks};
 }
 
-TEST(BmpPixelFormat, WidensNarrowChannelsAndCutsWideOnes) {
+// Colour channels narrower than 8 bits are shifted up, wider ones cut to their top 8 bits,
+// in a twin of 24 bits; with an alpha mask the twin has 32 bits and the alpha is scaled
+// exactly. Plain 16- and 32-bit pixels read as they always have.
+TEST(BmpPixelFormat, ReadsChannelsOfAnyWidthAndPlace) {
   const struct {
     const char* what;
     HeaderFields fields;
     std::uint32_t raw;
-    std::uint32_t expected;  // 0x00RRGGBB
-  } cases[] = {
-      {"5-6-5 white reads as a plain 16-bit pixel would", Masked(16, {0xF800, 0x07E0, 0x001F, 0}), 0xFFFF, 0xF8FCF8},
-      {"5-5-5 by masks reads as plain 5-5-5", Masked(16, {0x7C00, 0x03E0, 0x001F, 0}), 0x7FFF, 0xF8F8F8},
-      {"2, 3 and 1 bits", Masked(16, {0x0030, 0x000E, 0x0001, 0}), 0x003F, 0xC0E080},
-      {"10-bit channels keep their top 8 bits", Masked(32, {0x3FF00000, 0x000FFC00, 0x000003FF, 0}),
-       (0x3FFu << 20) | (0x200u << 10) | 3u, 0xFF8000},
-      {"32 bits in one channel", Masked(32, {0xFFFFFFFF, 0, 0, 0}), 0xABCDEF01, 0xAB0000},
-      {"a channel without bits reads 0", Masked(16, {0xFF00, 0x00FF, 0, 0}), 0x1234, 0x123400},
-      {"channels in any order", Masked(32, {0x000000FF, 0xFF000000, 0x0000FF00, 0}), 0x11223344, 0x441133},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const OnePixel pixel = DecodeOnePixel(c.fields, c.raw);
-    EXPECT_EQ(pixel.twinBits, 24);
-    EXPECT_EQ(pixel.value, c.expected);
-  }
-}
-
-TEST(BmpPixelFormat, ScalesAlphaExactly) {
-  const struct {
-    const char* what;
-    HeaderFields fields;
-    std::uint32_t raw;
+    std::uint16_t twinBits;
     std::uint32_t expected;  // 0xAARRGGBB
   } cases[] = {
-      {"4-4-4-4", Masked(16, {0x0F00, 0x00F0, 0x000F, 0xF000}), 0xF8C4, 0xFF80C040},
-      {"one alpha bit set", Masked(16, {0x7C00, 0x03E0, 0x001F, 0x8000}), 0x8000, 0xFF000000},
-      {"one alpha bit clear", Masked(16, {0x7C00, 0x03E0, 0x001F, 0x8000}), 0x7FFF, 0x00F8F8F8},
-      {"2 alpha bits", Masked(32, {0xFF0000, 0xFF00, 0xFF, 0x3000000}), 0x1000000, 0x55000000},
-      {"3 alpha bits", Masked(32, {0xFF0000, 0xFF00, 0xFF, 0x7000000}), 0x3000000, 0x6D000000},
-      {"8 alpha bits", Masked(32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}), 0x80102030, 0x80102030},
-      {"10 alpha bits", Masked(32, {0xFF, 0xFF00, 0x3F0000, 0xFFC00000}), 0x80000000, 0x80000000},
+      {"5-6-5 white reads as a plain 16-bit pixel would", Masked(16, {0xF800, 0x07E0, 0x001F, 0}), 0xFFFF, 24, 0xF8FCF8},
+      {"5-5-5 by masks reads as plain 5-5-5", Masked(16, {0x7C00, 0x03E0, 0x001F, 0}), 0x7FFF, 24, 0xF8F8F8},
+      {"2, 3 and 1 bits", Masked(16, {0x0030, 0x000E, 0x0001, 0}), 0x003F, 24, 0xC0E080},
+      {"10-bit channels keep their top 8 bits", Masked(32, {0x3FF00000, 0x000FFC00, 0x000003FF, 0}),
+       (0x3FFu << 20) | (0x200u << 10) | 3u, 24, 0xFF8000},
+      {"32 bits in one channel", Masked(32, {0xFFFFFFFF, 0, 0, 0}), 0xABCDEF01, 24, 0xAB0000},
+      {"a channel without bits reads 0", Masked(16, {0xFF00, 0x00FF, 0, 0}), 0x1234, 24, 0x123400},
+      {"channels in any order", Masked(32, {0x000000FF, 0xFF000000, 0x0000FF00, 0}), 0x11223344, 24, 0x441133},
+      {"4-4-4-4", Masked(16, {0x0F00, 0x00F0, 0x000F, 0xF000}), 0xF8C4, 32, 0xFF80C040},
+      {"one alpha bit set", Masked(16, {0x7C00, 0x03E0, 0x001F, 0x8000}), 0x8000, 32, 0xFF000000},
+      {"one alpha bit clear", Masked(16, {0x7C00, 0x03E0, 0x001F, 0x8000}), 0x7FFF, 32, 0x00F8F8F8},
+      {"2 alpha bits", Masked(32, {0xFF0000, 0xFF00, 0xFF, 0x3000000}), 0x1000000, 32, 0x55000000},
+      {"3 alpha bits", Masked(32, {0xFF0000, 0xFF00, 0xFF, 0x7000000}), 0x3000000, 32, 0x6D000000},
+      {"8 alpha bits", Masked(32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}), 0x80102030, 32, 0x80102030},
+      {"10 alpha bits", Masked(32, {0xFF, 0xFF00, 0x3F0000, 0xFFC00000}), 0x80000000, 32, 0x80000000},
       {"BI_ALPHABITFIELDS after a 40-byte header",
        HeaderFields{.bitCount = 32, .compression = 6, .masks = {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, .masksAfter = 16},
-       0x40302010, 0x40102030},
+       0x40302010, 32, 0x40102030},
+      {"32-bit BI_RGB keeps its fourth byte", HeaderFields{.bitCount = 32}, 0x80112233, 32, 0x80112233},
+      {"16-bit BI_RGB has five bits a channel, and bit 15 is not alpha", HeaderFields{.bitCount = 16}, 0xFFFF, 24,
+       0xF8F8F8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const OnePixel pixel = DecodeOnePixel(c.fields, c.raw);
-    EXPECT_EQ(pixel.twinBits, 32);
+    EXPECT_EQ(pixel.twinBits, c.twinBits);
     EXPECT_EQ(pixel.value, c.expected);
   }
-}
-
-TEST(BmpPixelFormat, Keeps32BitFourthBytesAndReads16BitPixelsAsFiveBitChannels) {
-  const OnePixel bgrx = DecodeOnePixel(HeaderFields{.bitCount = 32}, 0x80112233);
-  EXPECT_EQ(bgrx.twinBits, 32);
-  EXPECT_EQ(bgrx.value, 0x80112233u);
-  const OnePixel rgb555 = DecodeOnePixel(HeaderFields{.bitCount = 16}, 0xFFFF);  // bit 15 is not alpha
-  EXPECT_EQ(rgb555.twinBits, 24);
-  EXPECT_EQ(rgb555.value, 0xF8F8F8u);
 }
 
 // 64-bit pixels: blue, green, red, alpha, each a signed 16-bit value of which 8192 is 1.0,
@@ -244,9 +226,9 @@ TEST(BmpPixelFormat, RefusesWhatItCannotDecode) {
       {"a width of 0", {.width = 0, .bitCount = 8}, BmpError::BadDimensions},
       {"a negative width", {.width = -4, .bitCount = 24}, BmpError::BadDimensions},
       {"two planes", {.planes = 2, .bitCount = 1}, BmpError::BadDimensions},
-      {"a run-length row of 70 million pixels", {.width = 70000000, .bitCount = 8, .compression = 1},
+      {"a run-length row of 17 million pixels", {.width = 17000000, .bitCount = 8, .compression = 1},
        BmpError::TooLarge},
-      {"a stored row beyond what memory holds", {.width = 20000000, .bitCount = 32}, BmpError::TooLarge},
+      {"a stored row of 17 MB", {.width = 17000000 / 3, .bitCount = 24}, BmpError::TooLarge},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
