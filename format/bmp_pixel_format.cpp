@@ -190,20 +190,14 @@ unsigned IndexBits(Source source) {
   }
 }
 
+// Indices stay indices (2 bits become 4, the smallest depth the engine reads that holds
+// them); everything else becomes colours, with a fourth byte when it can carry alpha.
 std::uint16_t TwinBitsOf(Source source, const BmpMasks& masks) {
-  switch (source) {
-    case Source::Index1: return 1;
-    case Source::Index2:
-    case Source::Index4:
-    case Source::RunLength4: return 4;
-    case Source::Index8:
-    case Source::RunLength8: return 8;
-    case Source::Bgrx32:
-    case Source::Rgba64: return 32;
-    case Source::Masked16:
-    case Source::Masked32: return masks.alpha != 0 ? 32 : 24;
-    default: return 24;
+  if (const unsigned indexBits = IndexBits(source); indexBits != 0) {
+    return static_cast<std::uint16_t>(indexBits == 2 ? 4 : indexBits);
   }
+  const bool alpha = source == Source::Bgrx32 || source == Source::Rgba64 || (IsMasked(source) && masks.alpha != 0);
+  return alpha ? 32 : 24;
 }
 
 std::uint64_t StrideOf(std::uint16_t bits, std::int32_t width) {

@@ -14,19 +14,12 @@ constexpr std::uint8_t kEndOfLine = 0;
 constexpr std::uint8_t kEndOfBitmap = 1;
 constexpr std::uint8_t kDelta = 2;
 
-unsigned TwinBits(BmpPixelFormat::Source source) {
-  switch (source) {
-    case BmpPixelFormat::Source::RunLength4: return 4;
-    case BmpPixelFormat::Source::RunLength24: return 24;
-    default: return 8;
-  }
-}
-
 }  // namespace
 
 RunLengthDecoder::RunLengthDecoder(ReadableFile& file, const BmpPixelFormat& format)
     : m_file(file),
       m_source(format.Kind()),
+      m_twinBits(format.Twin().biBitCount),
       m_width(static_cast<std::uint32_t>(format.Header().width)),
       m_rows(format.Header().Rows()),
       m_dataOffset(format.Header().pixelOffset),
@@ -35,7 +28,7 @@ RunLengthDecoder::RunLengthDecoder(ReadableFile& file, const BmpPixelFormat& for
 Expected<TwinRows, BmpError> RunLengthDecoder::Next() {
   if (m_y >= m_rows) return TwinRows{m_rows, 0, m_row, 0};
   // Only the pixels written since the row was last cleared can be other than 0.
-  std::fill_n(m_row.begin(), PixelBytes(TwinBits(m_source), m_extent), 0);
+  std::fill_n(m_row.begin(), PixelBytes(m_twinBits, m_extent), 0);
   m_extent = 0;
   if (m_dataEnded || m_blank > 0) {
     const std::uint32_t count = m_dataEnded ? m_rows - m_y : m_blank;

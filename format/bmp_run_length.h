@@ -43,6 +43,7 @@ class RunLengthDecoder {
 
   ReadableFile& m_file;
   BmpPixelFormat::Source m_source;
+  unsigned m_twinBits;
   std::uint32_t m_width;
   std::uint32_t m_rows;
   std::uint64_t m_dataOffset;
