@@ -22,8 +22,9 @@ class Unexpected {
 template <class T, class E>
 class [[nodiscard]] Expected {
  public:
-  Expected(T value) : m_state(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
-  Expected(Unexpected<E> failure) : m_state(std::in_place_index<1>, failure.error()) {}  // NOLINT
+  // Implicit, as std::expected's are: `return value;` or `return Unexpected(reason);`.
+  Expected(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
+  Expected(Unexpected<E> failure) : m_state(std::in_place_index<1>, failure.error()) {}
 
   bool has_value() const { return m_state.index() == 0; }
   explicit operator bool() const { return has_value(); }

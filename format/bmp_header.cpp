@@ -41,7 +41,8 @@ std::optional<BmpHeaderVersion> VersionOf(std::uint32_t size) {
   return std::nullopt;
 }
 
-BmpCompression CompressionOf(std::uint32_t field, BmpHeaderVersion version, std::uint16_t bitCount) {
+BmpCompression CompressionOf(std::uint32_t field, BmpHeaderVersion version,
+                             std::uint16_t bitCount) {
   const bool os2 = version == BmpHeaderVersion::Os2V2;
   switch (field) {
     case 0: return BmpCompression::Rgb;
@@ -112,8 +113,8 @@ Expected<BmpHeader, BmpError> ParseBmpHeader(std::span<const std::uint8_t> fileS
   h.compression = CompressionOf(h.compressionField, h.version, h.bitCount);
 
   std::size_t maskBytes = 0;
-  if (h.version == BmpHeaderVersion::Info &&
-      (h.compression == BmpCompression::Bitfields || h.compression == BmpCompression::AlphaBitfields)) {
+  if (h.version == BmpHeaderVersion::Info && (h.compression == BmpCompression::Bitfields ||
+                                              h.compression == BmpCompression::AlphaBitfields)) {
     maskBytes = h.compression == BmpCompression::Bitfields ? kThreeMasksBytes : kFourMasksBytes;
     std::optional<ByteReader> masks = file.Sub(maskBytes);
     if (!masks) return Unexpected(BmpError::TruncatedHeaders);
@@ -130,7 +131,8 @@ Expected<BmpHeader, BmpError> ParseBmpHeader(std::span<const std::uint8_t> fileS
   } else if (h.bitCount >= 1 && h.bitCount <= 8) {
     h.tableEntries = 1u << h.bitCount;
   }
-  h.pixelOffset = h.offBits != 0 ? h.offBits : h.tableOffset + std::uint64_t{h.tableEntries} * h.tableEntrySize;
+  h.pixelOffset =
+      h.offBits != 0 ? h.offBits : h.tableOffset + std::uint64_t{h.tableEntries} * h.tableEntrySize;
   return h;
 }
 

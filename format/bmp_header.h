@@ -78,7 +78,8 @@ struct BmpHeader {
   bool TopDown() const { return height < 0; }
   // The number of rows, whichever way they are stored.
   std::uint32_t Rows() const {
-    return height < 0 ? 0u - static_cast<std::uint32_t>(height) : static_cast<std::uint32_t>(height);
+    return height < 0 ? 0u - static_cast<std::uint32_t>(height)
+                      : static_cast<std::uint32_t>(height);
   }
 };
 

@@ -30,7 +30,8 @@ struct Channels {
 };
 
 Channels ChannelsOf(const BmpMasks& masks) {
-  return Channels{ChannelOf(masks.red), ChannelOf(masks.green), ChannelOf(masks.blue), ChannelOf(masks.alpha)};
+  return Channels{ChannelOf(masks.red), ChannelOf(masks.green), ChannelOf(masks.blue),
+                  ChannelOf(masks.alpha)};
 }
 
 // A colour channel in 8 bits: a narrower one shifted up as a plain 16-bit pixel reads,
@@ -58,8 +59,10 @@ std::uint8_t SrgbOfLinear(std::int16_t v) {
     std::array<std::uint8_t, kFixedOne + 1> table{};
     for (int i = 0; i <= kFixedOne; ++i) {
       const double linear = static_cast<double>(i) / kFixedOne;
-      const double srgb = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
-      table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::clamp(std::floor(srgb * 255.0 + 0.5), 0.0, 255.0));
+      const double srgb =
+          linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
+      table[static_cast<std::size_t>(i)] =
+          static_cast<std::uint8_t>(std::clamp(std::floor(srgb * 255.0 + 0.5), 0.0, 255.0));
     }
     return table;
   }();
@@ -84,8 +87,8 @@ void StoreColor(std::uint8_t* twin, std::size_t x, Rgb color, bool withAlpha, st
 
 // Copies stored pixel `from` to twin pixel `to`.
 template <Source S>
-void CopyPixel(const Channels& c, bool withAlpha, const std::uint8_t* stored, std::size_t from, std::uint8_t* twin,
-               std::size_t to) {
+void CopyPixel(const Channels& c, bool withAlpha, const std::uint8_t* stored, std::size_t from,
+               std::uint8_t* twin, std::size_t to) {
   if constexpr (S == Source::Index1) {
     StoreSample<1>(twin, to, LoadSample<1>(stored, from));
   } else if constexpr (S == Source::Index2) {
@@ -101,13 +104,15 @@ void CopyPixel(const Channels& c, bool withAlpha, const std::uint8_t* stored, st
   } else if constexpr (S == Source::Bgrx32) {
     std::copy_n(stored + 4 * from, 4, twin + 4 * to);
   } else if constexpr (S == Source::Masked16 || S == Source::Masked32) {
-    const std::uint32_t raw = S == Source::Masked16 ? LoadU16(stored + 2 * from) : LoadU32(stored + 4 * from);
+    const std::uint32_t raw =
+        S == Source::Masked16 ? LoadU16(stored + 2 * from) : LoadU32(stored + 4 * from);
     const Rgb color = MakeRgb(ColorOf(raw, c.red), ColorOf(raw, c.green), ColorOf(raw, c.blue));
     StoreColor(twin, to, color, withAlpha, withAlpha ? AlphaOf(raw, c.alpha) : 0);
   } else {
     static_assert(S == Source::Rgba64);
     const std::uint8_t* p = stored + 8 * from;  // blue, green, red, alpha
-    const Rgb color = MakeRgb(SrgbOfLinear(LoadI16(p + 4)), SrgbOfLinear(LoadI16(p + 2)), SrgbOfLinear(LoadI16(p)));
+    const Rgb color = MakeRgb(SrgbOfLinear(LoadI16(p + 4)), SrgbOfLinear(LoadI16(p + 2)),
+                              SrgbOfLinear(LoadI16(p)));
     StoreColor(twin, to, color, true, AlphaOfFixed(LoadI16(p + 6)));
   }
 }
@@ -196,7 +201,8 @@ std::uint16_t TwinBitsOf(Source source, const BmpMasks& masks) {
   if (const unsigned indexBits = IndexBits(source); indexBits != 0) {
     return static_cast<std::uint16_t>(indexBits == 2 ? 4 : indexBits);
   }
-  const bool alpha = source == Source::Bgrx32 || source == Source::Rgba64 || (IsMasked(source) && masks.alpha != 0);
+  const bool alpha = source == Source::Bgrx32 || source == Source::Rgba64 ||
+                     (IsMasked(source) && masks.alpha != 0);
   return alpha ? 32 : 24;
 }
 
@@ -213,7 +219,8 @@ std::uint64_t StrideOf(std::uint16_t bits, std::int32_t width) {
 std::uint32_t PaletteEntries(const BmpHeader& h, unsigned indexBits) {
   std::uint32_t entries = std::min(h.tableEntries, std::uint32_t{1} << indexBits);
   if (h.pixelOffset >= h.tableOffset) {
-    entries = static_cast<std::uint32_t>(std::min<std::uint64_t>(entries, (h.pixelOffset - h.tableOffset) / h.tableEntrySize));
+    entries = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(entries, (h.pixelOffset - h.tableOffset) / h.tableEntrySize));
   }
   return entries;
 }
@@ -241,7 +248,9 @@ BmpPixelFormat::BmpPixelFormat(const BmpHeader& header, Source source, std::uint
 Expected<BmpPixelFormat, BmpError> BmpPixelFormat::Of(const BmpHeader& header) {
   const Expected<Source, BmpError> source = SourceOf(header);
   if (!source) return Unexpected(source.error());
-  if (IsMasked(*source) && !MasksFit(header.masks, header.bitCount)) return Unexpected(BmpError::BadColorMasks);
+  if (IsMasked(*source) && !MasksFit(header.masks, header.bitCount)) {
+    return Unexpected(BmpError::BadColorMasks);
+  }
   if (header.width <= 0 || header.planes != 1) return Unexpected(BmpError::BadDimensions);
   BmpPixelFormat format(header, *source, TwinBitsOf(*source, header.masks));
   if (format.m_twinStride > kMaxRowBytes || format.m_storedStride > kMaxRowBytes) {
@@ -251,7 +260,8 @@ Expected<BmpPixelFormat, BmpError> BmpPixelFormat::Of(const BmpHeader& header) {
 }
 
 bool BmpPixelFormat::IsRunLength() const {
-  return m_source == Source::RunLength8 || m_source == Source::RunLength4 || m_source == Source::RunLength24;
+  return m_source == Source::RunLength8 || m_source == Source::RunLength4 ||
+         m_source == Source::RunLength24;
 }
 
 bool BmpPixelFormat::FileHoldsPixels(std::uint64_t fileSize) const {
@@ -265,15 +275,18 @@ std::vector<std::uint8_t> BmpPixelFormat::TwinTable(std::span<const std::uint8_t
   const std::size_t size = m_header.tableEntrySize;
   const std::size_t entries = std::min<std::size_t>(m_tableEntries, fileTable.size() / size);
   for (std::size_t i = 0; i < entries; ++i) {
-    std::copy_n(fileTable.begin() + static_cast<std::ptrdiff_t>(i * size), size, table.begin() + static_cast<std::ptrdiff_t>(4 * i));
+    std::copy_n(fileTable.begin() + static_cast<std::ptrdiff_t>(i * size), size,
+                table.begin() + static_cast<std::ptrdiff_t>(4 * i));
   }
   return table;
 }
 
-void BmpPixelFormat::ConvertRow(std::span<const std::uint8_t> stored, std::span<std::uint8_t> twinRow) const {
+void BmpPixelFormat::ConvertRow(std::span<const std::uint8_t> stored,
+                                std::span<std::uint8_t> twinRow) const {
   const auto width = static_cast<std::size_t>(m_header.width);
-  const bool sameLayout = m_source == Source::Index1 || m_source == Source::Index4 || m_source == Source::Index8 ||
-                          m_source == Source::Bgr24 || m_source == Source::Bgrx32;
+  const bool sameLayout = m_source == Source::Index1 || m_source == Source::Index4 ||
+                          m_source == Source::Index8 || m_source == Source::Bgr24 ||
+                          m_source == Source::Bgrx32;
   if (sameLayout) {
     const auto pixelBytes = static_cast<std::ptrdiff_t>(PixelBytes(m_header.bitCount, width));
     std::copy_n(stored.begin(), pixelBytes, twinRow.begin());
@@ -290,14 +303,15 @@ void BmpPixelFormat::ConvertRow(std::span<const std::uint8_t> stored, std::span<
   });
 }
 
-void BmpPixelFormat::ConvertColumns(std::span<const std::uint8_t> stored, std::span<const std::int32_t> columns,
+void BmpPixelFormat::ConvertColumns(std::span<const std::uint8_t> stored,
+                                    std::span<const std::int32_t> columns,
                                     std::span<std::uint8_t> twinRow) const {
   const Channels channels = ChannelsOf(m_header.masks);
   const bool withAlpha = m_twin.biBitCount == 32;
   Dispatch(m_source, [&](auto source) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      CopyPixel<decltype(source)::value>(channels, withAlpha, stored.data(), static_cast<std::size_t>(columns[i]),
-                                         twinRow.data(), i);
+      CopyPixel<decltype(source)::value>(channels, withAlpha, stored.data(),
+                                         static_cast<std::size_t>(columns[i]), twinRow.data(), i);
     }
   });
 }

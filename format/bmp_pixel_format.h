@@ -64,7 +64,9 @@ class BmpPixelFormat {
   // the depth can index it and the file has room for it before the pixel data; 0 for a
   // bitmap of colours), and how many bytes they take in the file from header.tableOffset.
   std::uint32_t TableEntries() const { return m_tableEntries; }
-  std::uint64_t TableBytes() const { return std::uint64_t{m_tableEntries} * m_header.tableEntrySize; }
+  std::uint64_t TableBytes() const {
+    return std::uint64_t{m_tableEntries} * m_header.tableEntrySize;
+  }
   // The twin's colour table, RGBQUAD entries, from those bytes of the file.
   std::vector<std::uint8_t> TwinTable(std::span<const std::uint8_t> fileTable) const;
 
@@ -91,9 +93,9 @@ class BmpPixelFormat {
     Index2,
     Index4,
     Index8,
-    Rgb555,   // 16-bit BI_RGB
-    Bgr24,    // 24-bit BI_RGB
-    Bgrx32,   // 32-bit BI_RGB, the fourth byte kept as alpha
+    Rgb555,  // 16-bit BI_RGB
+    Bgr24,   // 24-bit BI_RGB
+    Bgrx32,  // 32-bit BI_RGB, the fourth byte kept as alpha
     Masked16,
     Masked32,
     Rgba64,

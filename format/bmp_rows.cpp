@@ -24,7 +24,8 @@ BmpRows::BmpRows(ReadableFile& file, const BmpPixelFormat& format, std::vector<s
 
 Expected<BmpRows, BmpError> BmpRows::Open(ReadableFile& file) {
   std::array<std::uint8_t, kBmpHeadersMaxSize> start{};
-  const std::optional<std::size_t> got = file.Seek(0) ? file.Read(start.data(), start.size()) : std::nullopt;
+  const std::optional<std::size_t> got =
+      file.Seek(0) ? file.Read(start.data(), start.size()) : std::nullopt;
   if (!got) return Unexpected(BmpError::TruncatedHeaders);
   const Expected<BmpHeader, BmpError> header = ParseBmpHeader(std::span(start.data(), *got));
   if (!header) return Unexpected(header.error());
@@ -43,7 +44,9 @@ Expected<TwinRows, BmpError> BmpRows::Next() {
   if (m_runLength) return m_runLength->Next();
   const std::uint32_t rows = Header().Rows();
   if (m_nextRow >= rows) return TwinRows{rows, 0, m_twinRow, 0};
-  if (m_nextRow == 0 && !m_file.Seek(Header().pixelOffset)) return Unexpected(BmpError::TruncatedPixels);
+  if (m_nextRow == 0 && !m_file.Seek(Header().pixelOffset)) {
+    return Unexpected(BmpError::TruncatedPixels);
+  }
   if (!ReadExactly(m_file, m_stored)) return Unexpected(BmpError::TruncatedPixels);
   m_format.ConvertRow(m_stored, m_twinRow);
   return TwinRows{m_nextRow++, 1, m_twinRow, static_cast<std::uint32_t>(Header().width)};

@@ -94,7 +94,8 @@ bool RunLengthDecoder::Run(std::uint8_t count, std::uint8_t value) {
     return true;
   }
   const bool fourBits = m_source == BmpPixelFormat::Source::RunLength4;
-  for (unsigned i = 0; i < count; ++i) Put(!fourBits ? value : i % 2 == 0 ? value >> 4 : value & 0x0Fu);
+  for (unsigned i = 0; i < count; ++i)
+    Put(!fourBits ? value : i % 2 == 0 ? value >> 4 : value & 0x0Fu);
   return true;
 }
 

@@ -56,8 +56,8 @@ class RunLengthDecoder {
   // The row being decoded; pixels from m_extent on are 0.
   std::vector<std::uint8_t> m_row;
   std::uint32_t m_extent = 0;
-  std::uint32_t m_x = 0;     // where the next pixel goes in the row being decoded
-  std::uint32_t m_y = 0;     // the next row to give, in stored order
+  std::uint32_t m_x = 0;      // where the next pixel goes in the row being decoded
+  std::uint32_t m_y = 0;      // the next row to give, in stored order
   std::uint32_t m_blank = 0;  // rows to give blank before the next decoded one
   bool m_dataEnded = false;   // an end of bitmap was met: every row left is blank
 };

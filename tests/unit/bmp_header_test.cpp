@@ -1,12 +1,13 @@
 // The one header parser: every info header version, the compression as it reads for its
 // header, the colour masks wherever they stand, where the table and the pixels lie, and a
 // clean refusal for headers that are cut short, not a bitmap's, or of no known size.
+#include "format/bmp_header.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include "engine/byte_order.h"
-#include "format/bmp_header.h"
 #include "tests/unit/bmp_variant_fixture.h"
 #include "tests/unit/twin_decode.h"
 
@@ -17,30 +18,45 @@ std::vector<std::uint8_t> TableOf(std::size_t entries, std::size_t entrySize) {
   return std::vector<std::uint8_t>(entries * entrySize, 0x5A);
 }
 
+// Headers 300 pixels wide and 200 rows high, of `size` bytes.
+HeaderFields Fields(std::uint32_t size, std::int32_t height, std::uint16_t bits,
+                    std::uint32_t compression = 0, std::uint32_t clrUsed = 0, BmpMasks masks = {}) {
+  return {.size = size,
+          .width = 300,
+          .height = height,
+          .bitCount = bits,
+          .compression = compression,
+          .clrUsed = clrUsed,
+          .masks = masks};
+}
+
 TEST(BmpHeader, ReadsEveryVersion) {
+  using V = BmpHeaderVersion;
   struct Case {
     HeaderFields fields;
     std::size_t tableEntriesWritten;
-    BmpHeaderVersion version;
+    V version;
     std::uint32_t tableEntrySize;
     std::uint32_t tableEntries;
     BmpMasks masks;
   };
   const BmpMasks masks{0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+  const BmpMasks threeMasks{masks.red, masks.green, masks.blue, 0};
   const Case cases[] = {
-      {{.size = 12, .width = 300, .height = 200, .bitCount = 8}, 5, BmpHeaderVersion::Os2V1, 3, 256, {}},
-      {{.size = 16, .width = 300, .height = -200, .bitCount = 4}, 16, BmpHeaderVersion::Os2V2, 4, 16, {}},
-      {{.width = 300, .height = 200, .bitCount = 8, .clrUsed = 7}, 7, BmpHeaderVersion::Info, 4, 7, {}},
-      {{.size = 52, .width = 300, .height = 200, .bitCount = 32, .compression = 3, .masks = masks}, 0, BmpHeaderVersion::V2, 4, 0, {masks.red, masks.green, masks.blue, 0}},
-      {{.size = 56, .width = 300, .height = 200, .bitCount = 32, .compression = 3, .masks = masks}, 0, BmpHeaderVersion::V3, 4, 0, masks},
-      {{.size = 64, .width = 300, .height = 200, .bitCount = 8, .compression = 1, .clrUsed = 3}, 3, BmpHeaderVersion::Os2V2, 4, 3, {}},
-      {{.size = 108, .width = 300, .height = -200, .bitCount = 32, .compression = 3, .masks = masks}, 0, BmpHeaderVersion::V4, 4, 0, masks},
-      {{.size = 124, .width = 300, .height = 200, .bitCount = 1, .clrUsed = 2, .masks = masks}, 2, BmpHeaderVersion::V5, 4, 2, masks},
+      {Fields(12, 200, 8), 5, V::Os2V1, 3, 256, {}},
+      {Fields(16, -200, 4), 16, V::Os2V2, 4, 16, {}},
+      {Fields(40, 200, 8, 0, 7), 7, V::Info, 4, 7, {}},
+      {Fields(52, 200, 32, 3, 0, masks), 0, V::V2, 4, 0, threeMasks},
+      {Fields(56, 200, 32, 3, 0, masks), 0, V::V3, 4, 0, masks},
+      {Fields(64, 200, 8, 1, 3), 3, V::Os2V2, 4, 3, {}},
+      {Fields(108, -200, 32, 3, 0, masks), 0, V::V4, 4, 0, masks},
+      {Fields(124, 200, 1, 0, 2, masks), 2, V::V5, 4, 2, masks},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("header of " + std::to_string(c.fields.size) + " bytes");
     const std::vector<std::uint8_t> table = TableOf(c.tableEntriesWritten, c.tableEntrySize);
-    const std::vector<std::uint8_t> file = MakeFile(c.fields, table, std::vector<std::uint8_t>(64, 1));
+    const std::vector<std::uint8_t> file =
+        MakeFile(c.fields, table, std::vector<std::uint8_t>(64, 1));
     const Expected<BmpHeader, BmpError> h = ParseBmpHeader(file);
     ASSERT_TRUE(h) << ErrorName(h.error());
     EXPECT_EQ(h->version, c.version);
@@ -71,25 +87,35 @@ TEST(BmpHeader, ReadsTheCompressionAsItsHeaderMeansIt) {
     BmpCompression expected;
   };
   const Case cases[] = {
-      {40, 0, 8, BmpCompression::Rgb},         {40, 1, 8, BmpCompression::Rle8},
-      {40, 2, 4, BmpCompression::Rle4},        {40, 3, 16, BmpCompression::Bitfields},
-      {124, 3, 32, BmpCompression::Bitfields}, {40, 3, 1, BmpCompression::Huffman1D},
-      {64, 3, 1, BmpCompression::Huffman1D},   {20, 3, 1, BmpCompression::Huffman1D},
-      {40, 4, 0, BmpCompression::Jpeg},        {124, 4, 0, BmpCompression::Jpeg},
-      {64, 4, 24, BmpCompression::Rle24},      {40, 4, 24, BmpCompression::Rle24},
-      {124, 5, 0, BmpCompression::Png},        {40, 6, 32, BmpCompression::AlphaBitfields},
-      {108, 11, 32, BmpCompression::Cmyk},     {40, 12, 8, BmpCompression::Cmyk},
-      {40, 13, 4, BmpCompression::Cmyk},       {40, 7, 8, BmpCompression::Unknown},
+      {40, 0, 8, BmpCompression::Rgb},
+      {40, 1, 8, BmpCompression::Rle8},
+      {40, 2, 4, BmpCompression::Rle4},
+      {40, 3, 16, BmpCompression::Bitfields},
+      {124, 3, 32, BmpCompression::Bitfields},
+      {40, 3, 1, BmpCompression::Huffman1D},
+      {64, 3, 1, BmpCompression::Huffman1D},
+      {20, 3, 1, BmpCompression::Huffman1D},
+      {40, 4, 0, BmpCompression::Jpeg},
+      {124, 4, 0, BmpCompression::Jpeg},
+      {64, 4, 24, BmpCompression::Rle24},
+      {40, 4, 24, BmpCompression::Rle24},
+      {124, 5, 0, BmpCompression::Png},
+      {40, 6, 32, BmpCompression::AlphaBitfields},
+      {108, 11, 32, BmpCompression::Cmyk},
+      {40, 12, 8, BmpCompression::Cmyk},
+      {40, 13, 4, BmpCompression::Cmyk},
+      {40, 7, 8, BmpCompression::Unknown},
       {40, 0xFFFFFFFF, 8, BmpCompression::Unknown},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.size) + "-byte header, compression " + std::to_string(c.field) + " at " +
-                 std::to_string(c.bits) + " bits");
+    SCOPED_TRACE(std::to_string(c.size) + "-byte header, compression " + std::to_string(c.field) +
+                 " at " + std::to_string(c.bits) + " bits");
     HeaderFields fields;
     fields.size = c.size;
     fields.bitCount = c.bits;
     fields.compression = c.field;
-    if (c.size == 40 && (c.expected == BmpCompression::Bitfields || c.expected == BmpCompression::AlphaBitfields)) {
+    if (c.size == 40 &&
+        (c.expected == BmpCompression::Bitfields || c.expected == BmpCompression::AlphaBitfields)) {
       fields.masksAfter = c.expected == BmpCompression::Bitfields ? 12 : 16;
     }
     const Expected<BmpHeader, BmpError> h = ParseBmpHeader(MakeFile(fields, {}, {}));
@@ -135,7 +161,8 @@ TEST(BmpHeader, ReadsTheMasksAfterA40ByteHeader) {
 TEST(BmpHeader, ReadsShortOs2HeadersWithTheMissingFieldsAsZero) {
   for (const std::uint32_t size : {16u, 18u, 20u, 24u, 36u, 60u}) {
     SCOPED_TRACE(size);
-    HeaderFields fields{.size = size, .width = 5, .height = 6, .bitCount = 4, .compression = 1, .clrUsed = 9};
+    HeaderFields fields{
+        .size = size, .width = 5, .height = 6, .bitCount = 4, .compression = 1, .clrUsed = 9};
     const Expected<BmpHeader, BmpError> h = ParseBmpHeader(MakeFile(fields, TableOf(16, 4), {}));
     ASSERT_TRUE(h) << ErrorName(h.error());
     EXPECT_EQ(h->version, BmpHeaderVersion::Os2V2);
@@ -148,7 +175,8 @@ TEST(BmpHeader, ReadsShortOs2HeadersWithTheMissingFieldsAsZero) {
 
 TEST(BmpHeader, PlacesThePixelsAfterTheTableWhenTheOffsetIsZero) {
   HeaderFields fields{.width = 5, .height = 6, .bitCount = 8, .clrUsed = 10};
-  const Expected<BmpHeader, BmpError> zero = ParseBmpHeader(MakeFile(fields, TableOf(10, 4), {}, 0, true));
+  const Expected<BmpHeader, BmpError> zero =
+      ParseBmpHeader(MakeFile(fields, TableOf(10, 4), {}, 0, true));
   ASSERT_TRUE(zero);
   EXPECT_EQ(zero->offBits, 0u);
   EXPECT_EQ(zero->pixelOffset, 54u + 40);
@@ -178,7 +206,8 @@ TEST(BmpHeader, StatesOddFieldsWithoutJudgingThem) {
   EXPECT_EQ(h->tableEntries, 0xFFFFFFFFu);
   EXPECT_EQ(h->pixelOffset, 54u);
 
-  HeaderFields os2{.size = 12, .width = 0xFFFF, .height = 0xFFFF, .bitCount = 8};  // OS/2 1.x sizes have no sign
+  // OS/2 1.x sizes have no sign.
+  HeaderFields os2{.size = 12, .width = 0xFFFF, .height = 0xFFFF, .bitCount = 8};
   const Expected<BmpHeader, BmpError> big = ParseBmpHeader(MakeFile(os2, TableOf(256, 3), {}));
   ASSERT_TRUE(big);
   EXPECT_EQ(big->width, 65535);
@@ -187,8 +216,18 @@ TEST(BmpHeader, StatesOddFieldsWithoutJudgingThem) {
 }
 
 TEST(BmpHeader, RefusesHeadersCutShort) {
-  HeaderFields v5{.size = 124, .width = 3, .height = 3, .bitCount = 32, .compression = 3, .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000}};
-  HeaderFields masked{.width = 3, .height = 3, .bitCount = 16, .compression = 6, .masks = {0xF00, 0xF0, 0xF, 0xF000}, .masksAfter = 16};
+  HeaderFields v5{.size = 124,
+                  .width = 3,
+                  .height = 3,
+                  .bitCount = 32,
+                  .compression = 3,
+                  .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000}};
+  HeaderFields masked{.width = 3,
+                      .height = 3,
+                      .bitCount = 16,
+                      .compression = 6,
+                      .masks = {0xF00, 0xF0, 0xF, 0xF000},
+                      .masksAfter = 16};
   HeaderFields os2{.size = 12, .width = 3, .height = 3, .bitCount = 8};
   for (const HeaderFields& fields : {v5, masked, os2}) {
     const std::vector<std::uint8_t> file = MakeFile(fields, {}, {});
@@ -214,7 +253,8 @@ TEST(BmpHeader, RefusesFilesWithoutTheSignature) {
 }
 
 TEST(BmpHeader, RefusesHeaderSizesNoVersionHas) {
-  for (const std::uint32_t size : {0u, 4u, 11u, 13u, 15u, 65u, 66u, 100u, 107u, 109u, 123u, 125u, 256u, 0xFFFFFFFFu}) {
+  for (const std::uint32_t size :
+       {0u, 4u, 11u, 13u, 15u, 65u, 66u, 100u, 107u, 109u, 123u, 125u, 256u, 0xFFFFFFFFu}) {
     SCOPED_TRACE(size);
     std::vector<std::uint8_t> file = MakeFile(HeaderFields{}, {}, std::vector<std::uint8_t>(300));
     StoreU32(&file[14], size);

@@ -46,49 +46,76 @@ struct Case {
 
 TEST(BmpRunLength, DecodesEveryCodeBoundedByTheRowAndThePicture) {
   const Case cases[] = {
-      {"a run past the end of a row is cut there", 3, 8,
+      {"a run past the end of a row is cut there",
+       3,
+       8,
        {6, 7, 0, 0, 2, 9, 0, 0, 1, 3, 0, 1},
        {{3, 0, 0, 0}, {9, 9, 0, 0}, {7, 7, 7, 7}}},
-      {"an absolute stretch past the end of a row is cut, and the codes after it still read", 3, 8,
+      {"an absolute stretch past the end of a row is cut, and the codes after it still read",
+       3,
+       8,
        {0, 6, 1, 2, 3, 4, 5, 6, 0, 0, 2, 8, 0, 1},
        {{0, 0, 0, 0}, {8, 8, 0, 0}, {1, 2, 3, 4}}},
-      {"an odd absolute stretch is padded to a 16-bit boundary", 1, 8,
+      {"an odd absolute stretch is padded to a 16-bit boundary",
+       1,
+       8,
        {0, 3, 1, 2, 3, 0, 1, 9, 0, 1},
        {{1, 2, 3, 9}}},
-      {"a delta across stays in the row, and pixels past its end are dropped", 3, 8,
+      {"a delta across stays in the row, and pixels past its end are dropped",
+       3,
+       8,
        {1, 5, 0, 2, 1, 0, 1, 6, 0, 0, 0, 2, 200, 0, 1, 7, 0, 0, 0, 1},
        {{0, 0, 0, 0}, {0, 0, 0, 0}, {5, 0, 6, 0}}},
-      {"a delta down leaves the rows it skips blank and keeps its column", 3, 8,
+      {"a delta down leaves the rows it skips blank and keeps its column",
+       3,
+       8,
        {1, 5, 0, 2, 1, 2, 1, 6, 0, 1},
        {{0, 0, 6, 0}, {0, 0, 0, 0}, {5, 0, 0, 0}}},
-      {"a delta past the last row ends the picture", 3, 8,
+      {"a delta past the last row ends the picture",
+       3,
+       8,
        {1, 5, 0, 2, 0, 9, 1, 7},
        {{0, 0, 0, 0}, {0, 0, 0, 0}, {5, 0, 0, 0}}},
-      {"an early end of bitmap leaves the rest at index 0", 3, 8,
+      {"an early end of bitmap leaves the rest at index 0",
+       3,
+       8,
        {1, 5, 0, 1, 1, 9},
        {{0, 0, 0, 0}, {0, 0, 0, 0}, {5, 0, 0, 0}}},
-      {"an end of line right after a full row moves one row up", 2, 8,
+      {"an end of line right after a full row moves one row up",
+       2,
+       8,
        {4, 1, 0, 0, 4, 2, 0, 0},
        {{2, 2, 2, 2}, {1, 1, 1, 1}}},
-      {"the data may stop without an end of bitmap once the last pixel is written", 2, 8,
+      {"the data may stop without an end of bitmap once the last pixel is written",
+       2,
+       8,
        {4, 1, 0, 0, 2, 2, 2, 3},
        {{2, 2, 3, 3}, {1, 1, 1, 1}}},
-      {"top-down rows come top row first, and a delta moves down the picture", -3, 8,
+      {"top-down rows come top row first, and a delta moves down the picture",
+       -3,
+       8,
        {1, 5, 0, 2, 0, 1, 1, 6, 0, 1},
        {{5, 0, 0, 0}, {0, 6, 0, 0}, {0, 0, 0, 0}}},
-      {"RLE4 runs take the two indices of their byte by turns", 2, 4,
+      {"RLE4 runs take the two indices of their byte by turns",
+       2,
+       4,
        {5, 0x12, 0, 0, 3, 0x40, 0, 1},
        {{4, 0, 4, 0}, {1, 2, 1, 2}}},
-      {"RLE4 absolute stretches hold two indices a byte, padded to 16 bits", 2, 4,
+      {"RLE4 absolute stretches hold two indices a byte, padded to 16 bits",
+       2,
+       4,
        {0, 3, 0x34, 0x50, 1, 0x77, 0, 0, 0, 5, 0x12, 0x34, 0x50, 0x00, 0, 1},
        {{1, 2, 3, 4}, {3, 4, 5, 7}}},
-      {"RLE24 runs and absolute stretches hold blue, green and red", 1, 24,
+      {"RLE24 runs and absolute stretches hold blue, green and red",
+       1,
+       24,
        {2, 0x01, 0x02, 0x03, 0, 3, 0x11, 0x12, 0x13, 0x21, 0x22, 0x23, 0x31, 0x32, 0x33, 0, 0, 1},
        {{0x030201, 0x030201, 0x131211, 0x232221}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Expected<WholeTwin, BmpError> twin = DecodeWhole(RunLengthFile(4, c.height, c.bits, c.data));
+    const Expected<WholeTwin, BmpError> twin =
+        DecodeWhole(RunLengthFile(4, c.height, c.bits, c.data));
     ASSERT_TRUE(twin) << ErrorName(twin.error());
     EXPECT_EQ(PictureOf(*twin), c.expected);
   }
@@ -141,12 +168,14 @@ TEST(BmpRunLength, HoldsOneRowWhateverSizeTheHeaderClaims) {
     ASSERT_TRUE(next) << ErrorName(next.error());
     if (next->count == 0) break;
     EXPECT_EQ(next->row.size(), 30000u);
-    EXPECT_TRUE(std::all_of(next->row.begin() + next->extent, next->row.end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(next->row.begin() + next->extent, next->row.end(),
+                            [](std::uint8_t b) { return b == 0; }));
     given.push_back({next->first, next->count, next->extent});
   }
   // Row 0 (two runs), row 1 (blank, the end of line), rows 2 to 100 skipped by the delta,
   // row 101 (one run), then the end of bitmap.
-  const std::vector<Given> expected = {{0, 1, 510}, {1, 1, 0}, {2, 99, 0}, {101, 1, 10}, {102, 29898, 0}};
+  const std::vector<Given> expected = {
+      {0, 1, 510}, {1, 1, 0}, {2, 99, 0}, {101, 1, 10}, {102, 29898, 0}};
   EXPECT_EQ(given, expected);
 }
 

@@ -26,18 +26,21 @@ Picture IndexedPicture(std::uint32_t colors) {
   for (std::int32_t y = 0; y < kHeight; ++y) {
     for (std::int32_t x = 0; x < kWidth; ++x) {
       const bool blank = y == 0 || y == 3 || y == kHeight - 1 || (x >= 4 && x < 7 && y != 2);
-      const std::uint32_t v = x < 4 ? 1 + static_cast<std::uint32_t>(y) % 3 : static_cast<std::uint32_t>(x * 7 + y * 3);
+      const std::uint32_t v =
+          x < 4 ? 1 + static_cast<std::uint32_t>(y) % 3 : static_cast<std::uint32_t>(x * 7 + y * 3);
       p.pixels.push_back(blank ? 0 : 1 + v % (colors - 1));
     }
   }
-  for (std::uint32_t i = 0; i < colors; ++i) p.palette.push_back((i * 0x9E3779u + 0x203040u) & 0xFFFFFF);
+  for (std::uint32_t i = 0; i < colors; ++i)
+    p.palette.push_back((i * 0x9E3779u + 0x203040u) & 0xFFFFFF);
   return p;
 }
 
 // Colours 0xAARRGGBB with the same shape, and alpha that varies.
 Picture ColorPicture() {
   Picture p = IndexedPicture(200);
-  for (std::uint32_t& v : p.pixels) v = v == 0 ? 0 : ((v * 2654435761u) & 0x00FFFFFFu) | ((v * 37u & 0xFFu) << 24);
+  for (std::uint32_t& v : p.pixels)
+    v = v == 0 ? 0 : ((v * 2654435761u) & 0x00FFFFFFu) | ((v * 37u & 0xFFu) << 24);
   p.palette.clear();
   return p;
 }
@@ -49,11 +52,14 @@ bool Offered(std::uint32_t headerSize, Encoding e) {
     case Encoding::Plain8:
     case Encoding::Plain24: return true;
     case Encoding::Rle4:
-    case Encoding::Rle8: return headerSize != 12 && headerSize != 16;  // those have no compression field
-    case Encoding::Rle24: return headerSize == 64 || headerSize == 40;  // OS/2, or 24 bits with code 4
+    case Encoding::Rle8:
+      return headerSize != 12 && headerSize != 16;  // those have no compression field
+    case Encoding::Rle24:
+      return headerSize == 64 || headerSize == 40;  // OS/2, or 24 bits with code 4
     case Encoding::Bitfields565:
     case Encoding::Bitfields32: return !os2;
-    case Encoding::AlphaBitfields32: return !os2 && headerSize != 52;  // a V2 header has no alpha mask
+    case Encoding::AlphaBitfields32:
+      return !os2 && headerSize != 52;  // a V2 header has no alpha mask
   }
   return false;
 }
@@ -64,7 +70,8 @@ std::vector<Variant> Variants() {
     for (int e = 0; e <= static_cast<int>(Encoding::AlphaBitfields32); ++e) {
       const auto encoding = static_cast<Encoding>(e);
       if (!Offered(size, encoding)) continue;
-      const bool runLength = encoding == Encoding::Rle4 || encoding == Encoding::Rle8 || encoding == Encoding::Rle24;
+      const bool runLength =
+          encoding == Encoding::Rle4 || encoding == Encoding::Rle8 || encoding == Encoding::Rle24;
       for (const bool topDown : {false, true}) {
         if (topDown && size == 12) continue;  // an OS/2 1.x height has no sign
         for (const bool deltas : {false, true}) {
@@ -113,9 +120,11 @@ TEST(BmpTwin, PlainBitmapsAreTheirOwnTwins) {
     for (const std::uint16_t bits : {1, 4, 8, 24, 32}) {
       SCOPED_TRACE(std::to_string(bits) + " bits, height " + std::to_string(height));
       std::vector<std::uint32_t> pixels(9 * 5);
-      for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint32_t>(i * 2654435761u) >> (bits >= 24 ? 0 : 32 - bits);
+      for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<std::uint32_t>(i * 2654435761u) >> (bits >= 24 ? 0 : 32 - bits);
       std::vector<std::uint32_t> palette(bits <= 8 ? std::size_t{1} << bits : 0);
-      for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint32_t>(i * 0x10203u) & 0xFFFFFF;
+      for (std::size_t i = 0; i < palette.size(); ++i)
+        palette[i] = static_cast<std::uint32_t>(i * 0x10203u) & 0xFFFFFF;
       const std::vector<std::uint8_t> file = MakeBitmap(9, height, bits, pixels, palette);
       const Expected<WholeTwin, BmpError> twin = DecodeWhole(file);
       ASSERT_TRUE(twin) << ErrorName(twin.error());
@@ -124,8 +133,13 @@ TEST(BmpTwin, PlainBitmapsAreTheirOwnTwins) {
       EXPECT_EQ(twin->header.biHeight, original.biHeight);
       EXPECT_EQ(twin->header.biBitCount, original.biBitCount);
       EXPECT_EQ(ColorCount(twin->header), ColorCount(original));
-      EXPECT_EQ(twin->table, std::vector<std::uint8_t>(file.begin() + 54, file.begin() + 54 + 4 * static_cast<std::ptrdiff_t>(palette.size())));
-      EXPECT_EQ(twin->rows, std::vector<std::uint8_t>(file.begin() + 54 + 4 * static_cast<std::ptrdiff_t>(palette.size()), file.end()));
+      EXPECT_EQ(twin->table,
+                std::vector<std::uint8_t>(
+                    file.begin() + 54,
+                    file.begin() + 54 + 4 * static_cast<std::ptrdiff_t>(palette.size())));
+      EXPECT_EQ(twin->rows, std::vector<std::uint8_t>(
+                                file.begin() + 54 + 4 * static_cast<std::ptrdiff_t>(palette.size()),
+                                file.end()));
     }
   }
 }
@@ -142,7 +156,8 @@ TEST(BmpTwin, TwinsConvertToTheSameIconsAsTheBitmapsReadToday) {
     for (const std::int32_t height : {21, -21}) {
       std::vector<std::uint32_t> pixels(19 * 21);
       for (std::size_t i = 0; i < pixels.size(); ++i) {
-        pixels[i] = static_cast<std::uint32_t>((i / 3) * 2654435761u) & (bits == 16 ? 0xFFFFu : 0xFFFFFFFFu);
+        pixels[i] = static_cast<std::uint32_t>((i / 3) * 2654435761u) &
+                    (bits == 16 ? 0xFFFFu : 0xFFFFFFFFu);
       }
       const std::string original = dir.File("original.bmp");
       WriteFile(original, MakeBitmap(19, height, bits, pixels));
@@ -158,8 +173,9 @@ TEST(BmpTwin, TwinsConvertToTheSameIconsAsTheBitmapsReadToday) {
       for (const std::uint32_t side : {16u, 48u}) {
         for (const std::uint32_t iconBits : {4u, 8u, 16u, 24u}) {
           for (const int stretch : {0, 1}) {
-            SCOPED_TRACE(std::to_string(bits) + " bits, height " + std::to_string(height) + " to " + std::to_string(side) +
-                         "@" + std::to_string(iconBits) + (stretch ? " stretched" : ""));
+            SCOPED_TRACE(std::to_string(bits) + " bits, height " + std::to_string(height) + " to " +
+                         std::to_string(side) + "@" + std::to_string(iconBits) +
+                         (stretch ? " stretched" : ""));
             EXPECT_EQ(FilledImage(builder, plain, side, side, iconBits, stretch).block,
                       FilledImage(builder, original, side, side, iconBits, stretch).block);
           }

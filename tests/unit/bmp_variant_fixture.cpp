@@ -26,8 +26,12 @@ std::uint32_t Field(std::uint32_t color, const BmpMasks& masks) {
     return mask == 0 ? 0 : (value << std::countr_zero(mask)) & mask;
   };
   const std::uint32_t red = (color >> 16) & 0xFF, green = (color >> 8) & 0xFF, blue = color & 0xFF;
-  if (masks == kMasks565) return place(red >> 3, masks.red) | place(green >> 2, masks.green) | place(blue >> 3, masks.blue);
-  return place(red, masks.red) | place(green, masks.green) | place(blue, masks.blue) | place(color >> 24, masks.alpha);
+  if (masks == kMasks565) {
+    return place(red >> 3, masks.red) | place(green >> 2, masks.green) |
+           place(blue >> 3, masks.blue);
+  }
+  return place(red, masks.red) | place(green, masks.green) | place(blue, masks.blue) |
+         place(color >> 24, masks.alpha);
 }
 
 unsigned BitsOf(Encoding e) {
@@ -43,7 +47,9 @@ unsigned BitsOf(Encoding e) {
   }
 }
 
-bool IsRunLength(Encoding e) { return e == Encoding::Rle4 || e == Encoding::Rle8 || e == Encoding::Rle24; }
+bool IsRunLength(Encoding e) {
+  return e == Encoding::Rle4 || e == Encoding::Rle8 || e == Encoding::Rle24;
+}
 
 // The picture's rows in the order the file stores them.
 std::vector<std::vector<std::uint32_t>> StoredRows(const Picture& p, bool topDown) {
@@ -57,7 +63,8 @@ std::vector<std::vector<std::uint32_t>> StoredRows(const Picture& p, bool topDow
 }
 
 // Encodes one row's pixels; the end of line is the caller's.
-void EncodeRow(const std::vector<std::uint32_t>& row, unsigned bits, bool deltas, std::vector<std::uint8_t>& out) {
+void EncodeRow(const std::vector<std::uint32_t>& row, unsigned bits, bool deltas,
+               std::vector<std::uint8_t>& out) {
   const std::size_t width = row.size();
   const auto sameFrom = [&](std::size_t x) {
     std::size_t n = 1;
@@ -116,7 +123,8 @@ void EncodeRow(const std::vector<std::uint32_t>& row, unsigned bits, bool deltas
 }  // namespace
 
 std::vector<std::uint8_t> MakeFile(const HeaderFields& f, std::span<const std::uint8_t> table,
-                                   std::span<const std::uint8_t> pixels, std::uint32_t gap, bool offBitsZero) {
+                                   std::span<const std::uint8_t> pixels, std::uint32_t gap,
+                                   bool offBitsZero) {
   std::vector<std::uint8_t> info(std::max<std::size_t>(f.size, 40), 0);
   StoreU32(&info[0], f.size);
   if (f.size == kOs2V1Size) {
@@ -163,14 +171,16 @@ std::vector<std::uint8_t> MakeFile(const HeaderFields& f, std::span<const std::u
   return out;
 }
 
-std::vector<std::uint8_t> EncodeRunLength(const std::vector<std::vector<std::uint32_t>>& storedRows, unsigned bits,
-                                          bool deltas) {
+std::vector<std::uint8_t> EncodeRunLength(const std::vector<std::vector<std::uint32_t>>& storedRows,
+                                          unsigned bits, bool deltas) {
   const auto zero = [](const std::vector<std::uint32_t>& row) {
     return std::all_of(row.begin(), row.end(), [](std::uint32_t v) { return v == 0; });
   };
   std::vector<std::uint8_t> out;
   for (std::size_t r = 0; r < storedRows.size(); ++r) {
-    if (deltas && std::all_of(storedRows.begin() + static_cast<std::ptrdiff_t>(r), storedRows.end(), zero)) break;
+    if (deltas &&
+        std::all_of(storedRows.begin() + static_cast<std::ptrdiff_t>(r), storedRows.end(), zero))
+      break;
     if (deltas && zero(storedRows[r])) {
       // From the start of this row straight to the next row that is not blank.
       std::size_t blank = 1;
@@ -187,10 +197,11 @@ std::vector<std::uint8_t> EncodeRunLength(const std::vector<std::vector<std::uin
 }
 
 std::string Variant::Name() const {
-  static const char* const kNames[] = {"plain4", "plain8", "plain24", "rle4", "rle8", "rle24",
+  static const char* const kNames[] = {"plain4",       "plain8",      "plain24",
+                                       "rle4",         "rle8",        "rle24",
                                        "bitfields565", "bitfields32", "alphabitfields32"};
-  return "h" + std::to_string(headerSize) + "-" + kNames[static_cast<int>(encoding)] + (topDown ? "-topdown" : "") +
-         (deltas ? "-deltas" : "");
+  return "h" + std::to_string(headerSize) + "-" + kNames[static_cast<int>(encoding)] +
+         (topDown ? "-topdown" : "") + (deltas ? "-deltas" : "");
 }
 
 std::vector<std::uint8_t> MakeVariant(const Picture& p, const Variant& v) {
@@ -215,7 +226,7 @@ std::vector<std::uint8_t> MakeVariant(const Picture& p, const Variant& v) {
     case Encoding::Bitfields565:
     case Encoding::Bitfields32:
     case Encoding::AlphaBitfields32:
-      f.masks = v.encoding == Encoding::Bitfields565 ? kMasks565
+      f.masks = v.encoding == Encoding::Bitfields565  ? kMasks565
                 : v.encoding == Encoding::Bitfields32 ? kMasks32
                                                       : kMasksAlpha32;
       // BI_ALPHABITFIELDS after a 40-byte header, else BI_BITFIELDS with the masks in the
@@ -241,10 +252,13 @@ std::vector<std::uint8_t> MakeTwinOf(const Picture& p, const Variant& v) {
   std::uint16_t twinBits = static_cast<std::uint16_t>(bits);
   if (bits >= 16) {
     twinBits = v.encoding == Encoding::AlphaBitfields32 ? 32 : 24;
-    const std::uint32_t kept = v.encoding == Encoding::Bitfields565 ? 0xF8FCF8 : twinBits == 32 ? 0xFFFFFFFF : 0xFFFFFF;
+    const std::uint32_t kept = v.encoding == Encoding::Bitfields565 ? 0xF8FCF8
+                               : twinBits == 32                     ? 0xFFFFFFFF
+                                                                    : 0xFFFFFF;
     for (std::uint32_t& c : pixels) c &= kept;
   }
-  return MakeBitmap(p.width, v.topDown ? -p.height : p.height, twinBits, pixels, bits <= 8 ? p.palette : std::vector<std::uint32_t>{});
+  return MakeBitmap(p.width, v.topDown ? -p.height : p.height, twinBits, pixels,
+                    bits <= 8 ? p.palette : std::vector<std::uint32_t>{});
 }
 
 }  // namespace orvalen::test

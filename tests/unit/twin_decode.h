@@ -32,8 +32,12 @@ inline Expected<WholeTwin, BmpError> DecodeWhole(std::span<const std::uint8_t> b
   const std::unique_ptr<ReadableFile> file = files.OpenRead("twin.bmp");
   Expected<BmpRows, BmpError> reader = BmpRows::Open(*file);
   if (!reader) return Unexpected(reader.error());
-  WholeTwin twin{reader->Format().Twin(), reader->TwinTable(), {},
-                 static_cast<std::size_t>(reader->Format().TwinStride()), 0, reader->Header()};
+  WholeTwin twin{reader->Format().Twin(),
+                 reader->TwinTable(),
+                 {},
+                 static_cast<std::size_t>(reader->Format().TwinStride()),
+                 0,
+                 reader->Header()};
   for (;;) {
     const Expected<TwinRows, BmpError> next = reader->Next();
     if (!next) return Unexpected(next.error());
@@ -43,7 +47,8 @@ inline Expected<WholeTwin, BmpError> DecodeWhole(std::span<const std::uint8_t> b
       break;
     }
     ++twin.batches;
-    for (std::uint32_t i = 0; i < next->count; ++i) twin.rows.insert(twin.rows.end(), next->row.begin(), next->row.end());
+    for (std::uint32_t i = 0; i < next->count; ++i)
+      twin.rows.insert(twin.rows.end(), next->row.begin(), next->row.end());
   }
   return twin;
 }
@@ -74,20 +79,24 @@ inline std::uint32_t TwinValue(const WholeTwin& twin, std::uint32_t x, std::uint
     case 4: return x % 2 ? row[x / 2] & 0x0Fu : row[x / 2] >> 4;
     case 8: return row[x];
     case 24: return row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16);
-    default: return row[4 * x] | (row[4 * x + 1] << 8) | (row[4 * x + 2] << 16) | (std::uint32_t{row[4 * x + 3]} << 24);
+    default:
+      return row[4 * x] | (row[4 * x + 1] << 8) | (row[4 * x + 2] << 16) |
+             (std::uint32_t{row[4 * x + 3]} << 24);
   }
 }
 
 // The colour pixel (x, y) shows, 0xAARRGGBB: a palettized pixel its entry's colour (black
 // beyond the table), opaque; a 32-bit pixel its fourth byte as alpha, unless the fourth
 // bytes of the whole twin are 0, which means opaque.
-inline std::uint32_t ShownTwinColor(const WholeTwin& twin, std::uint32_t x, std::uint32_t y, bool anyAlpha) {
+inline std::uint32_t ShownTwinColor(const WholeTwin& twin, std::uint32_t x, std::uint32_t y,
+                                    bool anyAlpha) {
   const std::uint32_t v = TwinValue(twin, x, y);
   if (twin.header.biBitCount <= 8) {
     const std::size_t at = 4 * std::size_t{v};
-    const std::uint32_t color = at + 4 <= twin.table.size()
-                                    ? twin.table[at] | (twin.table[at + 1] << 8) | (twin.table[at + 2] << 16)
-                                    : 0;
+    const std::uint32_t color =
+        at + 4 <= twin.table.size()
+            ? twin.table[at] | (twin.table[at + 1] << 8) | (twin.table[at + 2] << 16)
+            : 0;
     return color | 0xFF000000u;
   }
   if (twin.header.biBitCount == 24 || !anyAlpha) return (v & 0x00FFFFFFu) | 0xFF000000u;
