@@ -163,13 +163,13 @@ TEST(BmpTwin, TwinsConvertToTheSameIconsAsTheBitmapsReadToday) {
       WriteFile(original, MakeBitmap(19, height, bits, pixels));
       const Expected<WholeTwin, BmpError> twin = DecodeWhole(ReadFile(original));
       ASSERT_TRUE(twin) << ErrorName(twin.error());
-      BmpSpec spec;
-      spec.width = twin->header.biWidth;
-      spec.height = twin->header.biHeight;
-      spec.bitCount = twin->header.biBitCount;
-      spec.rows = twin->rows;
+      BmpSpec twinFile;
+      twinFile.width = twin->header.biWidth;
+      twinFile.height = twin->header.biHeight;
+      twinFile.bitCount = twin->header.biBitCount;
+      twinFile.rows = twin->rows;
       const std::string plain = dir.File("twin.bmp");
-      WriteFile(plain, MakeBmp(spec));
+      WriteFile(plain, MakeBmp(twinFile));
       for (const std::uint32_t side : {16u, 48u}) {
         for (const std::uint32_t iconBits : {4u, 8u, 16u, 24u}) {
           for (const int stretch : {0, 1}) {
