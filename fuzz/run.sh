@@ -18,7 +18,7 @@ cd "${root}"
 seconds="${FUZZ_SECONDS:-60}"
 build="$(realpath -m "${FUZZ_BUILD:-${root}/build/fuzz}")"
 targets=("$@")
-[ "${#targets[@]}" -gt 0 ] || targets=(convert_fuzzer census_fuzzer)
+[ "${#targets[@]}" -gt 0 ] || targets=(convert_fuzzer census_fuzzer bmp_decode_fuzzer)
 
 CC=clang CXX=clang++ cmake -S . -B "${build}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVALEN_FUZZ=ON -DORVALEN_BENCH=OFF >/dev/null
