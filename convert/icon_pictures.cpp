@@ -53,7 +53,7 @@ Placement PlaceInSquare(std::uint32_t sourceWidth, std::uint32_t sourceHeight, s
 
 IconPictureMaker::IconPictureMaker(std::uint32_t sourceWidth, std::uint32_t sourceHeight,
                                    std::vector<std::uint32_t> sides, FitMode fit, ResizeFilter filter)
-    : m_sourceWidth(sourceWidth), m_sourceHeight(sourceHeight), m_sides(std::move(sides)), m_fit(fit), m_filter(filter) {
+    : m_sourceHeight(sourceHeight), m_sides(std::move(sides)), m_fit(fit), m_filter(filter) {
   std::uint32_t largestWidth = 1, largestHeight = 1;
   for (std::uint32_t side : m_sides) {
     const Placement p = PlaceInSquare(sourceWidth, sourceHeight, side, fit);
@@ -76,20 +76,17 @@ IconPictureMaker::IconPictureMaker(std::uint32_t sourceWidth, std::uint32_t sour
   m_row.resize(std::size_t{sourceWidth} * 4);
 }
 
-void IconPictureMaker::AddRow(std::span<const std::uint8_t> rgba) {
-  if (m_nextRow >= m_sourceHeight) return;
+void IconPictureMaker::AddRow(std::uint32_t y, std::span<const std::uint8_t> rgba) {
+  if (y >= m_sourceHeight) return;
   if (m_shrink) {
     PremultiplyRow(rgba.first(m_row.size()), m_row.data());
-    m_shrink->AddRow(m_row.data());
-    ++m_nextRow;
-    return;
+    m_shrink->AddRow(y, m_row.data());
+  } else {
+    SampleRow(y, rgba);
   }
-  SampleRow(rgba);
-  ++m_nextRow;
 }
 
-void IconPictureMaker::SampleRow(std::span<const std::uint8_t> rgba) {
-  const std::uint32_t y = m_nextRow;
+void IconPictureMaker::SampleRow(std::uint32_t y, std::span<const std::uint8_t> rgba) {
   for (std::size_t i = 0; i < m_pictures.size(); ++i) {
     const Placement& p = m_placements[i];
     if (m_fit == FitMode::Crop) {
@@ -125,7 +122,7 @@ std::vector<RgbaImage> MakeIconPictures(const RgbaImage& source, std::span<const
                                         ResizeFilter filter) {
   IconPictureMaker maker(source.Width(), source.Height(), std::vector<std::uint32_t>(sides.begin(), sides.end()), fit,
                          filter);
-  for (std::uint32_t y = 0; y < source.Height(); ++y) maker.AddRow(source.Row(y));
+  for (std::uint32_t y = 0; y < source.Height(); ++y) maker.AddRow(y, source.Row(y));
   return maker.Finish();
 }
 

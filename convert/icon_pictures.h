@@ -1,8 +1,9 @@
 // Makes the square pictures of an icon's images from one source picture: each of the
 // requested sides, fitted (stretched, cropped or padded) and resized with the chosen
-// filter. The source arrives row by row, so a large picture is never held whole: the
-// box and Lanczos filters shrink it on the fly, by area averaging, to an intermediate
-// picture twice the largest image, from which every image is made.
+// filter. The source arrives row by row, in any order (a bitmap stores its rows bottom
+// first), so a large picture is never held whole: the box and Lanczos filters shrink it
+// on the fly, by area averaging, to an intermediate picture twice the largest image,
+// from which every image is made.
 #pragma once
 
 #include <cstdint>
@@ -40,21 +41,21 @@ class IconPictureMaker {
   IconPictureMaker(std::uint32_t sourceWidth, std::uint32_t sourceHeight, std::vector<std::uint32_t> sides,
                    FitMode fit, ResizeFilter filter);
 
-  // The next row of the source, top row first: sourceWidth x 4 bytes of straight RGBA.
-  void AddRow(std::span<const std::uint8_t> rgba);
+  // Row y of the source (from the top, each row once): sourceWidth x 4 bytes of
+  // straight RGBA. Fits an RgbaRowSink.
+  void AddRow(std::uint32_t y, std::span<const std::uint8_t> rgba);
   // The pictures, once every row has been added: straight RGBA, transparent where the
   // fit leaves the square empty.
   std::vector<RgbaImage> Finish();
 
  private:
-  void SampleRow(std::span<const std::uint8_t> rgba);
+  void SampleRow(std::uint32_t y, std::span<const std::uint8_t> rgba);
 
-  std::uint32_t m_sourceWidth, m_sourceHeight;
+  std::uint32_t m_sourceHeight;
   std::vector<std::uint32_t> m_sides;
   FitMode m_fit;
   ResizeFilter m_filter;
   std::vector<Placement> m_placements;  // one per side
-  std::uint32_t m_nextRow = 0;
   // Nearest and Crop: the pictures, filled as their rows go by, and (Nearest) the source
   // rows and columns each takes.
   std::vector<RgbaImage> m_pictures;

@@ -13,10 +13,9 @@ SeparableResampler::SeparableResampler(AxisWeights horizontal, AxisWeights verti
   }
 }
 
-void SeparableResampler::AddRow(const float* row) {
-  if (m_nextRow >= m_rowUses.size()) return;
-  const auto& uses = m_rowUses[m_nextRow++];
-  if (uses.empty()) return;
+void SeparableResampler::AddRow(std::uint32_t y, const float* row) {
+  if (y >= m_rowUses.size() || m_rowUses[y].empty()) return;
+  const auto& uses = m_rowUses[y];
   float* filtered = m_filtered.data();
   for (const AxisWeights::Taps& t : m_horizontal.taps) {
     const float* in = row + std::size_t{t.first} * 4;
@@ -42,7 +41,7 @@ void SeparableResampler::AddRow(const float* row) {
 
 PremultipliedImage Resample(const PremultipliedImage& picture, AxisWeights horizontal, AxisWeights vertical) {
   SeparableResampler resampler(std::move(horizontal), std::move(vertical));
-  for (std::uint32_t y = 0; y < picture.height; ++y) resampler.AddRow(picture.Row(y));
+  for (std::uint32_t y = 0; y < picture.height; ++y) resampler.AddRow(y, picture.Row(y));
   return resampler.Take();
 }
 

@@ -1,7 +1,7 @@
-// Resamples a premultiplied picture that arrives a row at a time, top row first: each
+// Resamples a premultiplied picture that arrives a row at a time, in any order: each
 // row is filtered along its length as it comes, then added, weighted, into the output
 // rows it counts for. Only the output and one row are held, so a large picture can be
-// shrunk while it is being read.
+// shrunk while it is being read, in whatever order its file stores the rows.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,8 @@ class SeparableResampler {
   // output horizontal.taps.size() x vertical.taps.size().
   SeparableResampler(AxisWeights horizontal, AxisWeights vertical);
 
-  // The next input row: inLength x 4 premultiplied values.
-  void AddRow(const float* row);
+  // Input row y (each once): inLength x 4 premultiplied values.
+  void AddRow(std::uint32_t y, const float* row);
   // The output, once every input row has been added.
   PremultipliedImage Take() { return std::move(m_output); }
 
@@ -29,7 +29,6 @@ class SeparableResampler {
   // For each input row, the output rows it counts for and its weight there.
   std::vector<std::vector<std::pair<std::uint32_t, float>>> m_rowUses;
   std::vector<float> m_filtered;  // the current row, filtered horizontally
-  std::uint32_t m_nextRow = 0;
   PremultipliedImage m_output;
 };
 

@@ -223,6 +223,29 @@ TEST(IconPictures, BoxAveragesAreasWeightedByAlpha) {
   EXPECT_EQ(PixelAt(thirds, 1, 1), (Rgba{150, 150, 150, 255}));
 }
 
+TEST(IconPictures, TakesTheRowsInAnyOrder) {
+  // A bitmap's rows come bottom first.
+  RgbaImage source(97, 61);
+  for (std::size_t i = 0; i < source.Pixels().size(); ++i) source.Pixels()[i] = static_cast<std::uint8_t>(i * 13 % 251);
+  const std::vector<std::uint32_t> sides = {48, 16};
+  for (FitMode fit : {FitMode::Stretch, FitMode::Crop, FitMode::Pad}) {
+    for (ResizeFilter filter : {ResizeFilter::Nearest, ResizeFilter::Box, ResizeFilter::Lanczos}) {
+      IconPictureMaker maker(source.Width(), source.Height(), sides, fit, filter);
+      for (std::uint32_t y = source.Height(); y-- > 0;) maker.AddRow(y, source.Row(y));
+      const std::vector<RgbaImage> bottomFirst = maker.Finish();
+      const std::vector<RgbaImage> topFirst = MakeIconPictures(source, sides, fit, filter);
+      ASSERT_EQ(bottomFirst.size(), topFirst.size());
+      for (std::size_t i = 0; i < sides.size(); ++i) {
+        for (std::size_t b = 0; b < topFirst[i].Pixels().size(); ++b) {
+          // Sums taken in another order may round the other way.
+          ASSERT_NEAR(bottomFirst[i].Pixels()[b], topFirst[i].Pixels()[b], 1)
+              << "fit " << static_cast<int>(fit) << ", filter " << static_cast<int>(filter) << ", byte " << b;
+        }
+      }
+    }
+  }
+}
+
 TEST(IconPictures, AnOpaquePictureOfOneColourStaysThatColourAtEverySize) {
   const RgbaImage flat = Filled(301, 299, {200, 100, 50, 255});
   const std::uint32_t sides[] = {256, 64, 48, 40, 32, 24, 20, 16};
