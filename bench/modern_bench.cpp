@@ -30,7 +30,8 @@ void* CountedAllocation(std::size_t size) {
   if (p == nullptr) throw std::bad_alloc();
   const std::int64_t now = g_heapNow += static_cast<std::int64_t>(malloc_usable_size(p));
   std::int64_t peak = g_heapPeak.load();
-  while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {}
+  while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
+  }
   return p;
 }
 
@@ -200,7 +201,8 @@ void IconFromPngFile(benchmark::State& state) {
     HeapPeak peak;
     const std::vector<std::uint8_t> png = test::ReadFile(path);
     IconPictureMaker maker(kSide, kSide, kWindowsSides, FitMode::Pad, ResizeFilter::Lanczos);
-    const auto decoded = DecodePngRows(png, [&](std::uint32_t y, std::span<const std::uint8_t> rgba) { maker.AddRow(y, rgba); });
+    const auto decoded = DecodePngRows(
+        png, [&](std::uint32_t y, std::span<const std::uint8_t> rgba) { maker.AddRow(y, rgba); });
     if (!decoded) std::abort();
     benchmark::DoNotOptimize(WriteIcon(maker.Finish()));
     peak.Report(state);
@@ -213,7 +215,8 @@ void DecodePngRowsOnly(benchmark::State& state) {
   for (auto _ : state) {
     HeapPeak peak;
     std::uint64_t sum = 0;
-    const auto decoded = DecodePngRows(png, [&](std::uint32_t, std::span<const std::uint8_t> rgba) { sum += rgba[0]; });
+    const auto decoded = DecodePngRows(
+        png, [&](std::uint32_t, std::span<const std::uint8_t> rgba) { sum += rgba[0]; });
     if (!decoded) std::abort();
     benchmark::DoNotOptimize(sum);
     peak.Report(state);
@@ -237,7 +240,8 @@ BENCHMARK(DecodePngWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
 void EncodePngOfSide(benchmark::State& state) {
   const auto side = static_cast<std::uint32_t>(state.range(0));
   const std::uint32_t sides[] = {side};
-  const RgbaImage picture = MakeIconPictures(Photo(), sides, FitMode::Stretch, ResizeFilter::Box).at(0);
+  const RgbaImage picture =
+      MakeIconPictures(Photo(), sides, FitMode::Stretch, ResizeFilter::Box).at(0);
   for (auto _ : state) {
     auto png = EncodePng(picture);
     state.counters["png_KiB"] = static_cast<double>(png.size()) / 1024;

@@ -16,14 +16,17 @@ std::uint32_t Shrunk(std::uint32_t source, std::uint32_t target) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(source, target * kPreShrinkGap));
 }
 
-PremultipliedImage ResizePremultiplied(const PremultipliedImage& picture, std::uint32_t width, std::uint32_t height,
-                                       ResizeFilter filter) {
+PremultipliedImage ResizePremultiplied(const PremultipliedImage& picture, std::uint32_t width,
+                                       std::uint32_t height, ResizeFilter filter) {
   if (filter == ResizeFilter::Box) {
-    return Resample(picture, AreaWeights(picture.width, width), AreaWeights(picture.height, height));
+    return Resample(picture, AreaWeights(picture.width, width),
+                    AreaWeights(picture.height, height));
   }
-  const std::uint32_t shrunkWidth = Shrunk(picture.width, width), shrunkHeight = Shrunk(picture.height, height);
+  const std::uint32_t shrunkWidth = Shrunk(picture.width, width),
+                      shrunkHeight = Shrunk(picture.height, height);
   if (shrunkWidth == picture.width && shrunkHeight == picture.height) {
-    return Resample(picture, LanczosWeights(picture.width, width), LanczosWeights(picture.height, height));
+    return Resample(picture, LanczosWeights(picture.width, width),
+                    LanczosWeights(picture.height, height));
   }
   const PremultipliedImage shrunk = Resample(picture, AreaWeights(picture.width, shrunkWidth),
                                              AreaWeights(picture.height, shrunkHeight));
@@ -32,17 +35,20 @@ PremultipliedImage ResizePremultiplied(const PremultipliedImage& picture, std::u
 
 }  // namespace
 
-Placement PlaceInSquare(std::uint32_t sourceWidth, std::uint32_t sourceHeight, std::uint32_t side, FitMode fit) {
+Placement PlaceInSquare(std::uint32_t sourceWidth, std::uint32_t sourceHeight, std::uint32_t side,
+                        FitMode fit) {
   const std::uint64_t w = sourceWidth, h = sourceHeight, s = side;
   switch (fit) {
     case FitMode::Crop:
       return {0, 0, std::min(sourceWidth, side), std::min(sourceHeight, side)};
     case FitMode::Pad:
       if (w >= h) {
-        const auto height = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, (2 * s * h + w) / (2 * w)));
+        const auto height =
+            static_cast<std::uint32_t>(std::max<std::uint64_t>(1, (2 * s * h + w) / (2 * w)));
         return {0, (side - height) / 2, side, height};
       } else {
-        const auto width = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, (2 * s * w + h) / (2 * h)));
+        const auto width =
+            static_cast<std::uint32_t>(std::max<std::uint64_t>(1, (2 * s * w + h) / (2 * h)));
         return {(side - width) / 2, 0, width, side};
       }
     case FitMode::Stretch:
@@ -52,7 +58,8 @@ Placement PlaceInSquare(std::uint32_t sourceWidth, std::uint32_t sourceHeight, s
 }
 
 IconPictureMaker::IconPictureMaker(std::uint32_t sourceWidth, std::uint32_t sourceHeight,
-                                   std::vector<std::uint32_t> sides, FitMode fit, ResizeFilter filter)
+                                   std::vector<std::uint32_t> sides, FitMode fit,
+                                   ResizeFilter filter)
     : m_sourceHeight(sourceHeight), m_sides(std::move(sides)), m_fit(fit), m_filter(filter) {
   std::uint32_t largestWidth = 1, largestHeight = 1;
   for (std::uint32_t side : m_sides) {
@@ -65,9 +72,12 @@ IconPictureMaker::IconPictureMaker(std::uint32_t sourceWidth, std::uint32_t sour
     for (std::size_t i = 0; i < m_sides.size(); ++i) {
       m_pictures.emplace_back(m_sides[i], m_sides[i]);
       if (fit == FitMode::Crop) continue;
-      const auto sourceW = static_cast<std::int32_t>(sourceWidth), sourceH = static_cast<std::int32_t>(sourceHeight);
-      m_sampleRows.push_back(CentreSamples(sourceH, static_cast<std::int32_t>(m_placements[i].height)));
-      m_sampleColumns.push_back(CentreSamples(sourceW, static_cast<std::int32_t>(m_placements[i].width)));
+      const auto sourceW = static_cast<std::int32_t>(sourceWidth),
+                 sourceH = static_cast<std::int32_t>(sourceHeight);
+      m_sampleRows.push_back(
+          CentreSamples(sourceH, static_cast<std::int32_t>(m_placements[i].height)));
+      m_sampleColumns.push_back(
+          CentreSamples(sourceW, static_cast<std::int32_t>(m_placements[i].width)));
     }
     return;
   }
@@ -90,7 +100,8 @@ void IconPictureMaker::SampleRow(std::uint32_t y, std::span<const std::uint8_t> 
   for (std::size_t i = 0; i < m_pictures.size(); ++i) {
     const Placement& p = m_placements[i];
     if (m_fit == FitMode::Crop) {
-      if (y < p.height) std::copy_n(rgba.begin(), std::size_t{p.width} * 4, m_pictures[i].Row(y).begin());
+      if (y < p.height)
+        std::copy_n(rgba.begin(), std::size_t{p.width} * 4, m_pictures[i].Row(y).begin());
       continue;
     }
     // The picture's rows that sample this source row (several when enlarging).
@@ -113,15 +124,17 @@ std::vector<RgbaImage> IconPictureMaker::Finish() {
   for (std::size_t i = 0; i < m_sides.size(); ++i) {
     const Placement& p = m_placements[i];
     RgbaImage& picture = pictures.emplace_back(m_sides[i], m_sides[i]);
-    StoreStraight(ResizePremultiplied(intermediate, p.width, p.height, m_filter), picture, p.left, p.top);
+    StoreStraight(ResizePremultiplied(intermediate, p.width, p.height, m_filter), picture, p.left,
+                  p.top);
   }
   return pictures;
 }
 
-std::vector<RgbaImage> MakeIconPictures(const RgbaImage& source, std::span<const std::uint32_t> sides, FitMode fit,
+std::vector<RgbaImage> MakeIconPictures(const RgbaImage& source,
+                                        std::span<const std::uint32_t> sides, FitMode fit,
                                         ResizeFilter filter) {
-  IconPictureMaker maker(source.Width(), source.Height(), std::vector<std::uint32_t>(sides.begin(), sides.end()), fit,
-                         filter);
+  IconPictureMaker maker(source.Width(), source.Height(),
+                         std::vector<std::uint32_t>(sides.begin(), sides.end()), fit, filter);
   for (std::uint32_t y = 0; y < source.Height(); ++y) maker.AddRow(y, source.Row(y));
   return maker.Finish();
 }

@@ -33,13 +33,14 @@ enum class ResizeFilter {
 struct Placement {
   std::uint32_t left = 0, top = 0, width = 0, height = 0;
 };
-Placement PlaceInSquare(std::uint32_t sourceWidth, std::uint32_t sourceHeight, std::uint32_t side, FitMode fit);
+Placement PlaceInSquare(std::uint32_t sourceWidth, std::uint32_t sourceHeight, std::uint32_t side,
+                        FitMode fit);
 
 class IconPictureMaker {
  public:
   // `sides`: one square picture per entry, in this order, each side at least 1.
-  IconPictureMaker(std::uint32_t sourceWidth, std::uint32_t sourceHeight, std::vector<std::uint32_t> sides,
-                   FitMode fit, ResizeFilter filter);
+  IconPictureMaker(std::uint32_t sourceWidth, std::uint32_t sourceHeight,
+                   std::vector<std::uint32_t> sides, FitMode fit, ResizeFilter filter);
 
   // Row y of the source (from the top, each row once): sourceWidth x 4 bytes of
   // straight RGBA. Fits an RgbaRowSink.
@@ -66,7 +67,8 @@ class IconPictureMaker {
 };
 
 // The pictures for `sides` from a whole source picture.
-std::vector<RgbaImage> MakeIconPictures(const RgbaImage& source, std::span<const std::uint32_t> sides, FitMode fit,
+std::vector<RgbaImage> MakeIconPictures(const RgbaImage& source,
+                                        std::span<const std::uint32_t> sides, FitMode fit,
                                         ResizeFilter filter);
 
 }  // namespace orvalen

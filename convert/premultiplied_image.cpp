@@ -6,7 +6,9 @@
 namespace orvalen {
 namespace {
 
-std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f))); }
+std::uint8_t ToByte(float v) {
+  return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f)));
+}
 
 }  // namespace
 
@@ -21,7 +23,8 @@ void PremultiplyRow(std::span<const std::uint8_t> rgba, float* out) {
   }
 }
 
-void StoreStraight(const PremultipliedImage& picture, RgbaImage& target, std::uint32_t left, std::uint32_t top) {
+void StoreStraight(const PremultipliedImage& picture, RgbaImage& target, std::uint32_t left,
+                   std::uint32_t top) {
   for (std::uint32_t y = 0; y < picture.height; ++y) {
     const float* in = picture.Row(y);
     std::uint8_t* out = target.Row(top + y).data() + std::size_t{left} * 4;

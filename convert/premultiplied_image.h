@@ -20,7 +20,8 @@ struct PremultipliedImage {
   std::vector<float> values;
 
   PremultipliedImage() = default;
-  PremultipliedImage(std::uint32_t w, std::uint32_t h) : width(w), height(h), values(std::size_t{w} * h * 4, 0.0f) {}
+  PremultipliedImage(std::uint32_t w, std::uint32_t h)
+      : width(w), height(h), values(std::size_t{w} * h * 4, 0.0f) {}
   float* Row(std::uint32_t y) { return values.data() + std::size_t{y} * width * 4; }
   const float* Row(std::uint32_t y) const { return values.data() + std::size_t{y} * width * 4; }
 };
@@ -32,6 +33,7 @@ void PremultiplyRow(std::span<const std::uint8_t> rgba, float* out);
 // straight alpha: each channel rounded and held to 0..255, colours divided by the alpha
 // before it is rounded; a pixel whose alpha rounds to 0 becomes transparent black. The
 // picture must fit inside the target there.
-void StoreStraight(const PremultipliedImage& picture, RgbaImage& target, std::uint32_t left, std::uint32_t top);
+void StoreStraight(const PremultipliedImage& picture, RgbaImage& target, std::uint32_t left,
+                   std::uint32_t top);
 
 }  // namespace orvalen

@@ -15,14 +15,17 @@ double Sinc(double x) {
   return std::sin(px) / px;
 }
 
-double Lanczos(double x) { return std::abs(x) < kLanczosLobes ? Sinc(x) * Sinc(x / kLanczosLobes) : 0.0; }
+double Lanczos(double x) {
+  return std::abs(x) < kLanczosLobes ? Sinc(x) * Sinc(x / kLanczosLobes) : 0.0;
+}
 
 // Adds one output position's taps, its weights scaled so that they sum to 1.
 void AddTaps(AxisWeights& axis, std::uint32_t first, const std::vector<double>& weights) {
   double total = 0.0;
   for (double w : weights) total += w;
   axis.taps.push_back({first, static_cast<std::uint32_t>(weights.size()), axis.weights.size()});
-  for (double w : weights) axis.weights.push_back(static_cast<float>(total != 0.0 ? w / total : 0.0));
+  for (double w : weights)
+    axis.weights.push_back(static_cast<float>(total != 0.0 ? w / total : 0.0));
 }
 
 }  // namespace
@@ -58,10 +61,13 @@ AxisWeights LanczosWeights(std::uint32_t inLength, std::uint32_t outLength) {
   std::vector<double> weights;
   for (std::uint32_t o = 0; o < outLength; ++o) {
     const double centre = (o + 0.5) * scale;
-    const auto first = static_cast<std::uint32_t>(std::max(0.0, std::floor(centre - support + 0.5)));
-    const auto last = static_cast<std::uint32_t>(std::min<double>(inLength, std::floor(centre + support + 0.5)));
+    const auto first =
+        static_cast<std::uint32_t>(std::max(0.0, std::floor(centre - support + 0.5)));
+    const auto last =
+        static_cast<std::uint32_t>(std::min<double>(inLength, std::floor(centre + support + 0.5)));
     weights.clear();
-    for (std::uint32_t i = first; i < last; ++i) weights.push_back(Lanczos((i + 0.5 - centre) / stretch));
+    for (std::uint32_t i = first; i < last; ++i)
+      weights.push_back(Lanczos((i + 0.5 - centre) / stretch));
     AddTaps(axis, first, weights);
   }
   return axis;

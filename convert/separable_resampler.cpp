@@ -6,10 +6,12 @@ SeparableResampler::SeparableResampler(AxisWeights horizontal, AxisWeights verti
     : m_horizontal(std::move(horizontal)),
       m_rowUses(vertical.inLength),
       m_filtered(m_horizontal.taps.size() * 4),
-      m_output(static_cast<std::uint32_t>(m_horizontal.taps.size()), static_cast<std::uint32_t>(vertical.taps.size())) {
+      m_output(static_cast<std::uint32_t>(m_horizontal.taps.size()),
+               static_cast<std::uint32_t>(vertical.taps.size())) {
   for (std::uint32_t out = 0; out < vertical.taps.size(); ++out) {
     const AxisWeights::Taps& t = vertical.taps[out];
-    for (std::uint32_t k = 0; k < t.count; ++k) m_rowUses[t.first + k].emplace_back(out, vertical.weights[t.offset + k]);
+    for (std::uint32_t k = 0; k < t.count; ++k)
+      m_rowUses[t.first + k].emplace_back(out, vertical.weights[t.offset + k]);
   }
 }
 
@@ -39,7 +41,8 @@ void SeparableResampler::AddRow(std::uint32_t y, const float* row) {
   }
 }
 
-PremultipliedImage Resample(const PremultipliedImage& picture, AxisWeights horizontal, AxisWeights vertical) {
+PremultipliedImage Resample(const PremultipliedImage& picture, AxisWeights horizontal,
+                            AxisWeights vertical) {
   SeparableResampler resampler(std::move(horizontal), std::move(vertical));
   for (std::uint32_t y = 0; y < picture.height; ++y) resampler.AddRow(y, picture.Row(y));
   return resampler.Take();

@@ -33,6 +33,7 @@ class SeparableResampler {
 };
 
 // The whole of `picture` resampled with the given weights.
-PremultipliedImage Resample(const PremultipliedImage& picture, AxisWeights horizontal, AxisWeights vertical);
+PremultipliedImage Resample(const PremultipliedImage& picture, AxisWeights horizontal,
+                            AxisWeights vertical);
 
 }  // namespace orvalen

@@ -6,13 +6,10 @@
 #include <vector>
 
 #include "engine/byte_order.h"
+#include "format/icon_directory.h"
 
 namespace orvalen {
 namespace {
-
-constexpr std::uint64_t kIconHeaderSize = 6;
-constexpr std::uint64_t kDirectoryEntrySize = 16;
-constexpr std::uint16_t kIconResourceType = 1;
 
 bool WriteWord(WritableFile& file, std::uint16_t value) {
   std::uint8_t bytes[2];
@@ -25,9 +22,10 @@ bool WriteWord(WritableFile& file, std::uint16_t value) {
 std::optional<std::vector<std::uint32_t>> Offsets(std::span<const IconBlock> blocks) {
   if (blocks.size() > std::numeric_limits<std::uint16_t>::max()) return std::nullopt;
   std::vector<std::uint32_t> offsets;
-  std::uint64_t offset = kIconHeaderSize + kDirectoryEntrySize * blocks.size();
+  std::uint64_t offset = kIconHeaderSize + std::uint64_t{kIconEntrySize} * blocks.size();
   for (const IconBlock& block : blocks) {
-    if (offset + block.bytes.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    if (offset + block.bytes.size() > std::numeric_limits<std::uint32_t>::max())
+      return std::nullopt;
     offsets.push_back(static_cast<std::uint32_t>(offset));
     offset += block.bytes.size();
   }
@@ -41,7 +39,7 @@ IconWriteStatus WriteAll(WritableFile& file, std::span<const IconBlock> blocks,
     return IconWriteStatus::HeaderFailed;
   }
   for (std::size_t i = 0; i < blocks.size(); ++i) {
-    std::uint8_t entry[kDirectoryEntrySize];
+    std::uint8_t entry[kIconEntrySize];
     BuildIconDirectoryEntry(blocks[i], offsets[i], entry);
     const auto written = file.Write(entry, sizeof entry);
     if (!written) return IconWriteStatus::EntryFailed;
@@ -69,7 +67,8 @@ void BuildIconDirectoryEntry(const IconBlock& block, std::uint32_t offset, std::
   StoreU32(entry + 12, offset);
 }
 
-IconWriteStatus WriteIconBlocks(FileSystem& files, const std::string& path, std::span<const IconBlock> blocks) {
+IconWriteStatus WriteIconBlocks(FileSystem& files, const std::string& path,
+                                std::span<const IconBlock> blocks) {
   const auto offsets = Offsets(blocks);
   if (!offsets) return IconWriteStatus::TooLarge;
   auto file = files.CreateReplacing(path);

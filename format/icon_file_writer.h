@@ -20,7 +20,7 @@ enum class IconWriteStatus : int {
   ImageFailed = 4,   // a write of an image block failed
   ImageShort = 5,    // an image block was written short
   Written = 6,
-  TooLarge = 7,      // over 65,535 images or 4 GiB, which the directory cannot state; nothing written
+  TooLarge = 7,  // over 65,535 images or 4 GiB, which the directory cannot state; nothing written
 };
 
 // The directory entry of a block at `offset`: width and height (their low 8 bits, so 256

@@ -3,22 +3,17 @@
 #include "engine/byte_order.h"
 #include "engine/icon_image.h"
 #include "engine/packed_dib.h"
+#include "format/icon_directory.h"
 #include "format/png_reader.h"
 
 namespace orvalen {
 namespace {
 
-constexpr std::uint64_t kIconHeaderSize = 6;
-constexpr std::uint64_t kDirectoryEntrySize = 16;
-constexpr std::uint16_t kIconResourceType = 1;
 constexpr std::uint32_t kBiRgb = 0;
 
 bool IsBitmapDepth(std::uint16_t bits) {
   return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
-
-// The side an entry states: its byte, 0 meaning 256.
-std::uint32_t EntrySide(std::uint8_t stated) { return stated == 0 ? 256 : stated; }
 
 // Checks a bitmap image against its header, and the header against the entry.
 std::optional<IconFault> CheckBitmap(std::span<const std::uint8_t> image, const std::uint8_t* entry,
@@ -34,13 +29,17 @@ std::optional<IconFault> CheckBitmap(std::span<const std::uint8_t> image, const 
   report.height = static_cast<std::uint32_t>(h.biHeight / 2);
   report.bitCount = h.biBitCount;
 
-  const std::uint64_t colors = h.biClrUsed != 0 ? h.biClrUsed : h.biBitCount <= 8 ? (1u << h.biBitCount) : 0;
-  const std::uint64_t rowBytes = static_cast<std::uint64_t>(RowStride(h)) + AndRowBytes(report.width);
-  if (kInfoHeaderSize + 4 * colors + rowBytes * report.height > image.size()) return IconFault::BitmapCutShort;
+  const std::uint64_t colors = h.biClrUsed != 0    ? h.biClrUsed
+                               : h.biBitCount <= 8 ? (1u << h.biBitCount)
+                                                   : 0;
+  const std::uint64_t rowBytes =
+      static_cast<std::uint64_t>(RowStride(h)) + AndRowBytes(report.width);
+  if (kInfoHeaderSize + 4 * colors + rowBytes * report.height > image.size())
+    return IconFault::BitmapCutShort;
 
   const std::uint16_t planes = LoadU16(entry + 4), bits = LoadU16(entry + 6);
-  if (report.width != EntrySide(entry[0]) || report.height != EntrySide(entry[1]) || planes > 1 ||
-      (bits != 0 && bits != h.biBitCount)) {
+  if (report.width != StatedIconSide(entry[0]) || report.height != StatedIconSide(entry[1]) ||
+      planes > 1 || (bits != 0 && bits != h.biBitCount)) {
     return IconFault::EntryMismatch;
   }
   return std::nullopt;
@@ -58,16 +57,18 @@ std::optional<IconFault> CheckPng(std::span<const std::uint8_t> image, const std
   report.width = header->width;
   report.height = header->height;
   report.bitCount = header->BitsPerPixel();
-  if (report.width != EntrySide(entry[0]) || report.height != EntrySide(entry[1])) return IconFault::EntryMismatch;
+  if (report.width != StatedIconSide(entry[0]) || report.height != StatedIconSide(entry[1]))
+    return IconFault::EntryMismatch;
   return std::nullopt;
 }
 
-IconImageReport InspectImage(std::span<const std::uint8_t> file, std::uint32_t index, std::uint64_t directoryEnd) {
-  const std::uint8_t* entry = file.data() + kIconHeaderSize + kDirectoryEntrySize * index;
+IconImageReport InspectImage(std::span<const std::uint8_t> file, std::uint32_t index,
+                             std::uint64_t directoryEnd) {
+  const std::uint8_t* entry = file.data() + kIconHeaderSize + std::size_t{kIconEntrySize} * index;
   IconImageReport report;
   report.index = index;
-  report.width = EntrySide(entry[0]);
-  report.height = EntrySide(entry[1]);
+  report.width = StatedIconSide(entry[0]);
+  report.height = StatedIconSide(entry[1]);
   report.bitCount = LoadU16(entry + 6);
   report.bytes = LoadU32(entry + 8);
   report.offset = LoadU32(entry + 12);
@@ -95,18 +96,30 @@ IconImageReport InspectImage(std::span<const std::uint8_t> file, std::uint32_t i
 
 std::string_view DescribeIconFault(IconFault fault) {
   switch (fault) {
-    case IconFault::FileTooShort: return "the file is shorter than an icon's header";
-    case IconFault::NotAnIcon: return "the header does not start an icon file";
-    case IconFault::NoImages: return "the icon holds no images";
-    case IconFault::DirectoryCutShort: return "the file ends inside the directory";
-    case IconFault::EntryReserved: return "the directory entry's reserved byte is not 0";
-    case IconFault::ImageEmpty: return "the directory entry gives the image 0 bytes";
-    case IconFault::ImageInsideDirectory: return "the image starts inside the header or the directory";
-    case IconFault::ImagePastEnd: return "the image runs past the end of the file";
-    case IconFault::BadBitmapHeader: return "the bitmap image's header is not valid for an icon";
-    case IconFault::BitmapCutShort: return "the bitmap image is cut short";
-    case IconFault::EntryMismatch: return "the directory entry does not match the image";
-    case IconFault::BadPng: return "the PNG image is damaged";
+    case IconFault::FileTooShort:
+      return "the file is shorter than an icon's header";
+    case IconFault::NotAnIcon:
+      return "the header does not start an icon file";
+    case IconFault::NoImages:
+      return "the icon holds no images";
+    case IconFault::DirectoryCutShort:
+      return "the file ends inside the directory";
+    case IconFault::EntryReserved:
+      return "the directory entry's reserved byte is not 0";
+    case IconFault::ImageEmpty:
+      return "the directory entry gives the image 0 bytes";
+    case IconFault::ImageInsideDirectory:
+      return "the image starts inside the header or the directory";
+    case IconFault::ImagePastEnd:
+      return "the image runs past the end of the file";
+    case IconFault::BadBitmapHeader:
+      return "the bitmap image's header is not valid for an icon";
+    case IconFault::BitmapCutShort:
+      return "the bitmap image is cut short";
+    case IconFault::EntryMismatch:
+      return "the directory entry does not match the image";
+    case IconFault::BadPng:
+      return "the PNG image is damaged";
   }
   return "unknown fault";
 }
@@ -126,7 +139,7 @@ IconReport InspectIcon(std::span<const std::uint8_t> file) {
     return report;
   }
   const std::uint16_t count = LoadU16(file.data() + 4);
-  const std::uint64_t directoryEnd = kIconHeaderSize + kDirectoryEntrySize * count;
+  const std::uint64_t directoryEnd = kIconHeaderSize + std::uint64_t{kIconEntrySize} * count;
   if (LoadU16(file.data()) != 0 || LoadU16(file.data() + 2) != kIconResourceType) {
     report.fault = IconFault::NotAnIcon;
   } else if (count == 0) {
@@ -135,7 +148,8 @@ IconReport InspectIcon(std::span<const std::uint8_t> file) {
     report.fault = IconFault::DirectoryCutShort;
   }
   if (report.fault) return report;
-  for (std::uint32_t i = 0; i < count; ++i) report.images.push_back(InspectImage(file, i, directoryEnd));
+  for (std::uint32_t i = 0; i < count; ++i)
+    report.images.push_back(InspectImage(file, i, directoryEnd));
   return report;
 }
 

@@ -20,7 +20,8 @@ using RgbaRowSink = std::function<void(std::uint32_t y, std::span<const std::uin
 // picture need not be held whole: only an interlaced picture, whose rows come together
 // in the last pass, is assembled first. Rows already handed over stay handed over when a
 // later error is found. Gives the header on success.
-Expected<PngHeader, PngError> DecodePngRows(std::span<const std::uint8_t> png, const RgbaRowSink& sink);
+Expected<PngHeader, PngError> DecodePngRows(std::span<const std::uint8_t> png,
+                                            const RgbaRowSink& sink);
 
 // Decodes `png` into a whole picture.
 Expected<RgbaImage, PngError> DecodePng(std::span<const std::uint8_t> png);

@@ -18,16 +18,20 @@ std::uint8_t Widen(std::uint32_t sample, unsigned depth) {
   return static_cast<std::uint8_t>(sample * 255 / ((1u << depth) - 1));
 }
 
-void ExpandGray(const PngStructure& png, const std::uint8_t* row, std::uint32_t columns, std::uint8_t* out) {
+void ExpandGray(const PngStructure& png, const std::uint8_t* row, std::uint32_t columns,
+                std::uint8_t* out) {
   const unsigned depth = png.header.bitDepth;
   for (std::uint32_t x = 0; x < columns; ++x, out += 4) {
-    const std::uint32_t v = depth == 16 ? LoadU16Be(row + 2 * x) : depth == 8 ? row[x] : PackedSample(row, x, depth);
+    const std::uint32_t v = depth == 16  ? LoadU16Be(row + 2 * x)
+                            : depth == 8 ? row[x]
+                                         : PackedSample(row, x, depth);
     out[0] = out[1] = out[2] = Widen(v, depth);
     out[3] = png.colorKey && (*png.colorKey)[0] == v ? 0 : 255;
   }
 }
 
-void ExpandPalette(const PngStructure& png, const std::uint8_t* row, std::uint32_t columns, std::uint8_t* out) {
+void ExpandPalette(const PngStructure& png, const std::uint8_t* row, std::uint32_t columns,
+                   std::uint8_t* out) {
   static constexpr std::array<std::uint8_t, 4> kOpaqueBlack = {0, 0, 0, 255};
   const unsigned depth = png.header.bitDepth;
   for (std::uint32_t x = 0; x < columns; ++x, out += 4) {
@@ -40,7 +44,8 @@ void ExpandPalette(const PngStructure& png, const std::uint8_t* row, std::uint32
   }
 }
 
-void ExpandRgb(const PngStructure& png, const std::uint8_t* row, std::uint32_t columns, std::uint8_t* out) {
+void ExpandRgb(const PngStructure& png, const std::uint8_t* row, std::uint32_t columns,
+               std::uint8_t* out) {
   if (png.header.bitDepth == 8) {
     for (std::uint32_t x = 0; x < columns; ++x, out += 4, row += 3) {
       out[0] = row[0];
@@ -63,7 +68,8 @@ void ExpandRgb(const PngStructure& png, const std::uint8_t* row, std::uint32_t c
 }
 
 // Grey with alpha (2 channels) and RGBA (4): 16-bit samples keep their high byte.
-void ExpandWithAlpha(const PngStructure& png, const std::uint8_t* row, std::uint32_t columns, std::uint8_t* out) {
+void ExpandWithAlpha(const PngStructure& png, const std::uint8_t* row, std::uint32_t columns,
+                     std::uint8_t* out) {
   const std::size_t step = png.header.bitDepth / 8;
   if (png.header.colorType == kPngGrayAlpha) {
     for (std::uint32_t x = 0; x < columns; ++x, out += 4, row += 2 * step) {
@@ -82,8 +88,8 @@ void ExpandWithAlpha(const PngStructure& png, const std::uint8_t* row, std::uint
 
 }  // namespace
 
-bool Unfilter(std::uint8_t filterType, std::span<std::uint8_t> row, std::span<const std::uint8_t> previous,
-              std::size_t pixelBytes) {
+bool Unfilter(std::uint8_t filterType, std::span<std::uint8_t> row,
+              std::span<const std::uint8_t> previous, std::size_t pixelBytes) {
   std::uint8_t* r = row.data();
   const std::uint8_t* p = previous.data();
   const std::size_t n = row.size();
@@ -92,7 +98,8 @@ bool Unfilter(std::uint8_t filterType, std::span<std::uint8_t> row, std::span<co
     case kFilterNone:
       return true;
     case kFilterSub:
-      for (std::size_t i = pixelBytes; i < n; ++i) r[i] = static_cast<std::uint8_t>(r[i] + r[i - pixelBytes]);
+      for (std::size_t i = pixelBytes; i < n; ++i)
+        r[i] = static_cast<std::uint8_t>(r[i] + r[i - pixelBytes]);
       return true;
     case kFilterUp:
       for (std::size_t i = 0; i < n; ++i) r[i] = static_cast<std::uint8_t>(r[i] + p[i]);
@@ -106,7 +113,8 @@ bool Unfilter(std::uint8_t filterType, std::span<std::uint8_t> row, std::span<co
     case kFilterPaeth:
       for (std::size_t i = 0; i < lead; ++i) r[i] = static_cast<std::uint8_t>(r[i] + p[i]);
       for (std::size_t i = lead; i < n; ++i) {
-        r[i] = static_cast<std::uint8_t>(r[i] + PaethPredictor(r[i - pixelBytes], p[i], p[i - pixelBytes]));
+        r[i] = static_cast<std::uint8_t>(
+            r[i] + PaethPredictor(r[i - pixelBytes], p[i], p[i - pixelBytes]));
       }
       return true;
     default:
@@ -117,10 +125,18 @@ bool Unfilter(std::uint8_t filterType, std::span<std::uint8_t> row, std::span<co
 void ExpandRow(const PngStructure& png, std::span<const std::uint8_t> row, std::uint32_t columns,
                std::uint8_t* rgba) {
   switch (png.header.colorType) {
-    case kPngGray: ExpandGray(png, row.data(), columns, rgba); break;
-    case kPngPalette: ExpandPalette(png, row.data(), columns, rgba); break;
-    case kPngRgb: ExpandRgb(png, row.data(), columns, rgba); break;
-    default: ExpandWithAlpha(png, row.data(), columns, rgba); break;
+    case kPngGray:
+      ExpandGray(png, row.data(), columns, rgba);
+      break;
+    case kPngPalette:
+      ExpandPalette(png, row.data(), columns, rgba);
+      break;
+    case kPngRgb:
+      ExpandRgb(png, row.data(), columns, rgba);
+      break;
+    default:
+      ExpandWithAlpha(png, row.data(), columns, rgba);
+      break;
   }
 }
 

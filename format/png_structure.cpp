@@ -30,20 +30,26 @@ constexpr std::uint32_t kIend = ChunkName("IEND");
 
 bool IsLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsValidName(std::uint32_t name) {
-  return IsLetter(static_cast<std::uint8_t>(name >> 24)) && IsLetter(static_cast<std::uint8_t>(name >> 16)) &&
-         IsLetter(static_cast<std::uint8_t>(name >> 8)) && IsLetter(static_cast<std::uint8_t>(name));
+  return IsLetter(static_cast<std::uint8_t>(name >> 24)) &&
+         IsLetter(static_cast<std::uint8_t>(name >> 16)) &&
+         IsLetter(static_cast<std::uint8_t>(name >> 8)) &&
+         IsLetter(static_cast<std::uint8_t>(name));
 }
 // Critical chunks have an upper-case first letter.
 bool IsCritical(std::uint32_t name) { return ((name >> 24) & 0x20) == 0; }
 
 bool IsValidDepth(std::uint8_t colorType, std::uint8_t depth) {
   switch (colorType) {
-    case kPngGray: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-    case kPngPalette: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case kPngGray:
+      return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case kPngPalette:
+      return depth == 1 || depth == 2 || depth == 4 || depth == 8;
     case kPngRgb:
     case kPngGrayAlpha:
-    case kPngRgba: return depth == 8 || depth == 16;
-    default: return false;
+    case kPngRgba:
+      return depth == 8 || depth == 16;
+    default:
+      return false;
   }
 }
 
@@ -77,7 +83,8 @@ void ReadTransparency(std::span<const std::uint8_t> data, PngStructure& png) {
       return;
     case kPngRgb:
       if (data.size() == 6) {
-        png.colorKey = {LoadU16Be(data.data()), LoadU16Be(data.data() + 2), LoadU16Be(data.data() + 4)};
+        png.colorKey = {LoadU16Be(data.data()), LoadU16Be(data.data() + 2),
+                        LoadU16Be(data.data() + 4)};
       }
       return;
     default:
@@ -89,7 +96,8 @@ void ReadTransparency(std::span<const std::uint8_t> data, PngStructure& png) {
 bool ReadPalette(std::span<const std::uint8_t> data, PngStructure& png) {
   const std::size_t entries = data.size() / 3;
   if (data.size() % 3 != 0 || entries == 0 || entries > 256) return false;
-  if (png.header.colorType == kPngPalette && entries > (std::size_t{1} << png.header.bitDepth)) return false;
+  if (png.header.colorType == kPngPalette && entries > (std::size_t{1} << png.header.bitDepth))
+    return false;
   png.palette.resize(entries);
   for (std::size_t i = 0; i < entries; ++i) {
     png.palette[i] = {data[3 * i], data[3 * i + 1], data[3 * i + 2], 255};
@@ -101,15 +109,24 @@ bool ReadPalette(std::span<const std::uint8_t> data, PngStructure& png) {
 
 std::string_view DescribePngError(PngError error) {
   switch (error) {
-    case PngError::NotPng: return "not a PNG file";
-    case PngError::Truncated: return "the PNG file is cut short";
-    case PngError::BadChunk: return "a PNG chunk is malformed, misplaced or missing";
-    case PngError::BadCrc: return "a PNG chunk's CRC does not match its bytes";
-    case PngError::BadHeader: return "the PNG header (IHDR) is not valid";
-    case PngError::BadPalette: return "the PNG palette is missing or does not fit the image";
-    case PngError::Unsupported: return "the PNG file has a critical chunk this program does not know";
-    case PngError::TooLarge: return "the PNG picture is too large";
-    case PngError::BadImageData: return "the PNG image data is damaged";
+    case PngError::NotPng:
+      return "not a PNG file";
+    case PngError::Truncated:
+      return "the PNG file is cut short";
+    case PngError::BadChunk:
+      return "a PNG chunk is malformed, misplaced or missing";
+    case PngError::BadCrc:
+      return "a PNG chunk's CRC does not match its bytes";
+    case PngError::BadHeader:
+      return "the PNG header (IHDR) is not valid";
+    case PngError::BadPalette:
+      return "the PNG palette is missing or does not fit the image";
+    case PngError::Unsupported:
+      return "the PNG file has a critical chunk this program does not know";
+    case PngError::TooLarge:
+      return "the PNG picture is too large";
+    case PngError::BadImageData:
+      return "the PNG image data is damaged";
   }
   return "unknown PNG error";
 }
@@ -121,10 +138,14 @@ bool HasPngSignature(std::span<const std::uint8_t> bytes) {
 
 std::uint32_t PngHeader::Channels() const {
   switch (colorType) {
-    case kPngRgb: return 3;
-    case kPngGrayAlpha: return 2;
-    case kPngRgba: return 4;
-    default: return 1;
+    case kPngRgb:
+      return 3;
+    case kPngGrayAlpha:
+      return 2;
+    case kPngRgba:
+      return 4;
+    default:
+      return 1;
   }
 }
 
@@ -151,7 +172,8 @@ Expected<PngStructure, PngError> ReadPngStructure(std::span<const std::uint8_t> 
     if (length > kMaxChunkLength || !IsValidName(name)) return Unexpected(PngError::BadChunk);
     if (length > png.size() - offset - kChunkOverhead) return Unexpected(PngError::Truncated);
     const std::span<const std::uint8_t> data = png.subspan(offset + 8, length);
-    const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, png.data() + offset + 4, length + 4));
+    const std::uint32_t crc =
+        static_cast<std::uint32_t>(crc32(0, png.data() + offset + 4, length + 4));
     if (crc != LoadU32Be(data.data() + length)) return Unexpected(PngError::BadCrc);
     offset += kChunkOverhead + length;
 
@@ -172,7 +194,8 @@ Expected<PngStructure, PngError> ReadPngStructure(std::span<const std::uint8_t> 
       result.imageData.push_back(data);
       imageBytes += length;
     } else if (name == kPlte) {
-      if (!result.palette.empty() || !result.imageData.empty()) return Unexpected(PngError::BadChunk);
+      if (!result.palette.empty() || !result.imageData.empty())
+        return Unexpected(PngError::BadChunk);
       if (!ReadPalette(data, result)) return Unexpected(PngError::BadPalette);
     } else if (name == kTrns) {
       if (result.imageData.empty()) ReadTransparency(data, result);

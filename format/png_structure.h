@@ -31,7 +31,8 @@ enum class PngError {
 // One line of English for a PNG error, e.g. "a chunk's CRC does not match".
 std::string_view DescribePngError(PngError error);
 
-inline constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+inline constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P',  'N',  'G',
+                                                              0x0D, 0x0A, 0x1A, 0x0A};
 
 // Whether `bytes` begin with the PNG signature.
 bool HasPngSignature(std::span<const std::uint8_t> bytes);
@@ -49,11 +50,20 @@ enum PngColorType : std::uint8_t {
 struct Adam7Pass {
   std::uint32_t x0, y0, dx, dy;
   // The pixels the pass holds along each axis of a picture; 0 for an empty pass.
-  std::uint32_t Columns(std::uint32_t width) const { return width > x0 ? (width - x0 + dx - 1) / dx : 0; }
-  std::uint32_t Rows(std::uint32_t height) const { return height > y0 ? (height - y0 + dy - 1) / dy : 0; }
+  std::uint32_t Columns(std::uint32_t width) const {
+    return width > x0 ? (width - x0 + dx - 1) / dx : 0;
+  }
+  std::uint32_t Rows(std::uint32_t height) const {
+    return height > y0 ? (height - y0 + dy - 1) / dy : 0;
+  }
 };
-inline constexpr std::array<Adam7Pass, 7> kAdam7Passes = {
-    {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
+inline constexpr std::array<Adam7Pass, 7> kAdam7Passes = {{{0, 0, 8, 8},
+                                                           {4, 0, 8, 8},
+                                                           {0, 4, 4, 8},
+                                                           {2, 0, 4, 4},
+                                                           {0, 2, 2, 4},
+                                                           {1, 0, 2, 2},
+                                                           {0, 1, 1, 2}}};
 
 // The facts of IHDR.
 struct PngHeader {
@@ -66,9 +76,7 @@ struct PngHeader {
   std::uint32_t Channels() const;
   std::uint32_t BitsPerPixel() const { return Channels() * bitDepth; }
   // Bytes of one filtered row of `columns` pixels, without its filter byte.
-  std::uint64_t RowBytes(std::uint64_t columns) const {
-    return (columns * BitsPerPixel() + 7) / 8;
-  }
+  std::uint64_t RowBytes(std::uint64_t columns) const { return (columns * BitsPerPixel() + 7) / 8; }
   // Bytes that the image data inflates to: every row (of every Adam7 pass) with its
   // filter byte.
   std::uint64_t InflatedBytes() const;

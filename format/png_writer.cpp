@@ -20,19 +20,28 @@ constexpr std::size_t kPixelBytes = RgbaImage::kChannels;
 
 // Row filtered with `type` into `out`; `above` is the unfiltered row above (zeros for
 // the first row).
-void FilterRow(std::uint8_t type, std::span<const std::uint8_t> row, std::span<const std::uint8_t> above,
-               std::uint8_t* out) {
+void FilterRow(std::uint8_t type, std::span<const std::uint8_t> row,
+               std::span<const std::uint8_t> above, std::uint8_t* out) {
   for (std::size_t i = 0; i < row.size(); ++i) {
     const int left = i >= kPixelBytes ? row[i - kPixelBytes] : 0;
     const int up = above[i];
     const int upLeft = i >= kPixelBytes ? above[i - kPixelBytes] : 0;
     int predicted = 0;
     switch (type) {
-      case kFilterSub: predicted = left; break;
-      case kFilterUp: predicted = up; break;
-      case kFilterAverage: predicted = (left + up) / 2; break;
-      case kFilterPaeth: predicted = PaethPredictor(left, up, upLeft); break;
-      default: break;
+      case kFilterSub:
+        predicted = left;
+        break;
+      case kFilterUp:
+        predicted = up;
+        break;
+      case kFilterAverage:
+        predicted = (left + up) / 2;
+        break;
+      case kFilterPaeth:
+        predicted = PaethPredictor(left, up, upLeft);
+        break;
+      default:
+        break;
     }
     out[i] = static_cast<std::uint8_t>(row[i] - predicted);
   }
@@ -42,7 +51,8 @@ void FilterRow(std::uint8_t type, std::span<const std::uint8_t> row, std::span<c
 // row will compress.
 std::uint64_t Cost(std::span<const std::uint8_t> filtered) {
   std::uint64_t sum = 0;
-  for (std::uint8_t b : filtered) sum += static_cast<std::uint64_t>(std::abs(static_cast<std::int8_t>(b)));
+  for (std::uint8_t b : filtered)
+    sum += static_cast<std::uint64_t>(std::abs(static_cast<std::int8_t>(b)));
   return sum;
 }
 
@@ -54,7 +64,8 @@ std::vector<std::uint8_t> FilteredRows(const RgbaImage& image) {
   const std::vector<std::uint8_t> zeros(rowBytes, 6);
   std::vector<std::uint8_t> candidate(rowBytes);
   for (std::uint32_t y = 0; y < image.Height(); ++y) {
-    const std::span<const std::uint8_t> above = y == 0 ? std::span<const std::uint8_t>(zeros) : image.Row(y - 1);
+    const std::span<const std::uint8_t> above =
+        y == 0 ? std::span<const std::uint8_t>(zeros) : image.Row(y - 1);
     std::uint8_t* best = out.data() + (1 + rowBytes) * y;
     std::uint64_t bestCost = UINT64_MAX;
     for (std::uint8_t type = 0; type < kPngFilterCount; ++type) {
@@ -90,18 +101,21 @@ std::vector<std::uint8_t> Compress(const std::vector<std::uint8_t>& data) {
   const int status = deflate(&stream, Z_FINISH);
   out.resize(stream.total_out);
   deflateEnd(&stream);
-  if (status != Z_STREAM_END) throw std::bad_alloc();  // the buffer is big enough: only memory can fail
+  if (status != Z_STREAM_END)
+    throw std::bad_alloc();  // the buffer is big enough: only memory can fail
   return out;
 }
 
-void AppendChunk(std::vector<std::uint8_t>& png, std::string_view name, std::span<const std::uint8_t> data) {
+void AppendChunk(std::vector<std::uint8_t>& png, std::string_view name,
+                 std::span<const std::uint8_t> data) {
   const std::size_t start = png.size();
   png.resize(start + 12 + data.size());
   std::uint8_t* p = png.data() + start;
   StoreU32Be(p, static_cast<std::uint32_t>(data.size()));
   std::copy(name.begin(), name.end(), p + 4);
   std::copy(data.begin(), data.end(), p + 8);
-  StoreU32Be(p + 8 + data.size(), static_cast<std::uint32_t>(crc32(0, p + 4, static_cast<uInt>(4 + data.size()))));
+  StoreU32Be(p + 8 + data.size(),
+             static_cast<std::uint32_t>(crc32(0, p + 4, static_cast<uInt>(4 + data.size()))));
 }
 
 }  // namespace
@@ -110,8 +124,8 @@ std::vector<std::uint8_t> EncodePng(const RgbaImage& image) {
   std::array<std::uint8_t, 13> header{};
   StoreU32Be(header.data(), image.Width());
   StoreU32Be(header.data() + 4, image.Height());
-  header[8] = 8;          // bits per sample
-  header[9] = kPngRgba;   // colour type; compression, filter method and interlace stay 0
+  header[8] = 8;         // bits per sample
+  header[9] = kPngRgba;  // colour type; compression, filter method and interlace stay 0
 
   const std::vector<std::uint8_t> compressed = Compress(FilteredRows(image));
   std::vector<std::uint8_t> png(kPngSignature.begin(), kPngSignature.end());

@@ -1,5 +1,7 @@
 // The icon inspector: a sound icon is listed image by image, and each kind of damage is
 // told apart, at the file or at the image where it lies.
+#include "format/icon_inspector.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,7 +9,6 @@
 #include "engine/byte_order.h"
 #include "engine/icon_builder.h"
 #include "format/icon_file_writer.h"
-#include "format/icon_inspector.h"
 #include "tests/unit/faulty_file_system.h"
 #include "tests/unit/icon_image_fixture.h"
 #include "tests/unit/recording_host.h"
@@ -19,7 +20,8 @@ constexpr std::size_t kFirstEntry = 6, kEntrySize = 16;
 
 RgbaImage Ramp(std::uint32_t side) {
   RgbaImage image(side, side);
-  for (std::size_t i = 0; i < image.Pixels().size(); ++i) image.Pixels()[i] = static_cast<std::uint8_t>(i * 5);
+  for (std::size_t i = 0; i < image.Pixels().size(); ++i)
+    image.Pixels()[i] = static_cast<std::uint8_t>(i * 5);
   return image;
 }
 
@@ -30,7 +32,9 @@ std::vector<std::uint8_t> WrittenBytes(const std::vector<IconBlock>& blocks) {
 }
 
 // A 16-pixel bitmap image, then a 32-pixel PNG image.
-std::vector<std::uint8_t> SoundIcon() { return WrittenBytes({MakeBitmapBlock32(Ramp(16)), MakePngBlock(Ramp(32))}); }
+std::vector<std::uint8_t> SoundIcon() {
+  return WrittenBytes({MakeBitmapBlock32(Ramp(16)), MakePngBlock(Ramp(32))});
+}
 
 std::size_t Entry(std::size_t index) { return kFirstEntry + kEntrySize * index; }
 std::size_t ImageOffset(const std::vector<std::uint8_t>& icon, std::size_t index) {
@@ -62,7 +66,8 @@ TEST(InspectIcon, ListsClassicIconsOfEveryDepth) {
   RecordingHost host;
   CIconBuilder builder(host);
   IconSet set;
-  for (std::uint32_t bits : {4u, 8u, 16u, 24u}) set.images.push_back(PreparedImage(builder, 32, 32, bits));
+  for (std::uint32_t bits : {4u, 8u, 16u, 24u})
+    set.images.push_back(PreparedImage(builder, 32, 32, bits));
   set.count = 4;
   FaultyFileSystem files;
   CIconBuilder writer(host, files);
@@ -87,15 +92,21 @@ std::vector<BrokenCase> BrokenCases() {
     return [=](std::vector<std::uint8_t>& icon) { icon[offset] = value; };
   };
   const auto entryField = [](std::size_t index, std::size_t field, std::uint32_t value) {
-    return [=](std::vector<std::uint8_t>& icon) { StoreU32(icon.data() + Entry(index) + field, value); };
+    return [=](std::vector<std::uint8_t>& icon) {
+      StoreU32(icon.data() + Entry(index) + field, value);
+    };
   };
-  const auto inImage = [](std::size_t index, std::size_t offset, std::function<void(std::uint8_t&)> change) {
-    return [=](std::vector<std::uint8_t>& icon) { change(icon[ImageOffset(icon, index) + offset]); };
+  const auto inImage = [](std::size_t index, std::size_t offset,
+                          std::function<void(std::uint8_t&)> change) {
+    return
+        [=](std::vector<std::uint8_t>& icon) { change(icon[ImageOffset(icon, index) + offset]); };
   };
   return {
       {"cut to 5 bytes", [](auto& icon) { icon.resize(5); }, IconFault::FileTooShort, -1},
-      {"cut inside the directory", [](auto& icon) { icon.resize(30); }, IconFault::DirectoryCutShort, -1},
-      {"cut inside the last image", [](auto& icon) { icon.pop_back(); }, IconFault::ImagePastEnd, 1},
+      {"cut inside the directory", [](auto& icon) { icon.resize(30); },
+       IconFault::DirectoryCutShort, -1},
+      {"cut inside the last image", [](auto& icon) { icon.pop_back(); }, IconFault::ImagePastEnd,
+       1},
       {"a reserved header word", at(0, 1), IconFault::NotAnIcon, -1},
       {"a cursor", at(2, 2), IconFault::NotAnIcon, -1},
       {"no images", at(4, 0), IconFault::NoImages, -1},
@@ -110,21 +121,33 @@ std::vector<BrokenCase> BrokenCases() {
        },
        IconFault::ImagePastEnd, 1},
       {"a size of 4 GiB", entryField(0, 8, 0xFFFFFFFFu), IconFault::ImagePastEnd, 0},
-      {"a PNG with a bad CRC", inImage(1, 8 + 8 + 3 /* IHDR's width */, [](std::uint8_t& b) { b ^= 1; }), IconFault::BadPng, 1,
-       PngError::BadCrc},
-      {"a PNG cut short by its entry", [](auto& icon) { StoreU32(icon.data() + Entry(1) + 8, LoadU32(icon.data() + Entry(1) + 8) - 1); },
+      {"a PNG with a bad CRC",
+       inImage(1, 8 + 8 + 3 /* IHDR's width */, [](std::uint8_t& b) { b ^= 1; }), IconFault::BadPng,
+       1, PngError::BadCrc},
+      {"a PNG cut short by its entry",
+       [](auto& icon) {
+         StoreU32(icon.data() + Entry(1) + 8, LoadU32(icon.data() + Entry(1) + 8) - 1);
+       },
        IconFault::BadPng, 1, PngError::Truncated},
       {"a PNG of another size than its entry", at(Entry(1), 31), IconFault::EntryMismatch, 1},
-      {"a bitmap header of 12 bytes", inImage(0, 0, [](std::uint8_t& b) { b = 12; }), IconFault::BadBitmapHeader, 0},
-      {"BI_BITFIELDS", inImage(0, 16, [](std::uint8_t& b) { b = 3; }), IconFault::BadBitmapHeader, 0},
-      {"7 bits per pixel", inImage(0, 14, [](std::uint8_t& b) { b = 7; }), IconFault::BadBitmapHeader, 0},
+      {"a bitmap header of 12 bytes", inImage(0, 0, [](std::uint8_t& b) { b = 12; }),
+       IconFault::BadBitmapHeader, 0},
+      {"BI_BITFIELDS", inImage(0, 16, [](std::uint8_t& b) { b = 3; }), IconFault::BadBitmapHeader,
+       0},
+      {"7 bits per pixel", inImage(0, 14, [](std::uint8_t& b) { b = 7; }),
+       IconFault::BadBitmapHeader, 0},
       {"2 planes", inImage(0, 12, [](std::uint8_t& b) { b = 2; }), IconFault::BadBitmapHeader, 0},
-      {"an odd bitmap height", inImage(0, 8, [](std::uint8_t& b) { b = 31; }), IconFault::BadBitmapHeader, 0},
-      {"a height not doubled", inImage(0, 8, [](std::uint8_t& b) { b = 16; }), IconFault::EntryMismatch, 0},
+      {"an odd bitmap height", inImage(0, 8, [](std::uint8_t& b) { b = 31; }),
+       IconFault::BadBitmapHeader, 0},
+      {"a height not doubled", inImage(0, 8, [](std::uint8_t& b) { b = 16; }),
+       IconFault::EntryMismatch, 0},
       {"an entry width of 17", at(Entry(0), 17), IconFault::EntryMismatch, 0},
-      {"an entry of 24 bits for a 32-bit bitmap", at(Entry(0) + 6, 24), IconFault::EntryMismatch, 0},
-      {"a bitmap without its last AND row", entryField(0, 8, 40 + 16 * 16 * 4 + 15 * 4), IconFault::BitmapCutShort, 0},
-      {"biClrUsed 17 on a 32-bit bitmap, with no room for the table", [](auto& icon) { StoreU32(icon.data() + ImageOffset(icon, 0) + 32, 17); },
+      {"an entry of 24 bits for a 32-bit bitmap", at(Entry(0) + 6, 24), IconFault::EntryMismatch,
+       0},
+      {"a bitmap without its last AND row", entryField(0, 8, 40 + 16 * 16 * 4 + 15 * 4),
+       IconFault::BitmapCutShort, 0},
+      {"biClrUsed 17 on a 32-bit bitmap, with no room for the table",
+       [](auto& icon) { StoreU32(icon.data() + ImageOffset(icon, 0) + 32, 17); },
        IconFault::BitmapCutShort, 0},
   };
 }

@@ -1,12 +1,13 @@
 // Fitting and resizing a picture into the square pictures of an icon: the quality of
 // the Lanczos filter against Pillow's, no dark fringe at transparent edges, the pad,
 // crop and stretch fits, and the exact rules of the nearest and box filters.
+#include "convert/icon_pictures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <iostream>
 
-#include "convert/icon_pictures.h"
 #include "format/png_reader.h"
 #include "tests/unit/bmp_fixture.h"
 #include "tests/unit/pillow.h"
@@ -61,21 +62,23 @@ TEST(IconPictures, LanczosIsWithin35DbOfPillowsLanczos) {
   const std::string python = PythonWithPillow();
   if (python.empty()) GTEST_SKIP() << "Pillow is not installed";
   TempDir dir;
-  CommandOutput(python + " " ORVALEN_SOURCE_DIR "/tests/unit/lanczos_reference.py '" + dir.Path().string() +
-                "' 48 256 16");
+  CommandOutput(python + " " ORVALEN_SOURCE_DIR "/tests/unit/lanczos_reference.py '" +
+                dir.Path().string() + "' 48 256 16");
   const RgbaImage photo = DecodeFile(dir.File("photo.png"));
   ASSERT_EQ(photo.Width(), 512u);
   // Each side alone, and all together as the Windows sizes share one shrink.
   const std::vector<std::uint32_t> sides = {256, 48, 16};
-  const std::vector<RgbaImage> together = MakeIconPictures(photo, sides, FitMode::Stretch, ResizeFilter::Lanczos);
+  const std::vector<RgbaImage> together =
+      MakeIconPictures(photo, sides, FitMode::Stretch, ResizeFilter::Lanczos);
   for (std::size_t i = 0; i < sides.size(); ++i) {
     SCOPED_TRACE(std::to_string(sides[i]));
     const RgbaImage pillow = DecodeFile(dir.File("pillow-" + std::to_string(sides[i]) + ".png"));
     const std::uint32_t side[] = {sides[i]};
-    const RgbaImage alone = Only(MakeIconPictures(photo, side, FitMode::Stretch, ResizeFilter::Lanczos));
+    const RgbaImage alone =
+        Only(MakeIconPictures(photo, side, FitMode::Stretch, ResizeFilter::Lanczos));
     const double psnr = Psnr(alone, pillow), psnrTogether = Psnr(together[i], pillow);
-    std::cout << "512 -> " << sides[i] << " Lanczos against Pillow's: " << psnr << " dB alone, " << psnrTogether
-              << " dB made with 256\n";
+    std::cout << "512 -> " << sides[i] << " Lanczos against Pillow's: " << psnr << " dB alone, "
+              << psnrTogether << " dB made with 256\n";
     EXPECT_GE(psnr, 35.0);
     EXPECT_GE(psnrTogether, 35.0);
   }
@@ -107,7 +110,8 @@ TEST(IconPictures, AWhiteDiscOnTransparencyKeepsWhiteEdges) {
       }
       ASSERT_GT(partly, 0) << "no partly transparent pixel to judge";
       std::cout << (filter == ResizeFilter::Lanczos ? "Lanczos" : "box") << " " << sides[i]
-                << ": mean RGB " << sum / partly << " over " << partly << " partly transparent pixels\n";
+                << ": mean RGB " << sum / partly << " over " << partly
+                << " partly transparent pixels\n";
       EXPECT_GE(sum / partly, 245.0) << "side " << sides[i];
     }
   }
@@ -117,7 +121,8 @@ TEST(IconPictures, PadKeepsTheAspectBetweenTransparentBands) {
   // 300 x 100: the left half red, the right half blue, all opaque.
   RgbaImage wide(300, 100);
   for (std::uint32_t y = 0; y < 100; ++y) {
-    for (std::uint32_t x = 0; x < 300; ++x) SetPixel(wide, x, y, x < 150 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255});
+    for (std::uint32_t x = 0; x < 300; ++x)
+      SetPixel(wide, x, y, x < 150 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255});
   }
   // The picture is side x round(side / 3), its top at the half of what is left.
   const std::uint32_t sides[] = {48, 256};
@@ -126,7 +131,8 @@ TEST(IconPictures, PadKeepsTheAspectBetweenTransparentBands) {
     const std::vector<RgbaImage> pictures = MakeIconPictures(wide, sides, FitMode::Pad, filter);
     for (std::size_t i = 0; i < pictures.size(); ++i) {
       const std::uint32_t side = sides[i];
-      SCOPED_TRACE("side " + std::to_string(side) + ", filter " + std::to_string(static_cast<int>(filter)));
+      SCOPED_TRACE("side " + std::to_string(side) + ", filter " +
+                   std::to_string(static_cast<int>(filter)));
       for (std::uint32_t y = 0; y < side; ++y) {
         const bool inPicture = y >= tops[i] && y < tops[i] + heights[i];
         for (std::uint32_t x = 0; x < side; ++x) {
@@ -158,7 +164,9 @@ TEST(IconPictures, CropTakesTheTopLeftPartUnscaled) {
   RgbaImage source(40, 20);
   for (std::uint32_t y = 0; y < 20; ++y) {
     for (std::uint32_t x = 0; x < 40; ++x) {
-      SetPixel(source, x, y, {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7, static_cast<std::uint8_t>(100 + x)});
+      SetPixel(source, x, y,
+               {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7,
+                static_cast<std::uint8_t>(100 + x)});
     }
   }
   const std::uint32_t sides[] = {16, 32};
@@ -180,16 +188,22 @@ TEST(IconPictures, NearestTakesThePixelUnderEachCentreAlphaAndAll) {
   // 5 x 5 to 3 x 3: (2d + 1) * 5 / 6 picks 0, 2 and 4; 2 x 2 to 3 x 3 picks 0, 1 and 1.
   RgbaImage source(5, 5);
   for (std::uint32_t y = 0; y < 5; ++y) {
-    for (std::uint32_t x = 0; x < 5; ++x) SetPixel(source, x, y, {static_cast<std::uint8_t>(10 * x), static_cast<std::uint8_t>(10 * y), 0, static_cast<std::uint8_t>(x * 50)});
+    for (std::uint32_t x = 0; x < 5; ++x)
+      SetPixel(source, x, y,
+               {static_cast<std::uint8_t>(10 * x), static_cast<std::uint8_t>(10 * y), 0,
+                static_cast<std::uint8_t>(x * 50)});
   }
   const std::uint32_t three[] = {3};
-  const RgbaImage shrunk = Only(MakeIconPictures(source, three, FitMode::Stretch, ResizeFilter::Nearest));
+  const RgbaImage shrunk =
+      Only(MakeIconPictures(source, three, FitMode::Stretch, ResizeFilter::Nearest));
   for (std::uint32_t y = 0; y < 3; ++y) {
-    for (std::uint32_t x = 0; x < 3; ++x) EXPECT_EQ(PixelAt(shrunk, x, y), PixelAt(source, 2 * x, 2 * y));
+    for (std::uint32_t x = 0; x < 3; ++x)
+      EXPECT_EQ(PixelAt(shrunk, x, y), PixelAt(source, 2 * x, 2 * y));
   }
   RgbaImage small(2, 2);
   SetPixel(small, 1, 1, {1, 2, 3, 4});
-  const RgbaImage grown = Only(MakeIconPictures(small, three, FitMode::Stretch, ResizeFilter::Nearest));
+  const RgbaImage grown =
+      Only(MakeIconPictures(small, three, FitMode::Stretch, ResizeFilter::Nearest));
   EXPECT_EQ(PixelAt(grown, 0, 0), (Rgba{0, 0, 0, 0}));
   EXPECT_EQ(PixelAt(grown, 1, 2), (Rgba{1, 2, 3, 4}));
   EXPECT_EQ(PixelAt(grown, 2, 1), (Rgba{1, 2, 3, 4}));
@@ -202,9 +216,11 @@ TEST(IconPictures, BoxAveragesAreasWeightedByAlpha) {
   RgbaImage source(4, 4);
   SetPixel(source, 0, 0, {255, 0, 0, 255});
   const std::uint8_t greys[] = {10, 20, 30, 40};
-  for (int i = 0; i < 4; ++i) SetPixel(source, 2 + i % 2, i / 2, {greys[i], greys[i], greys[i], 255});
+  for (int i = 0; i < 4; ++i)
+    SetPixel(source, 2 + i % 2, i / 2, {greys[i], greys[i], greys[i], 255});
   for (std::uint32_t y = 2; y < 4; ++y) {
-    for (std::uint32_t x = 0; x < 4; ++x) SetPixel(source, x, y, x % 2 ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255});
+    for (std::uint32_t x = 0; x < 4; ++x)
+      SetPixel(source, x, y, x % 2 ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255});
   }
   const std::uint32_t two[] = {2};
   const RgbaImage box = Only(MakeIconPictures(source, two, FitMode::Stretch, ResizeFilter::Box));
@@ -217,8 +233,10 @@ TEST(IconPictures, BoxAveragesAreasWeightedByAlpha) {
   SetPixel(three, 1, 0, {90, 90, 90, 255});
   SetPixel(three, 2, 0, {180, 180, 180, 255});
   RgbaImage widened(3, 3);  // three rows of the same, so that the square stretch keeps them
-  for (std::uint32_t y = 0; y < 3; ++y) std::copy(three.Row(0).begin(), three.Row(0).end(), widened.Row(y).begin());
-  const RgbaImage thirds = Only(MakeIconPictures(widened, two, FitMode::Stretch, ResizeFilter::Box));
+  for (std::uint32_t y = 0; y < 3; ++y)
+    std::copy(three.Row(0).begin(), three.Row(0).end(), widened.Row(y).begin());
+  const RgbaImage thirds =
+      Only(MakeIconPictures(widened, two, FitMode::Stretch, ResizeFilter::Box));
   EXPECT_EQ(PixelAt(thirds, 0, 0), (Rgba{30, 30, 30, 255}));
   EXPECT_EQ(PixelAt(thirds, 1, 1), (Rgba{150, 150, 150, 255}));
 }
@@ -226,7 +244,8 @@ TEST(IconPictures, BoxAveragesAreasWeightedByAlpha) {
 TEST(IconPictures, TakesTheRowsInAnyOrder) {
   // A bitmap's rows come bottom first.
   RgbaImage source(97, 61);
-  for (std::size_t i = 0; i < source.Pixels().size(); ++i) source.Pixels()[i] = static_cast<std::uint8_t>(i * 13 % 251);
+  for (std::size_t i = 0; i < source.Pixels().size(); ++i)
+    source.Pixels()[i] = static_cast<std::uint8_t>(i * 13 % 251);
   const std::vector<std::uint32_t> sides = {48, 16};
   for (FitMode fit : {FitMode::Stretch, FitMode::Crop, FitMode::Pad}) {
     for (ResizeFilter filter : {ResizeFilter::Nearest, ResizeFilter::Box, ResizeFilter::Lanczos}) {
@@ -239,7 +258,8 @@ TEST(IconPictures, TakesTheRowsInAnyOrder) {
         for (std::size_t b = 0; b < topFirst[i].Pixels().size(); ++b) {
           // Sums taken in another order may round the other way.
           ASSERT_NEAR(bottomFirst[i].Pixels()[b], topFirst[i].Pixels()[b], 1)
-              << "fit " << static_cast<int>(fit) << ", filter " << static_cast<int>(filter) << ", byte " << b;
+              << "fit " << static_cast<int>(fit) << ", filter " << static_cast<int>(filter)
+              << ", byte " << b;
         }
       }
     }
@@ -253,7 +273,8 @@ TEST(IconPictures, AnOpaquePictureOfOneColourStaysThatColourAtEverySize) {
     for (const RgbaImage& picture : MakeIconPictures(flat, sides, FitMode::Stretch, filter)) {
       for (std::uint32_t y = 0; y < picture.Height(); ++y) {
         for (std::uint32_t x = 0; x < picture.Width(); ++x) {
-          ASSERT_EQ(PixelAt(picture, x, y), (Rgba{200, 100, 50, 255})) << picture.Width() << ": " << x << "," << y;
+          ASSERT_EQ(PixelAt(picture, x, y), (Rgba{200, 100, 50, 255}))
+              << picture.Width() << ": " << x << "," << y;
         }
       }
     }

@@ -12,7 +12,8 @@ namespace orvalen::test {
 // The interpreter's command, or "" when no python3 here has Pillow.
 inline std::string PythonWithPillow() {
   for (const char* python : {"python3", "/usr/bin/python3"}) {
-    if (CommandOutput(std::string(python) + " -c 'import PIL; print(1)' 2>/dev/null") == "1\n") return python;
+    if (CommandOutput(std::string(python) + " -c 'import PIL; print(1)' 2>/dev/null") == "1\n")
+      return python;
   }
   return "";
 }

@@ -14,13 +14,15 @@ std::vector<std::uint8_t> PngChunk(const std::string& name, const std::vector<st
   StoreU32Be(chunk.data(), static_cast<std::uint32_t>(data.size()));
   std::copy(name.begin(), name.end(), chunk.begin() + 4);
   std::copy(data.begin(), data.end(), chunk.begin() + 8);
-  StoreU32Be(chunk.data() + 8 + data.size(),
-             static_cast<std::uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(4 + data.size()))));
+  StoreU32Be(
+      chunk.data() + 8 + data.size(),
+      static_cast<std::uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(4 + data.size()))));
   return chunk;
 }
 
-std::vector<std::uint8_t> PngHeaderData(std::uint32_t width, std::uint32_t height, std::uint8_t depth,
-                                        std::uint8_t colorType, std::uint8_t interlace) {
+std::vector<std::uint8_t> PngHeaderData(std::uint32_t width, std::uint32_t height,
+                                        std::uint8_t depth, std::uint8_t colorType,
+                                        std::uint8_t interlace) {
   std::vector<std::uint8_t> data(13, 0);
   StoreU32Be(data.data(), width);
   StoreU32Be(data.data() + 4, height);
@@ -53,7 +55,8 @@ std::vector<std::uint8_t> UnfilteredRows(std::uint32_t rows, std::size_t rowByte
   std::vector<std::uint8_t> data;
   for (std::uint32_t y = 0; y < rows; ++y) {
     data.push_back(0);
-    for (std::size_t i = 0; i < rowBytes; ++i) data.push_back(static_cast<std::uint8_t>(y * 31 + i));
+    for (std::size_t i = 0; i < rowBytes; ++i)
+      data.push_back(static_cast<std::uint8_t>(y * 31 + i));
   }
   return data;
 }

@@ -16,8 +16,9 @@ struct PngChunkSpec {
 // A chunk: length, name, data, CRC.
 std::vector<std::uint8_t> PngChunk(const std::string& name, const std::vector<std::uint8_t>& data);
 // IHDR's 13 bytes.
-std::vector<std::uint8_t> PngHeaderData(std::uint32_t width, std::uint32_t height, std::uint8_t depth,
-                                        std::uint8_t colorType, std::uint8_t interlace = 0);
+std::vector<std::uint8_t> PngHeaderData(std::uint32_t width, std::uint32_t height,
+                                        std::uint8_t depth, std::uint8_t colorType,
+                                        std::uint8_t interlace = 0);
 // The signature and the chunks, in order.
 std::vector<std::uint8_t> PngFile(const std::vector<PngChunkSpec>& chunks);
 // zlib's compression of `data`.

@@ -1,12 +1,13 @@
 // The PNG writer: what it writes reads back to the same pixels, in our reader, in Pillow
 // and in pngcheck, always with the same bytes.
+#include "format/png_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "base/big_endian.h"
 #include "format/png_reader.h"
-#include "format/png_writer.h"
 #include "tests/unit/bmp_fixture.h"
 #include "tests/unit/pillow.h"
 
@@ -43,8 +44,8 @@ TEST(PngWriter, WritesAnRgbaPictureThatReadsBackTheSame) {
   const RgbaImage picture = MixedPicture(67, 45);
   const std::vector<std::uint8_t> png = EncodePng(picture);
   EXPECT_EQ(ChunkNames(png), (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
-  EXPECT_EQ(png[8 + 8 + 8], 8);  // bits per sample
-  EXPECT_EQ(png[8 + 8 + 9], 6);  // RGBA
+  EXPECT_EQ(png[8 + 8 + 8], 8);   // bits per sample
+  EXPECT_EQ(png[8 + 8 + 9], 6);   // RGBA
   EXPECT_EQ(png[8 + 8 + 12], 0);  // not interlaced
   const auto decoded = DecodePng(png);
   ASSERT_TRUE(decoded.has_value()) << DescribePngError(decoded.error());
@@ -72,24 +73,29 @@ TEST(PngWriter, PassesPngcheckAndPillowReadsTheSamePixels) {
   const std::string python = PythonWithPillow();
   if (!pngcheck && python.empty()) GTEST_SKIP() << "neither pngcheck nor Pillow is installed";
   TempDir dir;
-  for (const auto& [width, height] : {std::pair{67u, 45u}, std::pair{256u, 256u}, std::pair{1u, 1u}}) {
+  for (const auto& [width, height] :
+       {std::pair{67u, 45u}, std::pair{256u, 256u}, std::pair{1u, 1u}}) {
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
     const RgbaImage picture = MixedPicture(width, height);
     WriteFile(dir.File("p.png"), EncodePng(picture));
     if (pngcheck) {
-      const std::string verdict = CommandOutput("pngcheck '" + dir.File("p.png") + "' 2>&1; echo status $?");
+      const std::string verdict =
+          CommandOutput("pngcheck '" + dir.File("p.png") + "' 2>&1; echo status $?");
       EXPECT_NE(verdict.find("OK:"), std::string::npos) << verdict;
       EXPECT_NE(verdict.find("status 0"), std::string::npos) << verdict;
     }
     if (!python.empty()) {
-      CommandOutput(python + " -c 'import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
-                    "open(sys.argv[2], \"wb\").write((im.mode + \"|\").encode() + im.tobytes())' '" +
-                    dir.File("p.png") + "' '" + dir.File("p.raw") + "'");
+      CommandOutput(
+          python +
+          " -c 'import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+          "open(sys.argv[2], \"wb\").write((im.mode + \"|\").encode() + im.tobytes())' '" +
+          dir.File("p.png") + "' '" + dir.File("p.raw") + "'");
       const std::vector<std::uint8_t> raw = ReadFile(dir.File("p.raw"));
       const std::string mode = "RGBA|";
       ASSERT_GE(raw.size(), mode.size());
       EXPECT_TRUE(std::equal(mode.begin(), mode.end(), raw.begin()));
-      EXPECT_TRUE(std::equal(raw.begin() + 5, raw.end(), picture.Pixels().begin(), picture.Pixels().end()));
+      EXPECT_TRUE(
+          std::equal(raw.begin() + 5, raw.end(), picture.Pixels().begin(), picture.Pixels().end()));
     }
   }
 }
