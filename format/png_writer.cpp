@@ -61,7 +61,7 @@ std::uint64_t Cost(std::span<const std::uint8_t> filtered) {
 std::vector<std::uint8_t> FilteredRows(const RgbaImage& image) {
   const std::size_t rowBytes = image.RowBytes();
   std::vector<std::uint8_t> out((1 + rowBytes) * image.Height());
-  const std::vector<std::uint8_t> zeros(rowBytes, 6);
+  const std::vector<std::uint8_t> zeros(rowBytes, 0);
   std::vector<std::uint8_t> candidate(rowBytes);
   for (std::uint32_t y = 0; y < image.Height(); ++y) {
     const std::span<const std::uint8_t> above =

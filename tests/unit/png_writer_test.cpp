@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
+
+#include <zlib.h>
 
 #include "base/big_endian.h"
 #include "format/png_reader.h"
@@ -51,6 +54,37 @@ TEST(PngWriter, WritesAnRgbaPictureThatReadsBackTheSame) {
   ASSERT_TRUE(decoded.has_value()) << DescribePngError(decoded.error());
   EXPECT_EQ(*decoded, picture);
   EXPECT_EQ(EncodePng(picture), png) << "the same picture gave other bytes";
+}
+
+// The filter type of each row of a PNG file written by EncodePng (one IDAT chunk).
+std::vector<std::uint8_t> FilterTypes(const std::vector<std::uint8_t>& png, std::uint32_t width,
+                                      std::uint32_t height) {
+  const std::size_t idat = 8 + 25;
+  uLongf size = (1 + std::size_t{width} * 4) * height;
+  std::vector<std::uint8_t> raw(size);
+  EXPECT_EQ(uncompress(raw.data(), &size, png.data() + idat + 8, LoadU32Be(png.data() + idat)), Z_OK);
+  std::vector<std::uint8_t> types;
+  for (std::uint32_t y = 0; y < height; ++y) types.push_back(raw[y * (1 + std::size_t{width} * 4)]);
+  return types;
+}
+
+TEST(PngWriter, ReadsBackWhicheverFilterEachRowTakes) {
+  // Small pictures of small and of any values, so that every filter type wins somewhere,
+  // the first row's too (whose row above counts as zeros).
+  std::mt19937 random(11);
+  std::set<std::uint8_t> used;
+  for (int n = 0; n < 300; ++n) {
+    const std::uint32_t width = 1 + random() % 6, height = 1 + random() % 6;
+    RgbaImage picture(width, height);
+    const std::uint32_t range = n % 3 == 0 ? 8 : 256;
+    for (std::uint8_t& b : picture.Pixels()) b = static_cast<std::uint8_t>(random() % range);
+    const std::vector<std::uint8_t> png = EncodePng(picture);
+    const auto decoded = DecodePng(png);
+    ASSERT_TRUE(decoded.has_value()) << DescribePngError(decoded.error());
+    ASSERT_EQ(*decoded, picture) << "picture " << n;
+    for (std::uint8_t type : FilterTypes(png, width, height)) used.insert(type);
+  }
+  EXPECT_EQ(used, (std::set<std::uint8_t>{0, 1, 2, 3, 4}));
 }
 
 TEST(PngWriter, SplitsLargeImageDataIntoChunksOfOneMebibyte) {
