@@ -1,19 +1,21 @@
-// A value, or the reason why there is none: the part of C++23's std::expected that we use,
-// with its names, so that it can give way to the standard one once every compiler we build
-// with has it (clang 14, which builds the fuzz targets, has no <expected>).
+// A value or the error that prevented it, in the shape of C++23's std::expected (the
+// names and the operations used here are the same). The toolchains we build with cannot
+// all give us std::expected yet: clang 14 with libstdc++ 12 lacks it, and the fuzz
+// targets build with clang. Once they can, this header becomes an alias.
 #pragma once
 
+#include <type_traits>
 #include <utility>
 #include <variant>
 
 namespace orvalen {
 
-// The failure that an Expected is made from: `return Unexpected(SomeError::Kind);`.
+// The error half of an Expected, as std::unexpected.
 template <class E>
 class Unexpected {
  public:
-  explicit Unexpected(E error) : m_error(std::move(error)) {}
-  const E& error() const { return m_error; }
+  constexpr explicit Unexpected(E error) : m_error(std::move(error)) {}
+  constexpr const E& error() const { return m_error; }
 
  private:
   E m_error;
@@ -22,23 +24,26 @@ class Unexpected {
 template <class T, class E>
 class [[nodiscard]] Expected {
  public:
-  // Implicit, as std::expected's are: `return value;` or `return Unexpected(reason);`.
-  Expected(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
-  Expected(Unexpected<E> failure) : m_state(std::in_place_index<1>, failure.error()) {}
+  static_assert(!std::is_same_v<T, E>, "a value and an error of one type cannot be told apart");
 
-  bool has_value() const { return m_state.index() == 0; }
-  explicit operator bool() const { return has_value(); }
+  constexpr Expected(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
+  constexpr Expected(Unexpected<E> error) : m_state(std::in_place_index<1>, error.error()) {}
 
-  // The value; only when there is one (std::bad_variant_access otherwise).
-  T& value() { return std::get<0>(m_state); }
-  const T& value() const { return std::get<0>(m_state); }
-  T& operator*() { return value(); }
-  const T& operator*() const { return value(); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
+  constexpr bool has_value() const { return m_state.index() == 0; }
+  constexpr explicit operator bool() const { return has_value(); }
 
-  // The reason; only when there is no value.
-  const E& error() const { return std::get<1>(m_state); }
+  // The value; only when has_value().
+  constexpr T& value() & { return std::get<0>(m_state); }
+  constexpr const T& value() const& { return std::get<0>(m_state); }
+  constexpr T&& value() && { return std::get<0>(std::move(m_state)); }
+  constexpr T& operator*() & { return value(); }
+  constexpr const T& operator*() const& { return value(); }
+  constexpr T&& operator*() && { return std::move(*this).value(); }
+  constexpr T* operator->() { return &value(); }
+  constexpr const T* operator->() const { return &value(); }
+
+  // The error; only when !has_value().
+  constexpr const E& error() const { return std::get<1>(m_state); }
 
  private:
   std::variant<T, E> m_state;

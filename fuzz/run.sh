@@ -8,9 +8,10 @@
 #   FUZZ_BUILD=build/fuzz-long ...   # another build folder, e.g. for a run in the background
 #
 # Seeds: the bitmaps the unit tests' fixture builds, and the BMP suite in ../shared when it
-# is there. The corpus each run grows stays in <build>/corpus/<target>. A finding is
+# is there; for png_fuzzer and icon_fuzzer, the PNG files and icons make_modern_seeds
+# writes. The corpus each run grows stays in <build>/corpus/<target>. A finding is
 # left in <build>/findings/<target>/ and the script fails; keep it as
-# fuzz/regressions/<target>/<what-it-broke>.bmp once the fault is mended: every run
+# fuzz/regressions/<target>/<what-it-broke>.<ext> once the fault is mended: every run
 # replays those files first.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,15 +19,16 @@ cd "${root}"
 seconds="${FUZZ_SECONDS:-60}"
 build="$(realpath -m "${FUZZ_BUILD:-${root}/build/fuzz}")"
 targets=("$@")
-[ "${#targets[@]}" -gt 0 ] || targets=(convert_fuzzer census_fuzzer bmp_decode_fuzzer)
+[ "${#targets[@]}" -gt 0 ] || targets=(convert_fuzzer census_fuzzer bmp_decode_fuzzer png_fuzzer icon_fuzzer)
 
 CC=clang CXX=clang++ cmake -S . -B "${build}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVALEN_FUZZ=ON -DORVALEN_BENCH=OFF >/dev/null
-cmake --build "${build}" -j 2 --target "${targets[@]}" make_seeds >/dev/null
+cmake --build "${build}" -j 2 --target "${targets[@]}" make_seeds make_modern_seeds >/dev/null
 
 seeds="${build}/seeds"
 mkdir -p "${seeds}"
 "${build}/fuzz/make_seeds" "${seeds}" >/dev/null
+"${build}/fuzz/make_modern_seeds" "${build}/modern-seeds"
 seed_dirs=("${seeds}")
 suite="${root}/../shared/corpus/bmpsuite"
 if [ -d "${suite}" ]; then
@@ -45,6 +47,11 @@ for target in "${targets[@]}"; do
     status=1
     continue
   fi
+  case "${target}" in
+    png_fuzzer) target_seeds=("${build}/modern-seeds/png") ;;
+    icon_fuzzer) target_seeds=("${build}/modern-seeds/ico") ;;
+    *) target_seeds=("${seed_dirs[@]}") ;;
+  esac
   corpus="${build}/corpus/${target}"
   findings="${build}/findings/${target}"
   log="${build}/${target}.log"
@@ -53,7 +60,7 @@ for target in "${targets[@]}"; do
   # finding: no input that small may make the engine ask for that much.
   if "${build}/fuzz/${target}" -max_total_time="${seconds}" -max_len=65536 -timeout=10 \
        -malloc_limit_mb=256 -rss_limit_mb=2048 -print_final_stats=1 \
-       -artifact_prefix="${findings}/" "${corpus}" "${seed_dirs[@]}" >"${log}" 2>&1; then
+       -artifact_prefix="${findings}/" "${corpus}" "${target_seeds[@]}" >"${log}" 2>&1; then
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "${log}" | tail -n 1)"
     cov="$(grep -Eo 'cov: [0-9]+ ft: [0-9]+' "${log}" | tail -n 1)"
     echo "${target}: ${runs:-?} inputs in ${seconds} s, ${cov:-no coverage line}, corpus $(find "${corpus}" -type f | wc -l) files, no finding"

@@ -32,8 +32,12 @@ declare -A may_use=(
   [bench]="bench tests/support convert format raster base"
 )
 # Folders built for every platform: the standard library is all they may include besides
-# our own headers.
+# our own headers, and the portable libraries each names here.
 portable=" ${portable_stack[*]} tests/support "
+declare -A outside_headers=(
+  [format]="zlib.h"         # PNG: zlib inflates, deflates and checks the sums
+  [tests/support]="zlib.h"  # PNG test files written byte by byte
+)
 
 # Sets `folder` to the folder a path belongs to: win/ and tests/ hold one layer per
 # subfolder. (No subshell: it runs for every include.)
@@ -73,7 +77,8 @@ while IFS=$'\t' read -r file line delimiter name; do
   [ -n "${may_use[${own}]+set}" ] || continue   # reported above
   if [ "${delimiter}" = '<' ]; then
     # Standard C++ headers have neither an extension nor a folder.
-    if [[ "${portable}" == *" ${own} "* && "${name}" == *[./]* ]]; then
+    if [[ "${portable}" == *" ${own} "* && "${name}" == *[./]* &&
+          " ${outside_headers[${own}]:-} " != *" ${name} "* ]]; then
       complain "${file}:${line}: includes <${name}>, a platform or outside header, in portable ${own}/"
     fi
     continue

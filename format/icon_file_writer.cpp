@@ -1,0 +1,81 @@
+#include "format/icon_file_writer.h"
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "base/byte_order.h"
+#include "format/icon_directory.h"
+
+namespace orvalen {
+namespace {
+
+bool WriteWord(WritableFile& file, std::uint16_t value) {
+  std::uint8_t bytes[2];
+  StoreU16(bytes, value);
+  const auto written = file.Write(bytes, sizeof bytes);
+  return written && *written == sizeof bytes;
+}
+
+// The offset of each block, or nothing when the file would be too large to state them.
+std::optional<std::vector<std::uint32_t>> Offsets(std::span<const IconBlock> blocks) {
+  if (blocks.size() > std::numeric_limits<std::uint16_t>::max()) return std::nullopt;
+  std::vector<std::uint32_t> offsets;
+  std::uint64_t offset = kIconHeaderSize + std::uint64_t{kIconEntrySize} * blocks.size();
+  for (const IconBlock& block : blocks) {
+    if (offset + block.bytes.size() > std::numeric_limits<std::uint32_t>::max())
+      return std::nullopt;
+    offsets.push_back(static_cast<std::uint32_t>(offset));
+    offset += block.bytes.size();
+  }
+  return offsets;
+}
+
+IconWriteStatus WriteAll(WritableFile& file, std::span<const IconBlock> blocks,
+                         const std::vector<std::uint32_t>& offsets) {
+  if (!WriteWord(file, 0) || !WriteWord(file, kIconResourceType) ||
+      !WriteWord(file, static_cast<std::uint16_t>(blocks.size()))) {
+    return IconWriteStatus::HeaderFailed;
+  }
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    std::uint8_t entry[kIconEntrySize];
+    BuildIconDirectoryEntry(blocks[i], offsets[i], entry);
+    const auto written = file.Write(entry, sizeof entry);
+    if (!written) return IconWriteStatus::EntryFailed;
+    if (*written < sizeof entry) return IconWriteStatus::EntryShort;
+  }
+  for (const IconBlock& block : blocks) {
+    const auto written = file.Write(block.bytes.data(), block.bytes.size());
+    if (!written) return IconWriteStatus::ImageFailed;
+    if (*written < block.bytes.size()) return IconWriteStatus::ImageShort;
+  }
+  return IconWriteStatus::Written;
+}
+
+}  // namespace
+
+void BuildIconDirectoryEntry(const IconBlock& block, std::uint32_t offset, std::uint8_t* entry) {
+  const std::uint32_t bitsPerPixel = static_cast<std::uint32_t>(block.planes) * block.bitCount;
+  entry[0] = static_cast<std::uint8_t>(block.width);
+  entry[1] = static_cast<std::uint8_t>(block.height);
+  entry[2] = bitsPerPixel < 8 ? static_cast<std::uint8_t>(1u << bitsPerPixel) : 0;
+  entry[3] = 0;
+  StoreU16(entry + 4, block.planes);
+  StoreU16(entry + 6, block.bitCount);
+  StoreU32(entry + 8, static_cast<std::uint32_t>(block.bytes.size()));
+  StoreU32(entry + 12, offset);
+}
+
+IconWriteStatus WriteIconBlocks(FileSystem& files, const std::string& path,
+                                std::span<const IconBlock> blocks) {
+  const auto offsets = Offsets(blocks);
+  if (!offsets) return IconWriteStatus::TooLarge;
+  auto file = files.CreateReplacing(path);
+  if (!file) return IconWriteStatus::CreateFailed;
+  const IconWriteStatus status = WriteAll(*file, blocks, *offsets);
+  if (status != IconWriteStatus::Written) return status;  // the temporary file goes with `file`
+  return file->Commit() ? IconWriteStatus::Written : IconWriteStatus::CreateFailed;
+}
+
+}  // namespace orvalen

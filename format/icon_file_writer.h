@@ -1,0 +1,35 @@
+// Writes icon blocks as an .ico file: a 6-byte header, one 16-byte directory entry per
+// image, then the blocks back to back, in the steps and with the result codes of the
+// classic icon writer (the user sees those numbers). The file is written under a
+// temporary name and put in place only when every write succeeded.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "base/file_system.h"
+#include "format/icon_block.h"
+
+namespace orvalen {
+
+enum class IconWriteStatus : int {
+  CreateFailed = 0,  // the file could not be created, or not put in place
+  HeaderFailed = 1,  // a write of the header failed or was short
+  EntryFailed = 2,   // a write of a directory entry failed
+  EntryShort = 3,    // a directory entry was written short
+  ImageFailed = 4,   // a write of an image block failed
+  ImageShort = 5,    // an image block was written short
+  Written = 6,
+  TooLarge = 7,  // over 65,535 images or 4 GiB, which the directory cannot state; nothing written
+};
+
+// The directory entry of a block at `offset`: width and height (their low 8 bits, so 256
+// is 0), the colour count (2^(planes x bits) below 8 bits, else 0), 0, planes, bits, the
+// block's size and its offset.
+void BuildIconDirectoryEntry(const IconBlock& block, std::uint32_t offset, std::uint8_t* entry);
+
+// Writes `blocks`, in order, as the icon file at `path`.
+[[nodiscard]] IconWriteStatus WriteIconBlocks(FileSystem& files, const std::string& path,
+                                              std::span<const IconBlock> blocks);
+
+}  // namespace orvalen

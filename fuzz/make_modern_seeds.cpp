@@ -1,0 +1,102 @@
+// Writes the seeds of the PNG and icon fuzz targets into DIR/png and DIR/ico: PNG files
+// of every colour type and depth, interlaced or not, with palettes and tRNS; and icons
+// with 32-bit bitmap and PNG images and with classic images of every depth.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/big_endian.h"
+#include "convert/icon_builder.h"
+#include "format/icon_file_writer.h"
+#include "format/png_structure.h"
+#include "format/png_writer.h"
+#include "fuzz/fuzz_check.h"
+#include "tests/support/bmp_fixture.h"
+#include "tests/support/memory_file_system.h"
+#include "tests/support/png_test_files.h"
+
+namespace {
+
+using namespace orvalen;
+using test::PngChunkSpec;
+
+RgbaImage Ramp(std::uint32_t width, std::uint32_t height) {
+  RgbaImage image(width, height);
+  for (std::size_t i = 0; i < image.Pixels().size(); ++i)
+    image.Pixels()[i] = static_cast<std::uint8_t>(i * 37 / 5);
+  return image;
+}
+
+// A 9 x 7 PNG of the given kind: image data of bytes 0 to 4 only, so that every filter
+// byte is valid wherever the rows of the passes fall.
+std::vector<std::uint8_t> SmallPng(std::uint8_t type, std::uint8_t depth, std::uint8_t interlace,
+                                   const std::vector<PngChunkSpec>& extra) {
+  PngHeader h;
+  h.width = 9;
+  h.height = 7;
+  h.bitDepth = depth;
+  h.colorType = type;
+  h.interlaced = interlace != 0;
+  std::vector<std::uint8_t> raw(h.InflatedBytes());
+  for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(i * 7 % 5);
+  std::vector<PngChunkSpec> chunks = {{"IHDR", test::PngHeaderData(9, 7, depth, type, interlace)}};
+  chunks.insert(chunks.end(), extra.begin(), extra.end());
+  chunks.push_back({"IDAT", test::Deflate(raw)});
+  chunks.push_back({"IEND", {}});
+  return test::PngFile(chunks);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  const std::filesystem::path dir = argv[1];
+  std::filesystem::create_directories(dir / "png");
+  std::filesystem::create_directories(dir / "ico");
+  const auto save = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    test::WriteFile((dir / name).string(), bytes);
+  };
+
+  save("png/rgba-1x1.png", EncodePng(Ramp(1, 1)));
+  save("png/rgba-33x17.png", EncodePng(Ramp(33, 17)));
+  const std::vector<std::uint8_t> palette = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+  const struct {
+    std::uint8_t type;
+    std::vector<std::uint8_t> depths;
+    std::vector<PngChunkSpec> extra;
+  } kinds[] = {
+      {kPngGray, {1, 2, 4, 8, 16}, {{"tRNS", {0, 1}}}},
+      {kPngRgb, {8, 16}, {{"tRNS", {0, 1, 0, 2, 0, 3}}}},
+      {kPngPalette, {1, 2, 4, 8}, {{"PLTE", palette}, {"tRNS", {0, 128}}}},
+      {kPngGrayAlpha, {8, 16}, {}},
+      {kPngRgba, {8, 16}, {{"tEXt", {'k', 0, 'v'}}}},
+  };
+  for (const auto& kind : kinds) {
+    for (std::uint8_t depth : kind.depths) {
+      for (std::uint8_t interlace : {0, 1}) {
+        save("png/type" + std::to_string(kind.type) + "-depth" + std::to_string(depth) +
+                 "-interlace" + std::to_string(interlace) + ".png",
+             SmallPng(kind.type, depth, interlace, kind.extra));
+      }
+    }
+  }
+
+  test::MemoryFileSystem files;
+  const std::vector<IconBlock> modern = {
+      MakeBitmapBlock32(Ramp(16, 16)), MakeBitmapBlock32(Ramp(32, 32)), MakePngBlock(Ramp(48, 48))};
+  if (WriteIconBlocks(files, "modern.ico", modern) != IconWriteStatus::Written) return 1;
+  fuzz::QuietHost host;
+  CIconBuilder builder(host, files);
+  IconSet set;
+  for (std::uint32_t bits : {4u, 8u, 16u, 24u}) {
+    IconImage image;
+    image.width = image.height = 16;
+    image.bitCount = bits;
+    builder.PrepareImage(image);
+    set.images.push_back(image);
+  }
+  set.count = static_cast<std::uint32_t>(set.images.size());
+  if (builder.WriteIconFile(set, "classic.ico") != kWriteSucceeded) return 1;
+  for (const auto& [name, bytes] : files.written) save("ico/" + name, bytes);
+  return 0;
+}
