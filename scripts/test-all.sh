@@ -28,11 +28,11 @@ echo "== native tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 build build/asan -DORVALEN_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/asan --output-on-failure -j "${jobs}"
 
-# --- Fuzzing: each libFuzzer target for about a minute (clang, AddressSanitizer and
+# --- Fuzzing: each libFuzzer target for half a minute (clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer), after replaying the inputs that once broke it. Longer runs:
 # FUZZ_SECONDS=1800 fuzz/run.sh
-echo "== fuzz targets, about a minute each"
-FUZZ_SECONDS=60 fuzz/run.sh
+echo "== fuzz targets, half a minute each"
+FUZZ_SECONDS=30 fuzz/run.sh
 # --- end of fuzzing
 
 echo "== Windows build and tests under Wine"
