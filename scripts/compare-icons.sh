@@ -38,8 +38,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# build_cli NAME REV|"": builds orvalen-cli (and make_seeds, where it exists) of REV, or of
-# the working tree for "", in work/NAME; sets `cli` to the program.
+# build_cli NAME REV|"": builds orvalen-cli of REV, or of the working tree for "", in
+# work/NAME-build; sets `cli` to the program.
 build_cli() {
   local name="$1" rev="$2" source="${root}"
   if [ -n "${rev}" ]; then
@@ -61,7 +61,8 @@ build_cli() {
 mkdir -p "${work}"
 build_cli a "$1"
 cli_a="${cli}"
-build_cli b "${2:-}"
+# The working tree builds in a folder of its own: a build folder keeps to one source.
+if [ -n "${2:-}" ]; then build_cli b "$2"; else build_cli tree ""; fi
 cli_b="${cli}"
 # The fixture's bitmaps come from the working tree's make_seeds, whichever revisions run.
 cmake -S "${root}" -B "${work}/seeds-build" -DORVALEN_BENCH=OFF >/dev/null
