@@ -16,7 +16,9 @@
 #   - the options as proposed, the icon written beside the bitmap under its own name;
 # and, for each of the option sets above, one multi-image icon of several bitmaps (one of
 # them refused when the suite is there), written as multi_resource_icon.ico beside them.
-# Work folder: build/compare-icons/ (kept: the outputs of both sides stay there to look at).
+# Work folder: build/compare-icons/ (kept: the outputs of both sides stay there to look at,
+# and the list of differences in differences.txt). Each case's folder names its bitmap and
+# its options (16px-4bit-stretch-auto, or "proposed" for none); cases.txt lists them all.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "${root}"
@@ -36,8 +38,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# build_cli NAME REV|"": builds orvalen-cli (and make_seeds, where it exists) of REV, or of
-# the working tree for "", in work/NAME; sets `cli` to the program.
+# build_cli NAME REV|"": builds orvalen-cli of REV, or of the working tree for "", in
+# work/NAME-build; sets `cli` to the program.
 build_cli() {
   local name="$1" rev="$2" source="${root}"
   if [ -n "${rev}" ]; then
@@ -59,7 +61,8 @@ build_cli() {
 mkdir -p "${work}"
 build_cli a "$1"
 cli_a="${cli}"
-build_cli b "${2:-}"
+# The working tree builds in a folder of its own: a build folder keeps to one source.
+if [ -n "${2:-}" ]; then build_cli b "$2"; else build_cli tree ""; fi
 cli_b="${cli}"
 # The fixture's bitmaps come from the working tree's make_seeds, whichever revisions run.
 cmake -S "${root}" -B "${work}/seeds-build" -DORVALEN_BENCH=OFF >/dev/null
@@ -84,12 +87,14 @@ mapfile -t bitmaps < <(cd "${inputs}" && find . -type f -name '*.bmp' | sed 's|^
 # --- The cases: one line each, FOLDER|COPY|ARGUMENTS ------------------------------------------
 # FOLDER: the case's own folder, where the program runs; COPY: bitmaps copied into it
 # (space-separated), for icons written beside their bitmap; ARGUMENTS: the command line.
-option_sets=("")
+# Each option set with a name for its folders.
+option_sets=("") option_names=(proposed)
 for size in 16 32 48; do
   for depth in 4 8 16 24; do
-    for fit in --stretch --no-stretch; do
+    for fit in stretch no-stretch; do
       for transparency in auto none 255,0,255; do
-        option_sets+=("-s ${size} -d ${depth} ${fit} -t ${transparency}")
+        option_sets+=("-s ${size} -d ${depth} --${fit} -t ${transparency}")
+        option_names+=("${size}px-${depth}bit-${fit}-${transparency//,/.}")
       done
     done
   done
@@ -98,14 +103,15 @@ cases="${work}/cases.txt"
 {
   for bitmap in "${bitmaps[@]}"; do
     for i in "${!option_sets[@]}"; do
-      printf 'single/%s/%s||%s -o icon.ico %s\n' "${bitmap}" "${i}" "${option_sets[i]}" "${inputs}/${bitmap}"
+      printf 'single/%s/%s||%s -o icon.ico %s\n' "${bitmap}" "${option_names[i]}" "${option_sets[i]}" \
+        "${inputs}/${bitmap}"
     done
     printf 'beside/%s|%s|%s\n' "${bitmap}" "${bitmap}" "${bitmap##*/}"
   done
   for i in "${!option_sets[@]}"; do
     names=()
     for bitmap in "${multi_set[@]}"; do names+=("${bitmap##*/}"); done
-    printf 'multi/%s|%s|-m %s %s\n' "${i}" "${multi_set[*]}" "${option_sets[i]}" "${names[*]}"
+    printf 'multi/%s|%s|-m %s %s\n' "${option_names[i]}" "${multi_set[*]}" "${option_sets[i]}" "${names[*]}"
   done
 } >"${cases}"
 
@@ -142,14 +148,17 @@ echo "ran in $((SECONDS - start)) s"
 total="$(cd "${work}" && { (cd a && find . -type f); (cd b && find . -type f); } | sort -u | wc -l)"
 total_icons="$(cd "${work}" && { (cd a && find . -name '*.ico'); (cd b && find . -name '*.ico'); } | sort -u | wc -l)"
 # Each output that is not the same on both sides, missing from one side included.
+rm -f "${work}/differences.txt"
 mapfile -t differences < <(cd "${work}" && { diff -rq a b || true; } | sed 's/^Files a\/\(.*\) and b\/.* differ$/\1/; s/^Only in \([ab]\)\/\?\(.*\): \(.*\)$/\2\/\3 (only in \1)/' | sort)
 different_icons="$(printf '%s\n' "${differences[@]}" | grep -c '\.ico' || true)"
 identical=$((total - ${#differences[@]}))
 echo "${identical} of ${total} outputs identical: $((total_icons - different_icons)) of ${total_icons} icons," \
   "$((identical - total_icons + different_icons)) standard outputs, errors and exit statuses; ${count} cases"
 if [ "${#differences[@]}" -gt 0 ]; then
+  printf '%s\n' "${differences[@]}" >"${work}/differences.txt"
   echo "${#differences[@]} differ (a: ${1}, b: ${2:-the working tree}; both kept under ${work}):"
-  printf '  %s\n' "${differences[@]}"
+  printf '  %s\n' "${differences[@]:0:40}"
+  [ "${#differences[@]}" -le 40 ] || echo "  ... and $(( ${#differences[@]} - 40 )) more: ${work}/differences.txt"
   exit 1
 fi
 echo "no difference"
