@@ -1,6 +1,7 @@
 // Reads a .bmp file into a PackedDib. Every size is computed in 64 bits and checked
 // against the file before anything is allocated from it.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -9,6 +10,8 @@
 #include "format/color_masks.h"
 #include "convert/icon_builder.h"
 #include "convert/texts.h"
+#include "convert/twin_reader.h"
+#include "format/bmp_header.h"
 #include "raster/pixel_sample.h"
 
 namespace orvalen {
@@ -29,6 +32,44 @@ const char* TextOf(ReadError error) {
     case ReadError::None: break;
   }
   return "";
+}
+
+// The user's text for each reason the twin path gives.
+ReadError ReadErrorOf(BmpError error) {
+  switch (error) {
+    case BmpError::TruncatedHeaders:
+    case BmpError::TruncatedPixels: return ReadError::Read;
+    case BmpError::NotBitmap:
+    case BmpError::BadDimensions:
+    case BmpError::BadColorMasks:
+    case BmpError::UnsupportedDepth:
+    case BmpError::UnsupportedCompression: return ReadError::NotBitmap;
+    case BmpError::UnknownHeaderSize: return ReadError::UnsupportedHeader;
+    case BmpError::TooLarge: return ReadError::Allocation;
+  }
+  return ReadError::NotBitmap;
+}
+
+// Which path reads the file: its own plain rows (true), or its twin's (false). Leaves the
+// file at its start.
+Expected<bool, ReadError> ReadsAsStored(ReadableFile& file) {
+  std::array<std::uint8_t, kBmpHeadersMaxSize> start{};
+  const std::optional<std::size_t> got = file.Read(start.data(), start.size());
+  if (!got || !file.Seek(0)) return Unexpected(ReadError::Read);
+  const Expected<BmpHeader, BmpError> header = ParseBmpHeader(std::span(start.data(), *got));
+  if (!header) return Unexpected(ReadErrorOf(header.error()));
+  return IsReadAsStored(*header);
+}
+
+// Runs `asStored` on a file that the plain path reads, else `asTwin`, whose BmpError
+// becomes the user's text.
+template <class AsStored, class AsTwin>
+ReadError ReadEither(ReadableFile& file, AsStored asStored, AsTwin asTwin) {
+  const Expected<bool, ReadError> plain = ReadsAsStored(file);
+  if (!plain) return plain.error();
+  if (*plain) return asStored();
+  const auto twin = asTwin();
+  return twin ? ReadError::None : ReadErrorOf(twin.error());
 }
 
 bool ReadExactly(ReadableFile& file, void* buffer, std::size_t count) {
@@ -167,18 +208,6 @@ ReadError CheckBitmap(ReadableFile& file, BitmapInfoHeader& result) {
   return ReadError::None;
 }
 
-// Copies pixel `from` of one stored row to pixel `to` of another as it is stored: the
-// palette index, or the bytes of the pixel untouched (colour masks may use every bit).
-template <unsigned Bits>
-void CopyStoredPixel(const std::uint8_t* fromRow, std::size_t from, std::uint8_t* toRow, std::size_t to) {
-  if constexpr (Bits < 8) {
-    StoreSample<Bits>(toRow, to, LoadSample<Bits>(fromRow, from));
-  } else {
-    constexpr std::size_t kBytes = Bits / 8;
-    std::copy_n(fromRow + kBytes * from, kBytes, toRow + kBytes * to);
-  }
-}
-
 // The selected pixels of a bitmap the reader accepts, as a DIB of their own; the rows that
 // are not selected are skipped, not read.
 ReadError ReadPixels(ReadableFile& file, const CIconBuilder::PixelSelector& select,
@@ -255,7 +284,15 @@ bool ReadFileAt(FileSystem& files, MessageHost& host, const std::string& path, R
 
 std::unique_ptr<PackedDib> CIconBuilder::LoadBitmapFile(const std::string& path) {
   std::unique_ptr<PackedDib> dib;
-  if (!ReadFileAt(m_files, m_host, path, [&](ReadableFile& file) { return ReadBitmap(file, dib); })) {
+  if (!ReadFileAt(m_files, m_host, path, [&](ReadableFile& file) {
+        return ReadEither(
+            file, [&] { return ReadBitmap(file, dib); },
+            [&] {
+              auto twin = ReadTwin(file);
+              if (twin) dib = std::move(*twin);
+              return twin;
+            });
+      })) {
     return nullptr;
   }
   m_lastDib = dib.get();
@@ -264,7 +301,15 @@ std::unique_ptr<PackedDib> CIconBuilder::LoadBitmapFile(const std::string& path)
 
 std::unique_ptr<PackedDib> CIconBuilder::LoadBitmapPixels(const std::string& path, const PixelSelector& select) {
   std::unique_ptr<PackedDib> dib;
-  if (!ReadFileAt(m_files, m_host, path, [&](ReadableFile& file) { return ReadPixels(file, select, dib); })) {
+  if (!ReadFileAt(m_files, m_host, path, [&](ReadableFile& file) {
+        return ReadEither(
+            file, [&] { return ReadPixels(file, select, dib); },
+            [&] {
+              auto twin = ReadTwinPixels(file, select);
+              if (twin) dib = std::move(*twin);
+              return twin;
+            });
+      })) {
     return nullptr;
   }
   m_lastDib = dib.get();
@@ -273,7 +318,15 @@ std::unique_ptr<PackedDib> CIconBuilder::LoadBitmapPixels(const std::string& pat
 
 std::optional<BitmapInfoHeader> CIconBuilder::CheckBitmapFile(const std::string& path) {
   BitmapInfoHeader header;
-  if (!ReadFileAt(m_files, m_host, path, [&](ReadableFile& file) { return CheckBitmap(file, header); })) {
+  if (!ReadFileAt(m_files, m_host, path, [&](ReadableFile& file) {
+        return ReadEither(
+            file, [&] { return CheckBitmap(file, header); },
+            [&] {
+              const auto twin = CheckTwin(file);
+              if (twin) header = *twin;
+              return twin;
+            });
+      })) {
     return std::nullopt;
   }
   return header;

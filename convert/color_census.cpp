@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "base/byte_order.h"
+#include "convert/twin_reader.h"
+#include "format/bmp_rows.h"
 #include "format/color_masks.h"
 #include "format/packed_dib.h"
 #include "raster/pixel_sample.h"
@@ -162,7 +164,44 @@ bool ReadAll(ReadableFile& file, std::uint8_t* buffer, std::size_t count) {
   return got && *got == count;
 }
 
+// The census of a bitmap that the reader reads as its twin: the twin's rows, decoded one
+// call at a time in the order its stored rows have, so that the colours come as from the
+// plain twin itself.
+int CollectTwin(ReadableFile& file, std::span<std::uint32_t> table, CensusScan scan) {
+  Expected<BmpRows, BmpError> rows = BmpRows::Open(file);
+  if (!rows) return kCensusUnreadable;
+  std::vector<std::uint8_t> headerBlock(kInfoHeaderSize + rows->TwinTable().size());
+  WriteInfoHeader(headerBlock.data(), rows->Format().Twin());
+  std::copy(rows->TwinTable().begin(), rows->TwinTable().end(), headerBlock.begin() + kInfoHeaderSize);
+  const RowLayout whole = LayoutOf(headerBlock);
+  std::uint16_t counter = kFirstFreeEntry;
+  if (whole.width == 0 || rows->Header().Rows() == 0) return counter;
+
+  table = Limited(table);
+  ListedColors listed(table, counter);
+  for (;;) {
+    const Expected<TwinRows, BmpError> got = rows->Next();
+    if (!got) return kCensusUnreadable;
+    if (got->count == 0) return counter;
+    // Every pixel from the extent on is 0, so the first of them stands for them all, and
+    // rows repeated show no colour that their first has not.
+    RowLayout l = whole;
+    l.width = std::min<std::size_t>(whole.width, std::size_t{got->extent} + 1);
+    l.pixelBytes = PixelBytes(l.bits, l.width);
+    const int result = ScanListed(l, got->row, 1, table, counter, listed);
+    if (result < 0) return result;
+    if (scan == CensusScan::UntilFull && counter >= table.size()) return counter;
+  }
+}
+
 int Collect(ReadableFile& file, std::span<std::uint32_t> table, CensusScan scan) {
+  {
+    std::array<std::uint8_t, kBmpHeadersMaxSize> start{};
+    const std::optional<std::size_t> got = file.Read(start.data(), start.size());
+    if (!got || !file.Seek(0)) return kCensusUnreadable;
+    const Expected<BmpHeader, BmpError> header = ParseBmpHeader(std::span(start.data(), *got));
+    if (header && !IsReadAsStored(*header)) return CollectTwin(file, table, scan);
+  }
   std::array<std::uint8_t, kFileHeaderSize + kInfoHeaderSize> headers{};
   if (!ReadAll(file, headers.data(), headers.size())) return kCensusUnreadable;
   BitmapInfoHeader info = ReadInfoHeader(headers.data() + kFileHeaderSize);

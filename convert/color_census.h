@@ -19,11 +19,11 @@ enum class CensusScan { Whole, UntilFull };
 // What CollectColors returns when it does not return a count of 2 or more.
 enum CensusResult : int {
   kCensusCannotOpen = 0,    // the file cannot be opened
-  kCensusCompressed = -1,   // biCompression is not 0
+  kCensusCompressed = -1,   // a 40-byte header's colour masks describe no usable layout
   kCensusTableFull = -2,    // one more new colour met while the table was full
   kCensusNoMemory = -3,     // a buffer could not be allocated
   kCensusUnreadable = -4,   // the headers or the pixel rows are cut short, or the rows
-                            // cannot hold their pixels, or the depth is not one we read
+                            // cannot hold their pixels, or the bitmap is not one we read
 };
 
 // Table entries are 32-bit values in RGBQUAD byte order (blue in the low byte, the fourth
@@ -41,6 +41,8 @@ class CColorCensus {
 
   // Reads the bitmap file at `path` and lists its colours: the stored rows in file order
   // (bottom row of the picture first for the usual bottom-up file), each left to right.
+  // A bitmap that the reader reads as its twin (convert/twin_reader.h) is listed as that
+  // plain twin would be, so that both give the same 8-bit icon.
   // Returns the number of entries in use (2 or more) or a CensusResult; when it stops
   // early the entries written until then stay. With CensusScan::UntilFull it returns the
   // count as soon as the table is full.

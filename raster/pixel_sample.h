@@ -2,6 +2,7 @@
 // that loops over a row pick their depth once, outside the loop.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -85,6 +86,17 @@ inline void StoreSample(std::uint8_t* row, std::size_t x, std::uint32_t value) {
   }
 }
 
+// Copies pixel `from` of one stored row to pixel `to` of another as it is stored: the
+// palette index, or the bytes of the pixel untouched (colour masks may use every bit).
+template <unsigned Bits>
+inline void CopyStoredPixel(const std::uint8_t* fromRow, std::size_t from, std::uint8_t* toRow, std::size_t to) {
+  if constexpr (Bits < 8) {
+    StoreSample<Bits>(toRow, to, LoadSample<Bits>(fromRow, from));
+  } else {
+    constexpr std::size_t kBytes = Bits / 8;
+    std::copy_n(fromRow + kBytes * from, kBytes, toRow + kBytes * to);
+  }
+}
 
 // Calls f(std::integral_constant<unsigned, Bits>{}) for a surface depth, so that the
 // caller's loop is compiled once per depth; false (f not called) for any other depth.

@@ -59,7 +59,7 @@ constexpr std::size_t kClrUsed = 46;
 std::vector<BadFile> BadFiles() {
   std::vector<BadFile> files;
   for (int bits = 0; bits <= 64; ++bits) {
-    const bool convertible = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    const bool convertible = bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32 || bits == 64;
     files.push_back({"bits" + std::to_string(bits) + ".bmp", WithBitCount(static_cast<std::uint16_t>(bits)),
                      convertible ? nullptr : texts::kNotABitmap});
   }
@@ -84,14 +84,16 @@ std::vector<BadFile> BadFiles() {
   add("colours-used-4G", Patched(rgb, kClrUsed, 0xFFFFFFFF), texts::kReadFileError);
   add("offset-past-the-end", Patched(rgb, kOffBits, 1000), texts::kReadFileError);
   add("offset-4G", Patched(rgb, kOffBits, 0xFFFFFFFF), texts::kReadFileError);
-  add("header-size-12", Patched(rgb, kHeaderSize, 12), texts::kOs2NotSupported);
+  add("header-size-12", Patched(rgb, kHeaderSize, 12), texts::kNotABitmap);  // read as 12 bytes: height 0
   add("header-size-4G", Patched(rgb, kHeaderSize, 0xFFFFFFFF), texts::kOs2NotSupported);
   add("planes-0", Patched16(rgb, kPlanes, 0), texts::kNotABitmap);
   add("signature-MB", Patched16(rgb, 0, 0x424D), texts::kNotABitmap);
-  for (const std::uint32_t compression : {1u, 2u, 3u, 4u, 5u, 6u, 11u, 0xFFFFFFFFu}) {
+  for (const std::uint32_t compression : {2u, 3u, 4u, 5u, 6u, 11u, 0xFFFFFFFFu}) {
     add(("compression-" + std::to_string(compression)).c_str(), Patched(WithBitCount(8), kCompression, compression),
         texts::kNotABitmap);
   }
+  // Plain rows read as RLE8 codes end before the picture does.
+  add("compression-1", Patched(WithBitCount(8), kCompression, 1), texts::kReadFileError);
   std::vector<std::uint8_t> shortRle = Patched(WithBitCount(8), kCompression, 1);
   shortRle.resize(shortRle.size() - 6);  // the run-length data ends before the rows would
   add("compressed-data-shorter-than-rows", shortRle, texts::kReadFileError);

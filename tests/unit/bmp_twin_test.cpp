@@ -186,5 +186,36 @@ TEST(BmpTwin, TwinsConvertToTheSameIconsAsTheBitmapsReadToday) {
   EXPECT_TRUE(host.messages.empty());
 }
 
+// The property the reader gives: every variant converts to exactly the icon image its plain
+// twin gives, byte for byte, the colour table of an 8-bit image included, copied (a part,
+// and the whole picture) and stretched.
+TEST(BmpTwin, EveryVariantConvertsToItsPlainTwinsIcon) {
+  TempDir dir;
+  RecordingHost host;
+  CIconBuilder builder(host);
+  const std::string variantPath = dir.File("variant.bmp");
+  const std::string twinPath = dir.File("twin.bmp");
+  for (const Variant& variant : Variants()) {
+    // A 40-byte 5-6-5 bitmap keeps today's reading (5 bits of green, as 16-bit icons hold
+    // it) so that the icons it gave before do not change; its twin holds all 6 bits.
+    if (variant.headerSize == 40 && variant.encoding == Encoding::Bitfields565) continue;
+    const Picture picture = PictureFor(variant.encoding);
+    WriteFile(variantPath, MakeVariant(picture, variant));
+    WriteFile(twinPath, MakeTwinOf(picture, variant));
+    for (const std::uint32_t side : {8u, 16u}) {
+      for (const std::uint32_t iconBits : {4u, 8u, 24u}) {
+        for (const int stretch : {0, 1}) {
+          SCOPED_TRACE(variant.Name() + " to " + std::to_string(side) + "@" +
+                       std::to_string(iconBits) + (stretch ? " stretched" : ""));
+          const IconImage fromTwin = FilledImage(builder, twinPath, side, side, iconBits, stretch);
+          ASSERT_FALSE(fromTwin.block.empty());
+          EXPECT_EQ(FilledImage(builder, variantPath, side, side, iconBits, stretch).block, fromTwin.block);
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(host.messages.empty());
+}
+
 }  // namespace
 }  // namespace orvalen::test

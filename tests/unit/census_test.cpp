@@ -118,17 +118,18 @@ TEST(ColorCensus, DirectPixelsGiveTheirColourWithAZeroFourthByte) {
             (std::vector<std::uint32_t>{0x123456, 0x654321}));
 }
 
-TEST(ColorCensus, RefusesCompressedBitmapsWithoutListingAnything) {
-  // Run-length data, and colour masks that describe no usable layout (no blue).
-  for (std::uint32_t compression : {1u, 2u, 3u}) {
+TEST(ColorCensus, RefusesUnusableMasksAndCutRunLengthDataWithoutListingAnything) {
+  // Colour masks that describe no usable layout (no blue), and RLE8 data that ends inside
+  // its first row (run-length data is otherwise listed as its plain twin is).
+  for (std::uint32_t compression : {1u, 3u}) {
     BmpSpec s;
     s.width = 2;
     s.bitCount = compression == 3 ? 16 : 8;
     s.compression = compression;
     s.table = compression == 3 ? MakeTable({0x7C00, 0x03E0, 0}) : MakeTable(std::vector<std::uint32_t>(256, 0x123456));
-    s.rows = MakeRows(2, 1, s.bitCount, {1, 2});
+    s.rows = compression == 3 ? MakeRows(2, 1, s.bitCount, {1, 2}) : std::vector<std::uint8_t>{1, 2};
     const Census c = TakeCensus(MakeBmp(s));
-    EXPECT_EQ(c.result, kCensusCompressed) << compression;
+    EXPECT_EQ(c.result, compression == 3 ? kCensusCompressed : kCensusUnreadable) << compression;
     EXPECT_EQ(c.table[2], 0u);
   }
 }
@@ -308,7 +309,7 @@ TEST(ColorCensus, ReadsEveryFileOfTheBmpSuiteSafely) {
   EXPECT_EQ(CColorCensus::CollectColors(DefaultFileSystem(), (suite / "good" / "rgb24.bmp").string(), table),
             kCensusTableFull);
   EXPECT_EQ(CColorCensus::CollectColors(DefaultFileSystem(), (suite / "good" / "pal4rle.bmp").string(), table),
-            kCensusCompressed);
+            13);  // run-length data: the colours of its twin's rows
 }
 
 }  // namespace

@@ -217,8 +217,6 @@ TEST(CliSuite, EveryBitmapIsConvertedOrRefusedCleanly) {
       test::TempDir dir;
       const std::string bmp = dir.File("in.bmp");
       std::filesystem::copy_file(entry.path(), bmp);
-      const auto bytes = test::ReadFile(bmp);
-      const bool plain = bytes.size() >= 54 && LoadU32(&bytes[14]) == 40;
       const Outcome o = RunCli("-q in.bmp", dir.Path());
       SCOPED_TRACE(entry.path().string() + ": " + o.out);
       ASSERT_TRUE(o.status == 0 || o.status == 1) << "no crash";
@@ -226,9 +224,6 @@ TEST(CliSuite, EveryBitmapIsConvertedOrRefusedCleanly) {
       EXPECT_EQ(written, o.status == 0);
       if (o.status == 1) {
         EXPECT_NE(o.out.find("in.bmp: "), std::string::npos) << "the reader's message";
-      }
-      if (!plain) {
-        EXPECT_EQ(o.status, 1) << "only 40-byte headers are read";
       }
       if (written && judge) {
         EXPECT_NE(test::CommandOutput("icotool -l '" + dir.File("in.ico") + "' 2>&1").find("--width=48"),

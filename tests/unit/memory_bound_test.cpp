@@ -177,6 +177,44 @@ TEST(MemoryBound, AConversionHoldsTheIconAndAFixedAmountNotTheBitmap) {
   }
 }
 
+// A few hundred bytes of run-length data that claim 30000 x 30000 pixels: one painted row,
+// then the end of the bitmap. The conversion decodes them row by row, keeping only the rows
+// it samples, so it neither holds the picture nor takes long over it.
+TEST(MemoryBound, RunLengthDataClaimingAHugePictureConvertsWithinBounds) {
+  test::BmpSpec s;
+  s.width = 30000;
+  s.height = 30000;
+  s.bitCount = 8;
+  s.compression = 1;  // BI_RLE8
+  s.clrUsed = 2;
+  s.table = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
+  for (int run = 0; run < 100; ++run) s.rows.insert(s.rows.end(), {0xFF, 0x01});
+  s.rows.insert(s.rows.end(), {0x00, 0x00, 0x00, 0x01});  // end of line, end of bitmap
+  const std::vector<std::uint8_t> bitmap = test::MakeBmp(s);
+  ASSERT_LT(bitmap.size(), 512u);
+  for (const int depth : {24, 8, 4}) {
+    SCOPED_TRACE(std::to_string(depth) + " bits");
+    test::MemoryFileSystem files;
+    files.AddFile(kPath, bitmap);
+    cli::Options options;
+    options.size = 48;
+    options.depth = depth;
+    options.stretch = true;
+    options.bitmaps = {kPath};
+    options.output = "out.ico";
+    test::RecordingHost host;
+    std::ostringstream out;
+    const PeakMeter meter;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(cli::ConvertAll(options, host, out, files), 0);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(meter.Extra(), std::size_t{64} << 20);
+    EXPECT_LT(elapsed, std::chrono::seconds(1));
+    EXPECT_TRUE(host.messages.empty()) << (host.messages.empty() ? "" : host.messages[0].text);
+    EXPECT_EQ(files.written.count("out.ico"), 1u);
+  }
+}
+
 // When memory runs out while a bitmap is read, the reader says so and nothing escapes.
 TEST(MemoryBound, AReadThatRunsOutOfMemoryShowsTheAllocationMessage) {
   const std::vector<std::uint8_t> bitmap = Noise(512);  // 768 KiB of rows

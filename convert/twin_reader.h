@@ -1,0 +1,32 @@
+// Reads the bitmaps that the reader's plain path does not: every header version other
+// than the 40-byte one, run-length data, any colour masks, 2- and 64-bit pixels. Each is
+// read as its twin (format/bmp_pixel_format.h), the plain bitmap with the same picture,
+// so that the rest of the conversion treats it exactly as that plain bitmap.
+#pragma once
+
+#include <memory>
+
+#include "base/expected.h"
+#include "base/file_system.h"
+#include "convert/icon_builder.h"
+#include "format/bmp_error.h"
+#include "format/bmp_header.h"
+#include "format/packed_dib.h"
+
+namespace orvalen {
+
+// Whether the reader's plain path reads the bitmap as it is stored: a 40-byte header with
+// plain rows of 1, 4, 8, 16, 24 or 32 bits, or 16- or 32-bit rows laid out by colour masks.
+bool IsReadAsStored(const BmpHeader& header);
+
+// The twin of the bitmap in `file`, bottom row first, as a DIB.
+Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwin(ReadableFile& file);
+// Only the pixels that `select` picks, as LoadBitmapPixels gives them, holding the part
+// and one row of the file rather than the whole picture.
+Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwinPixels(
+    ReadableFile& file, const CIconBuilder::PixelSelector& select);
+// The header that ReadTwin's DIB has, without reading plain rows; run-length data is
+// decoded, a row at a time, to find it cut short.
+Expected<BitmapInfoHeader, BmpError> CheckTwin(ReadableFile& file);
+
+}  // namespace orvalen
