@@ -1,7 +1,10 @@
 #include "cli/converter.h"
 
+#include "base/decimal_text.h"
 #include "convert/conversion_job.h"
+#include "convert/icon_options.h"
 #include "convert/texts.h"
+#include "raster/color.h"
 
 namespace orvalen::cli {
 namespace {
@@ -18,27 +21,37 @@ Proposal ProposeFor(const BitmapInfoHeader& header) {
   return {48, true};
 }
 
-JobControls ControlsFor(const Options& options, const Proposal& proposal) {
-  JobControls c;
-  const int size = options.size.value_or(proposal.size);
-  c.size16 = size == 16;
-  c.size32 = size == 32;
-  c.size48 = size == 48;
-  c.stretch = options.stretch.value_or(proposal.stretch);
-  for (int position = 0; position < static_cast<int>(std::size(kDepthBits)); ++position) {
-    if (kDepthBits[position] == options.depth) c.depthPosition = position;
-  }
-  c.transparent = options.transparency != Transparency::None;
-  c.autoMask = options.transparency == Transparency::Auto;
-  c.redText = options.red;
-  c.greenText = options.green;
-  c.blueText = options.blue;
-  return c;
+// The colour of --transparent R,G,B: each number's low 8 bits, as the dialog's boxes take
+// theirs.
+ColorRef ColorOf(const Options& options) {
+  const auto low8 = [](const std::string& text) { return static_cast<std::uint32_t>(LeadingInt(text)) & 0xFFu; };
+  return ToColorRef(MakeRgb(low8(options.red), low8(options.green), low8(options.blue)));
 }
 
-std::string Describe(const JobControls& c, int depth) {
-  const std::string size = c.size48 ? "48" : c.size32 ? "32" : "16";
-  return size + "x" + size + ", " + std::to_string(depth) + " bits" + (c.stretch ? ", stretched" : "");
+// The bitmap's options: what the command line says, the proposal for the rest.
+IconOptions OptionsFor(const Options& options, const Proposal& proposal) {
+  IconOptions result;
+  result.size = static_cast<std::uint32_t>(options.size.value_or(proposal.size));
+  result.bits = static_cast<std::uint32_t>(options.depth);
+  result.fit = options.stretch.value_or(proposal.stretch) ? Fit::Stretch : Fit::Crop;
+  switch (options.transparency) {
+    case Transparency::None:
+      result.transparency = orvalen::Transparency::Opaque();
+      break;
+    case Transparency::Auto:
+      result.transparency = orvalen::Transparency::FromCorner();
+      break;
+    case Transparency::Color:
+      result.transparency = orvalen::Transparency::OfColor(ColorOf(options));
+      break;
+  }
+  return result;
+}
+
+std::string Describe(const IconOptions& options) {
+  const std::string size = std::to_string(options.size);
+  return size + "x" + size + ", " + std::to_string(options.bits) + " bits" +
+         (options.fit == Fit::Stretch ? ", stretched" : "");
 }
 
 struct Readable {
@@ -72,14 +85,18 @@ int ConvertAll(const Options& options, MessageHost& host, std::ostream& out, Fil
   members.m_imageCount = static_cast<int>(readable.size());
   int images = 0;
   for (std::size_t i = 0; i < readable.size(); ++i) {
-    const JobControls controls = ControlsFor(options, readable[i].proposal);
+    const IconOptions iconOptions = OptionsFor(options, readable[i].proposal);
     members.m_path = readable[i].path;
     members.m_imageIndex = options.multi ? static_cast<int>(i) : 0;
     members.m_isLast = i + 1 == readable.size();
     const std::string target = !options.output.empty() ? options.output
                                : options.multi         ? MultiIconPath(FolderOf(readable[i].path))
                                                        : SingleIconPath(readable[i].path);
-    if (RunConversionJob(controls, members, builder, host, options.output) != kEndConverted) {
+    // The options dialog's notice for 16 bits, said before each bitmap's conversion.
+    if (iconOptions.bits == 16) {
+      host.ShowMessage(texts::kSixteenBitWarning, texts::kWarningCaption, MessageKind::Warning);
+    }
+    if (RunConversionJob(iconOptions, members, builder, host, options.output) != JobResult::Converted) {
       host.ShowMessage(texts::kConversionFailed, readable[i].path, MessageKind::Error);
       status = 1;
       continue;
@@ -87,7 +104,7 @@ int ConvertAll(const Options& options, MessageHost& host, std::ostream& out, Fil
     ++images;
     if (!options.quiet) {
       out << readable[i].path << (options.multi ? " -> image " + std::to_string(images) + " of " : " -> ")
-          << target << " (" << Describe(controls, options.depth) << ")\n";
+          << target << " (" << Describe(iconOptions) << ")\n";
     }
   }
   if (options.multi) {

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "base/decimal_text.h"
 #include "convert/texts.h"
 
 namespace orvalen {
@@ -27,15 +26,6 @@ std::string Formatted(const char* format, int code) {
   char text[256];
   std::snprintf(text, sizeof text, format, code);
   return text;
-}
-
-// Largest checked size wins: 48 over 32 over 16. 0 when none is checked.
-std::uint32_t IconSize(const JobControls& controls) {
-  std::uint32_t size = 0;
-  if (controls.size16) size = 16;
-  if (controls.size32) size = 32;
-  if (controls.size48) size = 48;
-  return size;
 }
 
 // The images that a multi-image icon holds: every converted slot below the count, in order.
@@ -73,13 +63,8 @@ std::string MultiIconPath(const std::string& folder) {
   return folder + kSeparator + kMultiImageFileName;
 }
 
-std::uint32_t TypedColor(const std::string& red, const std::string& green, const std::string& blue) {
-  const auto low8 = [](const std::string& text) { return static_cast<std::uint32_t>(LeadingInt(text)) & 0xFFu; };
-  return low8(red) | (low8(green) << 8) | (low8(blue) << 16);
-}
-
-int RunConversionJob(const JobControls& controls, ConversionJobMembers& members, CIconBuilder& builder,
-                     MessageHost& dialogHost, const std::string& outputPath) {
+JobResult RunConversionJob(const IconOptions& options, ConversionJobMembers& members,
+                           CIconBuilder& builder, MessageHost& host, const std::string& outputPath) {
   IconSet& set = *members.m_iconSet;
   members.m_writeResult = -1;
   const bool multi = members.m_multiResource;
@@ -88,46 +73,36 @@ int RunConversionJob(const JobControls& controls, ConversionJobMembers& members,
   if (set.images.size() <= slot) set.images.resize(slot + 1);
   set.converted.resize(set.images.size(), false);
   IconImage& image = set.images[slot];
-
-  const int position = controls.depthPosition;
-  if (position >= 0 && position < static_cast<int>(std::size(kDepthBits))) {
-    image.bitCount = static_cast<std::uint32_t>(kDepthBits[position]);
-    if (position == kSixteenBitPosition) {
-      dialogHost.ShowMessage(texts::kSixteenBitWarning, texts::kWarningCaption, MessageKind::Warning);
-    }
-  }
-  members.m_depthPos = position;
-
-  const std::uint32_t size = IconSize(controls);
-  if (size == 0) return kEndCancelled;  // the dialog always checks one size
-  image.width = image.height = size;
+  image.bitCount = options.bits;
+  image.width = image.height = options.size;
 
   set.converted[slot] = false;
   builder.PrepareImage(image);
   // A bitmap that cannot be read (the reader has said why) or converted is never turned
   // into a blank icon: nothing is written and the batch stops here.
-  if (!builder.LoadAndFill(members.m_path, image, controls.stretch ? 1 : 0)) return kEndCancelled;
+  const int stretch = options.fit == Fit::Stretch ? 1 : 0;
+  if (!builder.LoadAndFill(members.m_path, image, stretch)) return JobResult::Stopped;
   set.converted[slot] = true;
 
-  if (controls.transparent) {
-    const std::uint32_t color =
-        controls.autoMask ? 0 : TypedColor(controls.redText, controls.greenText, controls.blueText);
+  const Transparency& transparency = options.transparency;
+  if (transparency.kind != Transparency::Kind::None) {
+    const std::uint32_t color = transparency.kind == Transparency::Kind::Color ? transparency.color : 0;
     builder.ApplyTransparency(image, 0, 0, color);
   }
 
   if (!multi) {
     const int result = builder.WriteIconFile(set, outputPath.empty() ? SingleIconPath(members.m_path) : outputPath);
     members.m_writeResult = result;
-    if (result == kWriteSucceeded) return kEndConverted;
-    dialogHost.ShowMessage(Formatted(texts::kWriteErrorShort, result), texts::kErrorCaption, MessageKind::Error);
-    return kEndCancelled;
+    if (result == kWriteSucceeded) return JobResult::Converted;
+    host.ShowMessage(Formatted(texts::kWriteErrorShort, result), texts::kErrorCaption, MessageKind::Error);
+    return JobResult::Stopped;
   }
 
   members.m_path = FolderOf(members.m_path);
   members.m_lastConvertedFolder = members.m_path;
   members.m_imagesUnwritten = true;
-  if (members.m_isLast) WriteUnwrittenImages(members, builder, dialogHost, outputPath);
-  return kEndConverted;
+  if (members.m_isLast) WriteUnwrittenImages(members, builder, host, outputPath);
+  return JobResult::Converted;
 }
 
 int WriteUnwrittenImages(ConversionJobMembers& members, CIconBuilder& builder, MessageHost& host,

@@ -1,45 +1,22 @@
-// One press of Convert in the options dialog: turns the bitmap at m_path into one image of
-// the batch's icon set with the options the dialog's controls hold, writes the icon file
-// when the set is complete, and gives the code that ends the dialog. Free of any dialog:
-// the options dialog and the command-line converter both call it.
+// One conversion of a batch: turns the bitmap at m_path into one image of the batch's icon
+// set with the given IconOptions, and writes the icon file when the set is complete. Free
+// of any dialog: the options dialog's rules (dialog_model/) and the command-line converter
+// both call it.
 #pragma once
 
 #include <string>
 
 #include "convert/icon_builder.h"
-#include "format/icon_image.h"
+#include "convert/icon_options.h"
 #include "convert/message_host.h"
+#include "format/icon_image.h"
 
 namespace orvalen {
 
-// End codes of the options dialog; the control ids double as end codes.
-inline constexpr int kEndConverted = 1016;  // IDC_CONVERT
-inline constexpr int kEndSkipped = 1018;    // IDC_SKIP
-inline constexpr int kEndCancelled = 2;     // IDCANCEL
-
-// Colour bits for each position of the depth trackbar (0 at the top).
-inline constexpr int kDepthBits[] = {4, 8, 16, 24};
-inline constexpr int kSixteenBitPosition = 2;
-
-// What the dialog's controls hold when Convert is pressed.
-struct JobControls {
-  int depthPosition = 1;
-  bool size16 = false;
-  bool size32 = false;
-  bool size48 = false;
-  bool stretch = false;
-  bool transparent = false;
-  bool autoMask = false;
-  std::string redText;
-  std::string greenText;
-  std::string blueText;
-};
-
-// The members of the options dialog that the job reads and changes; the dialog derives
-// from this, the batch driver sets them.
+// The batch a job belongs to, and what it leaves for the jobs after it. The options dialog
+// keeps one for its whole batch, the command-line converter one per command line.
 struct ConversionJobMembers {
   std::string m_path;          // the bitmap; cut to its folder in multi-image mode
-  int m_depthPos = 1;          // trackbar position of the last Convert
   int m_imageIndex = 0;        // slot of the icon set this job fills
   int m_imageCount = 1;        // images of the multi-image file
   bool m_isLast = false;       // the last bitmap of a multi-image batch
@@ -52,6 +29,13 @@ struct ConversionJobMembers {
   std::string m_lastConvertedFolder;
 };
 
+// How a job ended.
+enum class JobResult {
+  Converted,  // the image is in the set (and, in single-image mode, its icon written)
+  Stopped,    // the bitmap could not be read or converted, or its icon not written: the
+              // batch stops here (the reader or the job has said why)
+};
+
 // The name of the multi-image icon file.
 inline constexpr const char* kMultiImageFileName = "multi_resource_icon.ico";
 
@@ -62,10 +46,6 @@ std::string SingleIconPath(const std::string& bitmapPath);
 std::string FolderOf(const std::string& path);
 std::string MultiIconPath(const std::string& folder);
 
-// The transparent colour typed in the three boxes: each number's low 8 bits, as a
-// COLORREF (red in the low byte).
-std::uint32_t TypedColor(const std::string& red, const std::string& green, const std::string& blue);
-
 // Writes the converted images of a multi-image batch that no file holds yet into
 // multi_resource_icon.ico in the folder of the latest converted bitmap (or `outputPath`),
 // in batch order, and shows the long error box on `host` when that fails. The job for the
@@ -75,10 +55,12 @@ std::uint32_t TypedColor(const std::string& red, const std::string& green, const
 int WriteUnwrittenImages(ConversionJobMembers& members, CIconBuilder& builder, MessageHost& host,
                          const std::string& outputPath = {});
 
-// Runs the job. `dialogHost` shows the job's own boxes (the 16-bit notice, the write
-// errors), owned by the dialog. `outputPath`, when not empty, replaces the icon path
-// formed from the bitmap's (the command-line converter's --output). Returns the end code.
-int RunConversionJob(const JobControls& controls, ConversionJobMembers& members, CIconBuilder& builder,
-                     MessageHost& dialogHost, const std::string& outputPath = {});
+// Runs the job. `host` shows the job's write errors (the options dialog's own boxes).
+// `outputPath`, when not empty, replaces the icon path formed from the bitmap's (the
+// command-line converter's --output). A multi-image job whose final write fails has still
+// converted its image: the write's result is in m_writeResult.
+[[nodiscard]] JobResult RunConversionJob(const IconOptions& options, ConversionJobMembers& members,
+                                         CIconBuilder& builder, MessageHost& host,
+                                         const std::string& outputPath = {});
 
 }  // namespace orvalen

@@ -71,10 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (convertible) CheckSampledFill(builder, *dib);
 
   // Through the command-line converter's core, which checks the bitmap and then runs the
-  // conversion job with the dialog's controls set from its options.
+  // conversion job with IconOptions built from its options.
   constexpr int kSizes[] = {16, 32, 48};
   int run = 0;
-  for (const int depth : kDepthBits) {
+  for (const int depth : {4, 8, 16, 24}) {
     for (const bool stretch : {false, true}) {
       for (const auto transparency : {cli::Transparency::None, cli::Transparency::Auto, cli::Transparency::Color}) {
         cli::Options options;

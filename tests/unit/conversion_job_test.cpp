@@ -2,6 +2,7 @@
 
 #include "base/byte_order.h"
 #include "convert/conversion_job.h"
+#include "dialog_model/options_rules.h"
 #include "base/decimal_text.h"
 #include "convert/texts.h"
 #include "tests/support/bmp_fixture.h"
@@ -21,8 +22,8 @@ std::vector<std::uint8_t> SmallBitmap() {
   return test::MakeBitmap(4, 4, 24, px);
 }
 
-JobControls Controls(int depth = 3, int size = 16) {
-  JobControls c;
+OptionsControls Controls(int depth = 3, int size = 16) {
+  OptionsControls c;
   c.depthPosition = depth;
   c.size16 = size == 16;
   c.size32 = size == 32;
@@ -51,9 +52,9 @@ struct JobFixture {
     test::WriteFile(path, SmallBitmap());
     return path;
   }
-  int Run(const JobControls& controls, const std::string& path) {
+  int Run(const OptionsControls& controls, const std::string& path) {
     members.m_path = path;
-    return RunConversionJob(controls, members, builder, dialogHost);
+    return PressConvert(controls, members, builder, dialogHost);
   }
   bool Exists(const std::string& name) const { return std::filesystem::exists(dir.Path() / name); }
   std::vector<std::uint8_t> Icon(const std::string& name) const { return test::ReadFile(dir.File(name)); }
@@ -64,7 +65,7 @@ TEST(ConversionJob, SingleImageWritesBesideTheBitmapAndEndsConverted) {
   EXPECT_EQ(f.Run(Controls(1, 32), f.Bitmap("sun.bmp")), kEndConverted);
   const auto icon = f.Icon("sun.ico");
   EXPECT_EQ(icon.size(), 6u + 16 + 2216);
-  EXPECT_EQ(f.members.m_depthPos, 1);
+  EXPECT_EQ(f.set.images[0].bitCount, 8u) << "the trackbar's position 1";
   EXPECT_EQ(f.members.m_path, f.dir.File("sun.bmp")) << "single-image mode keeps the path";
   EXPECT_TRUE(f.readerHost.messages.empty());
   EXPECT_TRUE(f.dialogHost.messages.empty());
@@ -132,7 +133,7 @@ TEST(ConversionJob, LargestCheckedSizeWins) {
       {true, false, false, 16}, {true, true, false, 32}, {false, true, true, 48}, {true, true, true, 48}};
   for (const auto& c : cases) {
     JobFixture f;
-    JobControls controls = Controls(1);
+    OptionsControls controls = Controls(1);
     controls.size16 = c.s16;
     controls.size32 = c.s32;
     controls.size48 = c.s48;
@@ -140,6 +141,32 @@ TEST(ConversionJob, LargestCheckedSizeWins) {
     EXPECT_EQ(f.set.images[0].width, c.size);
     EXPECT_EQ(f.Icon("a.ico")[6], c.size);
   }
+}
+
+// The controls as options: the largest checked size, the trackbar's bits, the fit and the
+// mask the two boxes choose.
+TEST(OptionsRules, ControlsBecomeIconOptions) {
+  OptionsControls all = Controls(0, 16);
+  all.size32 = all.size48 = true;
+  all.stretch = true;
+  EXPECT_EQ(OptionsFrom(all)->size, 48u) << "the largest checked size wins";
+  EXPECT_EQ(OptionsFrom(all)->bits, 4u);
+  EXPECT_EQ(OptionsFrom(all)->fit, Fit::Stretch);
+  EXPECT_EQ(OptionsFrom(all)->transparency.kind, Transparency::Kind::CornerPixel);
+  EXPECT_EQ(OptionsFrom(Controls(3, 32))->bits, 24u);
+  EXPECT_EQ(OptionsFrom(Controls(3, 32))->fit, Fit::Crop);
+  EXPECT_EQ(OptionsFrom(Controls(7, 32))->bits, 8u) << "a position off the trackbar keeps 8 bits";
+
+  OptionsControls typed = Controls(1, 16);
+  typed.autoMask = false;
+  typed.redText = "300";
+  typed.blueText = "1";
+  EXPECT_EQ(OptionsFrom(typed)->transparency.kind, Transparency::Kind::Color);
+  EXPECT_EQ(OptionsFrom(typed)->transparency.color, 0x01002Cu);
+  typed.transparent = false;
+  EXPECT_EQ(OptionsFrom(typed)->transparency.kind, Transparency::Kind::None);
+
+  EXPECT_FALSE(OptionsFrom(Controls(1, 0)).has_value()) << "no size checked";
 }
 
 TEST(ConversionJob, TypedColourTakesEachNumbersLowByte) {
@@ -156,19 +183,19 @@ TEST(ConversionJob, TypedColourTakesEachNumbersLowByte) {
 TEST(ConversionJob, TypedBlackBehavesAsTheAutomaticMaskAndNoTransparencyIgnoresBoth) {
   JobFixture f;
   const std::string bmp = f.Bitmap("a.bmp");
-  const auto iconWith = [&](JobControls c) {
+  const auto iconWith = [&](OptionsControls c) {
     EXPECT_EQ(f.Run(c, bmp), kEndConverted);
     return f.Icon("a.ico");
   };
-  JobControls automatic = Controls(3);
-  JobControls typedBlack = automatic;
+  OptionsControls automatic = Controls(3);
+  OptionsControls typedBlack = automatic;
   typedBlack.autoMask = false;
   typedBlack.redText = typedBlack.greenText = typedBlack.blueText = "0";
-  JobControls typedRed = typedBlack;
+  OptionsControls typedRed = typedBlack;
   typedRed.redText = "255";
-  JobControls opaque = typedRed;
+  OptionsControls opaque = typedRed;
   opaque.transparent = false;
-  JobControls opaqueAuto = automatic;
+  OptionsControls opaqueAuto = automatic;
   opaqueAuto.transparent = false;
 
   const auto autoIcon = iconWith(automatic);

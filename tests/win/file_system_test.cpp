@@ -72,9 +72,10 @@ TEST(FileSystemOnWindows, APathWithoutAWindowsFormIsRefusedNotThrown) {
   ConversionJobMembers members;
   members.m_iconSet = &set;
   members.m_path = folder.WriteBitmap("a.bmp", 4, 4);
-  JobControls controls;
-  controls.size16 = true;
-  EXPECT_EQ(RunConversionJob(controls, members, builder, dialogHost, cut + ".ico"), kEndCancelled);
+  IconOptions options;
+  options.size = 16;
+  options.fit = Fit::Crop;
+  EXPECT_EQ(RunConversionJob(options, members, builder, dialogHost, cut + ".ico"), JobResult::Stopped);
   EXPECT_EQ(members.m_writeResult, kWriteCreateFailed);
   EXPECT_EQ(dialogHost.messages, (std::vector<ShownMessage>{{"图标已保存，发生错误!\n恢复参数是:0", texts::kErrorCaption,
                                                               MessageKind::Error}}));

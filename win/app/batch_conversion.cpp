@@ -10,6 +10,7 @@
 
 #include "win/framework/wide_text.h"
 #include "convert/conversion_job.h"
+#include "dialog_model/options_rules.h"
 #include "format/icon_image.h"
 #include "convert/texts.h"
 #include "win/app/bitmap_rows.h"
@@ -20,14 +21,6 @@
 namespace orvalen {
 
 namespace {
-
-// What carries from one bitmap of a batch to the next; each batch starts afresh.
-struct CarriedOptions {
-  int red = 0;
-  int green = 0;
-  int blue = 0;
-  int depthPos = 1;  // 8 bits per pixel
-};
 
 // A converted row of a multi-image batch, as it was in the list: it comes back if the
 // icon that should hold its image cannot be written.
@@ -71,7 +64,7 @@ void CMainDialog::OnBitmapConvert() {
     options.m_red = carried.red;
     options.m_green = carried.green;
     options.m_blue = carried.blue;
-    options.m_depthPos = carried.depthPos;
+    options.m_depthPos = carried.depthPosition;
     if (options.m_imageIndex == options.m_imageCount - 1) {
       options.m_isLast = true;
     }

@@ -103,10 +103,10 @@ void COptionsDialog::SetNumberText(int id, int value) const {
   SetDlgItemTextW(Hwnd(), id, std::to_wstring(value).c_str());
 }
 
-JobControls COptionsDialog::ReadControls() const {
+OptionsControls COptionsDialog::ReadControls() const {
   const HWND hwnd = Hwnd();
   const auto checked = [hwnd](int id) { return IsDlgButtonChecked(hwnd, id) == BST_CHECKED; };
-  JobControls controls;
+  OptionsControls controls;
   controls.depthPosition = static_cast<int>(SendMessageW(m_depthSlider.Hwnd(), TBM_GETPOS, 0, 0));
   controls.size16 = checked(IDC_SIZE_16);
   controls.size32 = checked(IDC_SIZE_32);
@@ -124,7 +124,9 @@ JobControls COptionsDialog::ReadControls() const {
 // dialog.
 void COptionsDialog::OnConvert() {
   MessageBoxHost dialogHost(Hwnd());
-  EndDialog(RunConversionJob(ReadControls(), *this, m_builder, dialogHost));
+  const OptionsControls controls = ReadControls();
+  m_depthPos = controls.depthPosition;
+  EndDialog(PressConvert(controls, *this, m_builder, dialogHost));
 }
 
 void COptionsDialog::FinishMultiImageBatch(HWND owner) {

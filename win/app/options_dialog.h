@@ -15,6 +15,7 @@
 #include "win/app/message_box_host.h"
 #include "convert/conversion_job.h"
 #include "convert/icon_builder.h"
+#include "dialog_model/options_rules.h"
 
 namespace orvalen {
 
@@ -30,6 +31,9 @@ class COptionsDialog : public MappedDialog<COptionsDialog>, public ConversionJob
   int m_red = 0;
   int m_green = 0;
   int m_blue = 0;
+  // The depth trackbar's position: where it starts, and where it stood at the latest
+  // Convert. The batch sets it before each run and reads it after.
+  int m_depthPos = kDefaultDepthPosition;
 
   // Ends a multi-image batch: writes the images converted so far that the last bitmap's
   // job has not written (the batch ended another way), with the long error box, owned by
@@ -46,8 +50,8 @@ class COptionsDialog : public MappedDialog<COptionsDialog>, public ConversionJob
   void OnDestroy();
   void OnPickColor();
 
-  // What the controls hold, as the conversion job reads them.
-  JobControls ReadControls() const;
+  // What the controls hold, for the dialog's rules.
+  OptionsControls ReadControls() const;
   void ShowBitmapPreview();
   void ProposeIconSize(int width, int height);
   void SetNumberText(int id, int value) const;

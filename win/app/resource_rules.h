@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "convert/conversion_job.h"
+#include "dialog_model/options_rules.h"
 #include "win/app/resource.h"
 #include "win/framework/application.h"
 
