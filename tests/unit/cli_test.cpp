@@ -12,7 +12,7 @@
 #include "tests/support/bmp_fixture.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/recording_host.h"
-#include "tests/support/run_cli.h"
+#include "tests/unit/run_cli.h"
 
 namespace orvalen {
 namespace {

@@ -15,7 +15,7 @@
 #include "tests/support/bmp_fixture.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/png_test_files.h"
-#include "tests/support/run_cli.h"
+#include "tests/unit/run_cli.h"
 #include "tests/unit/pillow.h"
 
 namespace orvalen {
