@@ -4,6 +4,8 @@
 
 #include "cli/command_line.h"
 #include "cli/converter.h"
+#include "cli/list_icons.h"
+#include "cli/modern_converter.h"
 #include "cli/options.h"
 #include "orvalen_version.h"
 
@@ -33,6 +35,21 @@ int main(int argc, char** argv) {
     std::cout << "orvalen-cli " ORVALEN_VERSION "\n";
     return 0;
   }
+  const orvalen::cli::Options& options = parsed.options;
+  if (options.list) return orvalen::cli::ListIcons(options.bitmaps, std::cout, std::cerr);
   StderrHost host;
-  return orvalen::cli::ConvertAll(parsed.options, host, std::cout);
+  // The modern road when the command line asks for what only it makes, or a picture is a
+  // PNG; otherwise the classic road, whose icons stay as they have always been.
+  bool modern = orvalen::cli::WantsModernIcons(options);
+  for (std::size_t i = 0; i < options.bitmaps.size() && !modern; ++i) {
+    modern = orvalen::cli::IsPngFile(orvalen::DefaultFileSystem(), options.bitmaps[i]);
+  }
+  if (modern && options.depthGiven && options.depth != 32) {
+    std::cerr << "orvalen-cli: modern icons (several sizes, other sizes, --fit pad, --filter, "
+                 "--png-from, PNG pictures) are made at 32 bits only: give -d 32\n"
+                 "Try 'orvalen-cli --help'.\n";
+    return 2;
+  }
+  if (modern) return orvalen::cli::ConvertAllModern(options, host, std::cout);
+  return orvalen::cli::ConvertAll(options, host, std::cout);
 }

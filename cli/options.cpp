@@ -1,28 +1,50 @@
 #include "cli/options.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace orvalen::cli {
 
 const char* const kUsage =
-    "usage: orvalen-cli [OPTIONS] BITMAP...\n"
-    "Turns Windows bitmaps (.bmp) into Windows icons (.ico).\n"
+    "usage: orvalen-cli [OPTIONS] PICTURE...\n"
+    "       orvalen-cli --list ICON...\n"
+    "Turns Windows bitmaps (.bmp) and PNG pictures into Windows icons (.ico).\n"
     "\n"
-    "  -s, --size 16|32|48           icon size (default: proposed from the bitmap's size)\n"
-    "  -d, --depth 4|8|16|24         colour bits (default 8)\n"
-    "      --stretch | --no-stretch  (default: as proposed)\n"
+    "  -s, --size LIST               one or more of 16 20 24 32 40 48 64 72 96 128 256,\n"
+    "                                comma-separated; each becomes one image, in this order\n"
+    "                                (default: proposed from the bitmap's size)\n"
+    "  -d, --depth 4|8|16|24|32      colour bits (default 8; 32 for modern icons);\n"
+    "                                32 = blue, green, red and 8-bit alpha\n"
+    "      --fit stretch|crop|pad    stretch the picture onto the square, copy its top-left\n"
+    "                                part, or scale it to fit and make the border transparent\n"
+    "      --stretch | --no-stretch  the same as --fit stretch and --fit crop\n"
+    "                                (default: as proposed)\n"
+    "      --filter nearest|box|lanczos   how a picture is resized (default nearest)\n"
+    "      --png-from SIZE|never     images of SIZE pixels and more are stored as PNG\n"
+    "                                (default 256)\n"
+    "      --preset windows|favicon|classic\n"
+    "                                windows = -s 256,64,48,40,32,24,20,16 -d 32 --fit pad\n"
+    "                                --filter lanczos; favicon = -s 48,32,16 -d 32 --fit pad\n"
+    "                                --filter lanczos; classic = the defaults. Options after\n"
+    "                                a preset override it\n"
     "  -t, --transparent auto|none|R,G,B   (default auto; R,G,B are decimal, each cut to\n"
     "                                its low 8 bits as the dialog's colour boxes are)\n"
     "      --no-transparent          the same as --transparent none\n"
-    "  -m, --multi                   all bitmaps become the images of one icon, written to\n"
+    "  -m, --multi                   all pictures become the images of one icon, written to\n"
     "                                multi_resource_icon.ico in the last converted one's folder\n"
-    "  -o, --output FILE             the icon's path (one bitmap, or with --multi)\n"
+    "  -o, --output FILE             the icon's path (one picture, or with --multi)\n"
+    "      --list ICON...            print each image of each icon (index, size, bits, BMP or\n"
+    "                                PNG, bytes) and check its structure\n"
     "  -q, --quiet                   no line per file\n"
     "  -h, --help    -V, --version\n"
     "\n"
     "Without --size, a 16x16 bitmap gives a 16x16 icon, a 32x32 one a 32x32 icon, and any\n"
-    "other a 48x48 icon, stretched. Exit status: 0 when every bitmap was converted, 1 when\n"
-    "any failed (the others are still converted), 2 for a usage error.\n";
+    "other a 48x48 icon, stretched. Several sizes, a size other than 16, 32 and 48, 32 bits,\n"
+    "--fit pad, --filter box or lanczos, --png-from or a PNG picture make a modern icon: its\n"
+    "32-bit images keep the picture's alpha, and the transparent colour becomes alpha 0.\n"
+    "PNG pictures are told by their content, not their name.\n"
+    "Exit status: 0 when every picture was converted (with --list: every icon is sound),\n"
+    "1 when any failed (the others are still converted), 2 for a usage error.\n";
 
 namespace {
 
@@ -70,7 +92,100 @@ std::string ParseTransparency(const std::string& text, Options& o) {
   return {};
 }
 
+constexpr int kIconSizes[] = {16, 20, 24, 32, 40, 48, 64, 72, 96, 128, 256};
+
+bool IsIconSize(const std::string& text, int& value) {
+  for (int size : kIconSizes) {
+    if (text == std::to_string(size)) {
+      value = size;
+      return true;
+    }
+  }
+  return false;
+}
+
+// A comma-separated list of icon sizes, each once.
+std::string ParseSizes(const std::string& text, Options& o) {
+  const std::string error = "--size takes sizes from 16 20 24 32 40 48 64 72 96 128 256, "
+                            "comma-separated, not '" + text + "'";
+  std::vector<int> sizes;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    int size = 0;
+    if (!IsIconSize(item, size)) return error;
+    if (std::find(sizes.begin(), sizes.end(), size) != sizes.end()) {
+      return "--size names " + item + " twice";
+    }
+    sizes.push_back(size);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  o.sizes = sizes;
+  o.size = sizes.front();
+  return {};
+}
+
+std::string ParseFit(const std::string& text, Options& o) {
+  if (text == "stretch" || text == "crop") {
+    o.stretch = text == "stretch";
+    o.pad = false;
+  } else if (text == "pad") {
+    o.pad = true;
+  } else {
+    return "--fit takes stretch, crop or pad, not '" + text + "'";
+  }
+  return {};
+}
+
+std::string ParseFilter(const std::string& text, Options& o) {
+  if (text == "nearest") o.filter = ResizeFilter::Nearest;
+  else if (text == "box") o.filter = ResizeFilter::Box;
+  else if (text == "lanczos") o.filter = ResizeFilter::Lanczos;
+  else return "--filter takes nearest, box or lanczos, not '" + text + "'";
+  return {};
+}
+
+std::string ParsePngFrom(const std::string& text, Options& o) {
+  int size = 0;
+  if (text == "never") o.pngFrom = 0;
+  else if (IsIconSize(text, size)) o.pngFrom = size;
+  else return "--png-from takes a size from 16 20 24 32 40 48 64 72 96 128 256, or never";
+  return {};
+}
+
+// A preset sets what it names; options after it override it.
+std::string ApplyPreset(const std::string& text, Options& o) {
+  const bool windows = text == "windows", favicon = text == "favicon";
+  if (!windows && !favicon && text != "classic") {
+    return "--preset takes windows, favicon or classic, not '" + text + "'";
+  }
+  o.size.reset();
+  o.sizes.clear();
+  o.depth = 8;
+  o.depthGiven = false;
+  o.stretch.reset();
+  o.pad = false;
+  o.filter = ResizeFilter::Nearest;
+  o.pngFrom.reset();
+  if (windows || favicon) {
+    o.sizes = windows ? std::vector<int>{256, 64, 48, 40, 32, 24, 20, 16} : std::vector<int>{48, 32, 16};
+    o.size = o.sizes.front();
+    o.depth = 32;
+    o.depthGiven = true;
+    o.pad = true;
+    o.filter = ResizeFilter::Lanczos;
+  }
+  return {};
+}
+
 }  // namespace
+
+bool WantsModernIcons(const Options& o) {
+  const bool classicSize = o.sizes.size() <= 1 && (!o.size || *o.size == 16 || *o.size == 32 || *o.size == 48);
+  return !classicSize || o.depth == 32 || o.pad || o.filter != ResizeFilter::Nearest || o.pngFrom.has_value();
+}
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
   ParseResult r;
@@ -99,16 +214,26 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       value = args[++i];
       return true;
     };
-    int number = 0;
     if (name == "--") {
       onlyBitmaps = true;
     } else if (name == "-s" || name == "--size") {
-      if (takeValue() && !ParseChoice(value, {16, 32, 48}, number)) r.error = "--size takes 16, 32 or 48";
-      o.size = number;
+      if (takeValue()) r.error = ParseSizes(value, o);
     } else if (name == "-d" || name == "--depth") {
-      if (takeValue() && !ParseChoice(value, {4, 8, 16, 24}, o.depth)) r.error = "--depth takes 4, 8, 16 or 24";
+      if (takeValue() && !ParseChoice(value, {4, 8, 16, 24, 32}, o.depth)) r.error = "--depth takes 4, 8, 16, 24 or 32";
+      o.depthGiven = true;
     } else if (name == "--stretch" || name == "--no-stretch") {
       o.stretch = name == "--stretch";
+      o.pad = false;
+    } else if (name == "--fit") {
+      if (takeValue()) r.error = ParseFit(value, o);
+    } else if (name == "--filter") {
+      if (takeValue()) r.error = ParseFilter(value, o);
+    } else if (name == "--png-from") {
+      if (takeValue()) r.error = ParsePngFrom(value, o);
+    } else if (name == "--preset") {
+      if (takeValue()) r.error = ApplyPreset(value, o);
+    } else if (name == "--list") {
+      o.list = true;
     } else if (name == "-t" || name == "--transparent") {
       if (takeValue()) r.error = ParseTransparency(value, o);
     } else if (name == "--no-transparent") {
@@ -129,12 +254,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
     if (hasValue && r.error.empty() &&
         (name == "--stretch" || name == "--no-stretch" || name == "--no-transparent" || name == "--multi" ||
-         name == "--quiet" || name == "--help" || name == "--version")) {
+         name == "--list" || name == "--quiet" || name == "--help" || name == "--version")) {
       r.error = name + " takes no value";
     }
   }
   if (r.error.empty() && !o.help && !o.version) {
-    if (o.bitmaps.empty()) r.error = "no bitmap given";
+    if (o.bitmaps.empty()) r.error = o.list ? "no icon given" : "no bitmap given";
     else if (!o.output.empty() && !o.multi && o.bitmaps.size() > 1) r.error = "--output names one icon: give one bitmap, or --multi";
   }
   return r;

@@ -5,14 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "convert/icon_pictures.h"
+
 namespace orvalen::cli {
 
 enum class Transparency { Auto, None, Color };
 
 struct Options {
-  std::optional<int> size;       // 16, 32 or 48; proposed from each bitmap when absent
-  int depth = 8;                 // 4, 8, 16 or 24
-  std::optional<bool> stretch;   // as proposed when absent
+  std::optional<int> size;       // the first of `sizes`; proposed from each bitmap when absent
+  std::vector<int> sizes;        // every size of --size, in the order given
+  int depth = 8;                 // 4, 8, 16, 24 or 32
+  bool depthGiven = false;       // --depth or a preset named the depth
+  std::optional<bool> stretch;   // as proposed when absent; --fit stretch|crop set it too
+  bool pad = false;              // --fit pad
+  ResizeFilter filter = ResizeFilter::Nearest;
+  std::optional<int> pngFrom;    // --png-from SIZE; 0 for never; absent: 256
+  bool pngFromGiven = false;
   Transparency transparency = Transparency::Auto;
   std::string red, green, blue;  // the colour's decimal texts, with Transparency::Color
   bool multi = false;
@@ -20,8 +28,14 @@ struct Options {
   bool quiet = false;
   bool help = false;
   bool version = false;
-  std::vector<std::string> bitmaps;
+  bool list = false;                 // --list: the arguments are icons to list
+  std::vector<std::string> bitmaps;  // or, with --list, the icons
 };
+
+// Whether the command line asks for what only the modern road makes: several sizes or a
+// size other than 16, 32 and 48, 32 bits, --fit pad, a filter other than nearest, or
+// --png-from. A PNG input takes that road too; the caller tells that by the file.
+bool WantsModernIcons(const Options& options);
 
 struct ParseResult {
   Options options;

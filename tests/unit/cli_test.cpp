@@ -1,7 +1,6 @@
 // orvalen-cli, tested as a process: exit codes, files written, what it prints, and what
 // outside readers make of its icons; its converter alone where a fault must be staged.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <sstream>
 
@@ -13,26 +12,13 @@
 #include "tests/support/bmp_fixture.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/recording_host.h"
+#include "tests/unit/run_cli.h"
 
 namespace orvalen {
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;  // standard output and standard error together
-};
-
-Outcome RunCli(const std::string& arguments, const std::string& folder) {
-  Outcome o;
-  const std::string command = "cd '" + folder + "' && '" ORVALEN_CLI "' " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return o;
-  char buffer[512];
-  while (fgets(buffer, sizeof buffer, pipe)) o.out += buffer;
-  const int raw = pclose(pipe);
-  o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-  return o;
-}
+using Outcome = test::CliOutcome;
+using test::RunCli;
 
 std::vector<std::uint32_t> Gradient(int width, int height) {
   std::vector<std::uint32_t> px;
@@ -179,7 +165,7 @@ TEST_F(Cli, SixteenBitsShowsTheNoticeAndConverts) {
 
 TEST_F(Cli, UsageErrorsExitTwoWithAHint) {
   Bitmap("a.bmp", 16, 16);
-  for (const char* args : {"", "--size 20 a.bmp", "-d 7 a.bmp", "-t 1,2 a.bmp", "-t '1 2,3,4' a.bmp", "-t 1,2,3,4 a.bmp", "--bogus a.bmp", "-o x.ico a.bmp a.bmp",
+  for (const char* args : {"", "--size 17 a.bmp", "-d 7 a.bmp", "-t 1,2 a.bmp", "-t '1 2,3,4' a.bmp", "-t 1,2,3,4 a.bmp", "--bogus a.bmp", "-o x.ico a.bmp a.bmp",
                            "--size", "--stretch=yes a.bmp"}) {
     const Outcome o = RunCli(args, dir.Path());
     EXPECT_EQ(o.status, 2) << args;

@@ -1,0 +1,56 @@
+// Makes the images of a modern icon from one source picture: one square image per
+// requested side, fitted and resized as asked, stored as a 32-bit bitmap image with alpha
+// or, from a chosen side up, as a PNG image. The source arrives row by row, top row first,
+// so a large picture is never held whole.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "convert/icon_pictures.h"
+#include "format/icon_block.h"
+#include "raster/color.h"
+
+namespace orvalen {
+
+// Which colour of the source becomes transparent (alpha 0) before any resizing, on top of
+// the alpha the source carries.
+enum class TransparentColor {
+  None,     // only the source's own alpha
+  TopLeft,  // the colour of the source's top-left pixel
+  Given,    // ModernIconRecipe::color
+};
+
+struct ModernIconRecipe {
+  std::vector<std::uint32_t> sides;  // one image per side, in this order; 1 to 256 each
+  FitMode fit = FitMode::Stretch;
+  ResizeFilter filter = ResizeFilter::Nearest;
+  std::uint32_t pngFrom = 256;  // sides of this many pixels and more are stored as PNG; 0: never
+  TransparentColor transparent = TransparentColor::None;
+  Rgb color = 0;  // with TransparentColor::Given; red, green and blue are compared
+};
+
+class ModernIconMaker {
+ public:
+  ModernIconMaker(std::uint32_t sourceWidth, std::uint32_t sourceHeight, ModernIconRecipe recipe);
+
+  // Row y of the source, straight RGBA, sourceWidth x 4 bytes. Rows come top row first
+  // (the top-left pixel names the transparent colour), each once. Fits an RgbaRowSink.
+  void AddRow(std::uint32_t y, std::span<const std::uint8_t> rgba);
+  // The square pictures, once every row has been added, in the order of the sides.
+  std::vector<RgbaImage> FinishPictures();
+
+ private:
+  ModernIconRecipe m_recipe;
+  IconPictureMaker m_pictures;
+  bool m_keyKnown = false;
+  Rgb m_key = 0;
+  std::vector<std::uint8_t> m_row;
+};
+
+// The 32-bit blocks of the pictures: a PNG image for a side of `pngFrom` and more (never
+// when 0), else a 32-bit bitmap image.
+std::vector<IconBlock> MakeModernBlocks(std::span<const RgbaImage> pictures, std::uint32_t pngFrom);
+
+}  // namespace orvalen

@@ -1,0 +1,317 @@
+// orvalen-cli's modern icons, tested as a process: size lists, 32-bit images with the
+// source's alpha, PNG images, padding, presets, --list; and outside readers (icotool,
+// ImageMagick, Pillow, the shared icon checker) judging what it writes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include "base/byte_order.h"
+#include "cli/options.h"
+#include "format/icon_block.h"
+#include "format/icon_inspector.h"
+#include "tests/support/bmp_fixture.h"
+#include "tests/support/external_tools.h"
+#include "tests/support/png_test_files.h"
+#include "tests/unit/run_cli.h"
+#include "tests/unit/pillow.h"
+
+namespace orvalen {
+namespace {
+
+using test::RunCli;
+
+// An opaque picture with a colour that changes in both directions, with a transparent
+// disc in its middle, so that alpha and colour are both seen.
+RgbaImage Logo(std::uint32_t width, std::uint32_t height) {
+  RgbaImage image(width, height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      std::uint8_t* p = &image.Row(y)[x * 4];
+      p[0] = static_cast<std::uint8_t>(x * 255 / width);
+      p[1] = static_cast<std::uint8_t>(y * 255 / height);
+      p[2] = 0x80;
+      const double dx = x - width / 2.0, dy = y - height / 2.0;
+      p[3] = dx * dx + dy * dy < (height / 4.0) * (height / 4.0) ? 0 : 255;
+    }
+  }
+  return image;
+}
+
+struct ListedImage {
+  IconImageReport report;
+  std::vector<std::uint8_t> block;  // a copy: the icon's bytes need not outlive it
+};
+
+std::vector<ListedImage> ImagesOf(const std::vector<std::uint8_t>& icon) {
+  const IconReport report = InspectIcon(icon);
+  EXPECT_FALSE(report.Broken());
+  std::vector<ListedImage> images;
+  if (report.Broken()) return images;
+  for (const IconImageReport& r : report.images) {
+    images.push_back({r, {icon.begin() + r.offset, icon.begin() + r.offset + r.bytes}});
+  }
+  return images;
+}
+
+// Alpha of pixel (x, y), from the top, of a 32-bit bitmap image block.
+std::uint8_t BitmapAlpha(const ListedImage& image, std::uint32_t x, std::uint32_t y) {
+  const std::uint32_t w = image.report.width, h = image.report.height;
+  return image.block[40 + (std::size_t{h - 1 - y} * w + x) * 4 + 3];
+}
+
+class ModernCli : public ::testing::Test {
+ protected:
+  void Png(const std::string& name, const RgbaImage& picture) {
+    test::WriteFile(dir.File(name), MakePngBlock(picture).bytes);
+  }
+  std::vector<std::uint8_t> Icon(const std::string& name) { return test::ReadFile(dir.File(name)); }
+  test::TempDir dir;
+};
+
+TEST_F(ModernCli, WindowsPresetWritesEightImagesWith256AsPng) {
+  Png("logo.png", Logo(200, 120));
+  const auto o = RunCli("--preset windows logo.png", dir.Path());
+  ASSERT_EQ(o.status, 0) << o.out;
+  const auto images = ImagesOf(Icon("logo.ico"));
+  const std::uint32_t sides[] = {256, 64, 48, 40, 32, 24, 20, 16};
+  ASSERT_EQ(images.size(), std::size(sides));
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    EXPECT_EQ(images[i].report.width, sides[i]);
+    EXPECT_EQ(images[i].report.height, sides[i]);
+    EXPECT_EQ(images[i].report.bitCount, 32u);
+    EXPECT_EQ(images[i].report.kind, i == 0 ? IconImageKind::Png : IconImageKind::Bitmap) << sides[i];
+  }
+  if (test::HasCommand("icotool")) {
+    std::string expected;
+    for (std::size_t i = 0; i < std::size(sides); ++i) {
+      const std::string side = std::to_string(sides[i]);
+      expected += "--icon --index=" + std::to_string(i + 1) + " --width=" + side + " --height=" + side +
+                  " --bit-depth=32 --palette-size=0\n";
+    }
+    EXPECT_EQ(test::CommandOutput("icotool -l '" + dir.File("logo.ico") + "'"), expected);
+  }
+  if (test::HasCommand("identify")) {
+    EXPECT_EQ(test::CommandOutput("identify -format '%w,' '" + dir.File("logo.ico") + "' 2>&1"),
+              "256,64,48,40,32,24,20,16,");
+  }
+  if (const std::string python = test::PythonWithPillow(); !python.empty()) {
+    const std::string script =
+        "import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+        "print(sorted(s[0] for s in im.info['sizes'])); im.size = (256, 256); im.load(); print(im.mode)";
+    EXPECT_EQ(test::CommandOutput(python + " -c \"" + script + "\" '" + dir.File("logo.ico") + "' 2>&1"),
+              "[16, 20, 24, 32, 40, 48, 64, 256]\nRGBA\n");
+  }
+}
+
+TEST_F(ModernCli, KeepsTheAlphaOfA32BitBitmap) {
+  // A 40-byte header, 32 bits, BI_RGB: the fourth byte of each pixel is its alpha.
+  const int width = 64, height = 48;
+  auto alphaAt = [](int x, int y) { return static_cast<std::uint32_t>((x * 4 + y * 5) % 256); };
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels.push_back(alphaAt(x, y) << 24 | 0x204080u);
+  test::WriteFile(dir.File("alpha.bmp"), test::MakeBitmap(width, height, 32, pixels));
+  const auto o = RunCli("-s 16,32,48 -d 32 -t none alpha.bmp", dir.Path());
+  ASSERT_EQ(o.status, 0) << o.out;
+  const auto images = ImagesOf(Icon("alpha.ico"));
+  ASSERT_EQ(images.size(), 3u);
+  for (const ListedImage& image : images) {
+    const std::uint32_t side = image.report.width;
+    ASSERT_EQ(image.report.kind, IconImageKind::Bitmap);
+    int worst = 0;
+    for (std::uint32_t y = 0; y < side; ++y) {
+      for (std::uint32_t x = 0; x < side; ++x) {
+        // Nearest: the source pixel under each centre, stretched onto the square.
+        const int sx = static_cast<int>((2 * x + 1) * width / (2 * side));
+        const int sy = static_cast<int>((2 * y + 1) * height / (2 * side));
+        worst = std::max(worst, std::abs(BitmapAlpha(image, x, y) - static_cast<int>(alphaAt(sx, sy))));
+      }
+    }
+    EXPECT_LE(worst, 1) << side;
+  }
+}
+
+TEST_F(ModernCli, OpaqueBitmapStaysOpaqueAndTheAutomaticColourBecomesTransparent) {
+  // 24 bits: no alpha; the top-left colour (the left column here) becomes alpha 0.
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) pixels.push_back(x < 8 ? 0xFF00FFu : 0x336699u);
+  test::WriteFile(dir.File("key.bmp"), test::MakeBitmap(32, 32, 24, pixels));
+  ASSERT_EQ(RunCli("-s 32,24 -d 32 key.bmp", dir.Path()).status, 0);
+  ASSERT_EQ(RunCli("-s 32,24 -d 32 -t none key.bmp -o none.ico", dir.Path()).status, 0);
+  const auto keyed = ImagesOf(Icon("key.ico"));
+  const auto plain = ImagesOf(Icon("none.ico"));
+  ASSERT_EQ(keyed.size(), 2u);
+  ASSERT_EQ(plain.size(), 2u);
+  EXPECT_EQ(BitmapAlpha(keyed[0], 0, 0), 0);
+  EXPECT_EQ(BitmapAlpha(keyed[0], 20, 20), 255);
+  EXPECT_EQ(BitmapAlpha(plain[0], 0, 0), 255);
+  EXPECT_EQ(BitmapAlpha(plain[1], 0, 23), 255);
+}
+
+TEST_F(ModernCli, PadKeepsTheAspectWithTransparentBands) {
+  // Opaque white, as a PNG of 8-bit RGBA (wider than the icon writer's PNG images may be).
+  std::vector<std::uint8_t> rows;
+  for (int y = 0; y < 100; ++y) {
+    rows.push_back(0);  // filter: none
+    rows.insert(rows.end(), 300 * 4, 0xFF);
+  }
+  test::WriteFile(dir.File("wide.png"), test::PngFile({{"IHDR", test::PngHeaderData(300, 100, 8, 6)},
+                                                       {"IDAT", test::Deflate(rows)},
+                                                       {"IEND", {}}}));
+  for (const char* filter : {"nearest", "box", "lanczos"}) {
+    const auto o = RunCli(std::string("-s 48 -d 32 -t none --fit pad --filter ") + filter + " wide.png", dir.Path());
+    ASSERT_EQ(o.status, 0) << o.out;
+    const auto images = ImagesOf(Icon("wide.ico"));
+    ASSERT_EQ(images.size(), 1u);
+    // 300 x 100 fits 48 x 16, centred: rows 16 to 31.
+    for (std::uint32_t y = 0; y < 48; ++y) {
+      const int expected = y < 16 || y >= 32 ? 0 : 255;
+      for (std::uint32_t x : {0u, 23u, 47u}) {
+        EXPECT_EQ(BitmapAlpha(images[0], x, y), expected) << filter << " row " << y << " column " << x;
+      }
+    }
+  }
+}
+
+TEST_F(ModernCli, ListReportsWhatIcotoolReportsAndTheBytes) {
+  Png("logo.png", Logo(64, 64));
+  ASSERT_EQ(RunCli("-q -s 48,32,16 -d 32 --png-from 48 logo.png", dir.Path()).status, 0);
+  const auto o = RunCli("--list logo.ico", dir.Path());
+  EXPECT_EQ(o.status, 0) << o.out;
+  const auto icon = Icon("logo.ico");
+  std::string expected = "logo.ico: 3 image(s)\n";
+  const char* kinds[] = {"PNG", "BMP", "BMP"};
+  for (int i = 0; i < 3; ++i) {
+    const std::uint8_t* entry = &icon[6 + 16 * i];
+    expected += "  " + std::to_string(i + 1) + "  " + std::to_string(entry[0]) + "x" + std::to_string(entry[1]) +
+                "  32 bits  " + kinds[i] + "  " + std::to_string(LoadU32(entry + 8)) + " bytes\n";
+  }
+  EXPECT_EQ(o.out, expected);
+  if (test::HasCommand("icotool")) {
+    // The same index, size and depth as icotool's list.
+    std::istringstream ours(o.out), theirs(test::CommandOutput("icotool -l '" + dir.File("logo.ico") + "'"));
+    std::string line, their;
+    std::getline(ours, line);
+    while (std::getline(ours, line) && std::getline(theirs, their)) {
+      int index = 0, width = 0, height = 0, bits = 0;
+      ASSERT_EQ(std::sscanf(line.c_str(), " %d %dx%d %d bits", &index, &width, &height, &bits), 4) << line;
+      EXPECT_EQ(their, "--icon --index=" + std::to_string(index) + " --width=" + std::to_string(width) +
+                           " --height=" + std::to_string(height) + " --bit-depth=" + std::to_string(bits) +
+                           " --palette-size=0");
+    }
+  }
+}
+
+TEST_F(ModernCli, ListExitsOneOnEachBrokenIcon) {
+  Png("logo.png", Logo(64, 64));
+  ASSERT_EQ(RunCli("-q -s 48,32 -d 32 --png-from 48 logo.png", dir.Path()).status, 0);
+  const auto good = Icon("logo.ico");
+  const std::uint32_t pngOffset = LoadU32(&good[6 + 12]);
+  const struct {
+    const char* name;
+    std::function<void(std::vector<std::uint8_t>&)> breakIt;
+  } cases[] = {
+      {"cut short", [](auto& b) { b.resize(b.size() - 100); }},
+      {"entry past the end", [](auto& b) { StoreU32(&b[6 + 16 + 8], LoadU32(&b[6 + 16 + 8]) + 1); }},
+      {"PNG with a bad CRC", [&](auto& b) { b[pngOffset + 16] ^= 1; }},  // IHDR's width
+      {"directory past the end", [](auto& b) { b.resize(20); }},
+  };
+  for (const auto& c : cases) {
+    auto bytes = good;
+    c.breakIt(bytes);
+    test::WriteFile(dir.File("broken.ico"), bytes);
+    const auto o = RunCli("--list logo.ico broken.ico", dir.Path());
+    EXPECT_EQ(o.status, 1) << c.name << "\n" << o.out;
+    EXPECT_NE(o.out.find("broken.ico: "), std::string::npos) << c.name;
+    EXPECT_NE(o.out.find("broken: "), std::string::npos) << c.name << ": says what is broken\n" << o.out;
+  }
+  EXPECT_EQ(RunCli("--list missing.ico", dir.Path()).status, 1);
+}
+
+TEST_F(ModernCli, UnreadablePicturesFailAndTheOthersAreConverted) {
+  Png("good.png", Logo(40, 40));
+  auto bad = MakePngBlock(Logo(40, 40)).bytes;
+  bad[20] ^= 0xFF;  // IHDR's CRC no longer matches
+  test::WriteFile(dir.File("bad.png"), bad);
+  test::WriteFile(dir.File("junk.bmp"), {'B', 'M', 1, 2, 3});
+  const auto o = RunCli("--preset favicon bad.png junk.bmp good.png", dir.Path());
+  EXPECT_EQ(o.status, 1) << o.out;
+  EXPECT_TRUE(std::filesystem::exists(dir.File("good.ico")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("bad.ico")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("junk.ico")));
+  EXPECT_NE(o.out.find("bad.png: "), std::string::npos) << o.out;
+}
+
+TEST_F(ModernCli, EveryCombinationPassesTheStrictChecker) {
+  const std::filesystem::path checker = std::filesystem::path(ORVALEN_SHARED_DIR) / "tools" / "check_ico.py";
+  if (!std::filesystem::exists(checker)) GTEST_SKIP() << "no " << checker << " (../shared is absent)";
+  Png("logo.png", Logo(150, 90));
+  std::vector<std::uint32_t> pixels;
+  for (int i = 0; i < 37 * 29; ++i) pixels.push_back(static_cast<std::uint32_t>(i * 2654435761u));
+  test::WriteFile(dir.File("alpha.bmp"), test::MakeBitmap(37, 29, 32, pixels));
+  test::WriteFile(dir.File("plain.bmp"), test::MakeBitmap(37, 29, 24, pixels));
+  const char* const optionSets[] = {
+      "--preset windows",
+      "--preset favicon -t none",
+      "-s 20,72,128 -d 32 --filter box --png-from 72",
+      "-s 256 -d 32 --png-from never --fit crop",
+      "-s 96,40 -d 32 --fit stretch -t 255,0,255",
+      "-s 24 --fit pad --filter lanczos",
+  };
+  for (const char* options : optionSets) {
+    for (const char* input : {"logo.png", "alpha.bmp", "plain.bmp"}) {
+      const auto o = RunCli(std::string(options) + " -o out.ico " + input, dir.Path());
+      ASSERT_EQ(o.status, 0) << options << " " << input << "\n" << o.out;
+      const std::string check =
+          test::CommandOutput("python3 '" + checker.string() + "' --strict '" + dir.File("out.ico") + "' 2>&1; echo rc=$?");
+      EXPECT_NE(check.find("rc=0"), std::string::npos) << options << " " << input << "\n" << check;
+    }
+  }
+}
+
+// The options that choose the road, the presets and their overrides.
+TEST(ModernOptions, PresetsAndTheRoadTheyTake) {
+  const auto parse = [](std::vector<std::string> args) {
+    args.push_back("a.bmp");
+    return cli::ParseOptions(args);
+  };
+  const struct {
+    std::vector<std::string> args;
+    bool modern;
+    std::vector<int> sizes;
+    int depth;
+    bool pad;
+  } cases[] = {
+      {{}, false, {}, 8, false},
+      {{"-s", "48", "--fit", "crop", "--filter", "nearest"}, false, {48}, 8, false},
+      {{"-s", "24"}, true, {24}, 8, false},
+      {{"-s", "16,32"}, true, {16, 32}, 8, false},
+      {{"--preset", "windows"}, true, {256, 64, 48, 40, 32, 24, 20, 16}, 32, true},
+      {{"--preset", "favicon", "-s", "32", "--fit", "stretch"}, true, {32}, 32, false},
+      {{"--preset", "windows", "--preset", "classic"}, false, {}, 8, false},
+      {{"--png-from", "never"}, true, {}, 8, false},
+      {{"-d", "32"}, true, {}, 32, false},
+  };
+  for (const auto& c : cases) {
+    const auto r = parse(c.args);
+    ASSERT_EQ(r.error, "") << ::testing::PrintToString(c.args);
+    EXPECT_EQ(cli::WantsModernIcons(r.options), c.modern) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.options.sizes, c.sizes) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.options.depth, c.depth) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.options.pad, c.pad) << ::testing::PrintToString(c.args);
+  }
+  EXPECT_EQ(parse({"--preset", "windows", "--filter", "box"}).options.filter, ResizeFilter::Box);
+  EXPECT_EQ(parse({"--png-from", "64"}).options.pngFrom, 64);
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {"-s", "17"}, {"-s", "16,"}, {"-s", "16,16"}, {"-s", ""}, {"-d", "31"}, {"--fit", "fill"},
+           {"--filter", "cubic"}, {"--png-from", "300"}, {"--preset", "mac"}, {"--list=x"}}) {
+    EXPECT_NE(parse(bad).error, "") << ::testing::PrintToString(bad);
+  }
+}
+
+}  // namespace
+}  // namespace orvalen
