@@ -1,10 +1,8 @@
 #include "cli/converter.h"
 
-#include "base/decimal_text.h"
 #include "convert/conversion_job.h"
 #include "convert/icon_options.h"
 #include "convert/texts.h"
-#include "raster/color.h"
 
 namespace orvalen::cli {
 namespace {
@@ -21,13 +19,6 @@ Proposal ProposeFor(const BitmapInfoHeader& header) {
   return {48, true};
 }
 
-// The colour of --transparent R,G,B: each number's low 8 bits, as the dialog's boxes take
-// theirs.
-ColorRef ColorOf(const Options& options) {
-  const auto low8 = [](const std::string& text) { return static_cast<std::uint32_t>(LeadingInt(text)) & 0xFFu; };
-  return ToColorRef(MakeRgb(low8(options.red), low8(options.green), low8(options.blue)));
-}
-
 // The bitmap's options: what the command line says, the proposal for the rest.
 IconOptions OptionsFor(const Options& options, const Proposal& proposal) {
   IconOptions result;
@@ -42,7 +33,7 @@ IconOptions OptionsFor(const Options& options, const Proposal& proposal) {
       result.transparency = orvalen::Transparency::FromCorner();
       break;
     case Transparency::Color:
-      result.transparency = orvalen::Transparency::OfColor(ColorOf(options));
+      result.transparency = orvalen::Transparency::OfColor(TransparentColorOf(options));
       break;
   }
   return result;

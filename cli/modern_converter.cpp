@@ -41,7 +41,7 @@ ModernIconRecipe RecipeFor(const Options& options, std::uint32_t width, std::uin
     case Transparency::Auto: recipe.transparent = TransparentColor::TopLeft; break;
     case Transparency::Color:
       recipe.transparent = TransparentColor::Given;
-      recipe.color = FromColorRef(TypedColor(options.red, options.green, options.blue));
+      recipe.color = FromColorRef(TransparentColorOf(options));
       break;
   }
   return recipe;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/decimal_text.h"
+
 namespace orvalen::cli {
 
 const char* const kUsage =
@@ -263,6 +265,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     else if (!o.output.empty() && !o.multi && o.bitmaps.size() > 1) r.error = "--output names one icon: give one bitmap, or --multi";
   }
   return r;
+}
+
+std::uint32_t TransparentColorOf(const Options& options) {
+  const auto low8 = [](const std::string& text) {
+    return static_cast<std::uint32_t>(LeadingInt(text)) & 0xFFu;
+  };
+  return low8(options.red) | (low8(options.green) << 8) | (low8(options.blue) << 16);
 }
 
 }  // namespace orvalen::cli

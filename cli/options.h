@@ -1,6 +1,7 @@
 // The command line of orvalen-cli, parsed.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ struct ParseResult {
 };
 
 ParseResult ParseOptions(const std::vector<std::string>& args);
+
+// The colour of --transparent R,G,B: each number's low 8 bits, as the dialog's boxes take
+// theirs (a COLORREF: red in the low byte).
+std::uint32_t TransparentColorOf(const Options& options);
 
 extern const char* const kUsage;
 
