@@ -238,12 +238,6 @@ std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> bytes, std::size_t o
 
 std::vector<BadBitmap> BadBitmaps() {
   const std::vector<std::uint8_t> good = MakeBitmap(4, 4, 24, std::vector<std::uint32_t>(16, 0x336699));
-  BmpSpec rle;
-  rle.width = rle.height = 2;
-  rle.bitCount = 8;
-  rle.compression = 1;
-  rle.table.assign(1024, 0x20);
-  rle.rows.assign(8, 0);
   BmpSpec sevenBits;
   sevenBits.width = sevenBits.height = 2;
   sevenBits.bitCount = 7;
@@ -255,9 +249,9 @@ std::vector<BadBitmap> BadBitmaps() {
       {"absurd-size.bmp", Patched(Patched(good, 18, 30000), 22, 30000), texts::kReadFileError},
       {"negative-width.bmp", Patched(good, 18, static_cast<std::uint32_t>(-4)), texts::kDibAllocationFailed},
       {"offset-past-the-end.bmp", Patched(good, 10, 0xFFFFFF00u), texts::kReadFileError},
-      {"run-length-compressed.bmp", MakeBmp(rle), texts::kNotABitmap},
+      {"png-compressed.bmp", Patched(good, 30, 5), texts::kNotABitmap},
       {"seven-bits.bmp", MakeBmp(sevenBits), texts::kNotABitmap},
-      {"os2-header.bmp", Patched(good, 14, 12), texts::kOs2NotSupported},
+      {"unknown-header-size.bmp", Patched(good, 14, 0xFFFFFFFFu), texts::kOs2NotSupported},
       {"a-folder.bmp", {}, texts::kOpenFileError},
       {"width-0.bmp", Patched(good, 18, 0), texts::kNotABitmap},
       {"height-0.bmp", Patched(good, 22, 0), texts::kNotABitmap},
