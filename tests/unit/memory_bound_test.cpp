@@ -54,6 +54,20 @@ void operator delete(void* block) noexcept { CountedRelease(block); }
 void operator delete[](void* block) noexcept { CountedRelease(block); }
 void operator delete(void* block, std::size_t) noexcept { CountedRelease(block); }
 void operator delete[](void* block, std::size_t) noexcept { CountedRelease(block); }
+// The standard library asks for some buffers without exceptions (std::stable_sort's
+// temporary buffer): they are counted too, and handed back to the same release.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return CountedAllocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept { CountedRelease(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { CountedRelease(block); }
 
 namespace orvalen {
 namespace {
