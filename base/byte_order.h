@@ -24,6 +24,8 @@ inline void StoreU32(std::uint8_t* p, std::uint32_t v) {
   p[2] = static_cast<std::uint8_t>(v >> 16);
   p[3] = static_cast<std::uint8_t>(v >> 24);
 }
-inline void StoreI32(std::uint8_t* p, std::int32_t v) { StoreU32(p, static_cast<std::uint32_t>(v)); }
+inline void StoreI32(std::uint8_t* p, std::int32_t v) {
+  StoreU32(p, static_cast<std::uint32_t>(v));
+}
 
 }  // namespace orvalen

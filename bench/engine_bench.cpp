@@ -26,7 +26,8 @@ class SilentHost : public MessageHost {
 const std::string& BitmapWithColors(std::uint32_t colors) {
   static test::TempDir dir;
   static std::map<std::uint32_t, std::string> paths;
-  auto [it, added] = paths.try_emplace(colors, dir.File("colors" + std::to_string(colors) + ".bmp"));
+  auto [it, added] =
+      paths.try_emplace(colors, dir.File("colors" + std::to_string(colors) + ".bmp"));
   if (added) {
     test::BmpSpec spec;
     spec.width = kSide;
@@ -57,7 +58,8 @@ void Census(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kPixels);
   state.counters["ns_per_pixel"] = benchmark::Counter(
-      static_cast<double>(kPixels), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      static_cast<double>(kPixels),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(Census)->Arg(4)->Arg(254)->Unit(benchmark::kMillisecond)->UseRealTime();
 

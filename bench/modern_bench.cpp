@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "convert/icon_pictures.h"
 #include "base/byte_order.h"
+#include "convert/icon_pictures.h"
 #include "format/icon_file_writer.h"
 #include "format/png_reader.h"
 #include "format/png_writer.h"

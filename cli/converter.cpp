@@ -26,12 +26,8 @@ IconOptions OptionsFor(const Options& options, const Proposal& proposal) {
   result.bits = static_cast<std::uint32_t>(options.depth);
   result.fit = options.stretch.value_or(proposal.stretch) ? Fit::Stretch : Fit::Crop;
   switch (options.transparency) {
-    case Transparency::None:
-      result.transparency = orvalen::Transparency::Opaque();
-      break;
-    case Transparency::Auto:
-      result.transparency = orvalen::Transparency::FromCorner();
-      break;
+    case Transparency::None: result.transparency = orvalen::Transparency::Opaque(); break;
+    case Transparency::Auto: result.transparency = orvalen::Transparency::FromCorner(); break;
     case Transparency::Color:
       result.transparency = orvalen::Transparency::OfColor(TransparentColorOf(options));
       break;
@@ -87,15 +83,17 @@ int ConvertAll(const Options& options, MessageHost& host, std::ostream& out, Fil
     if (iconOptions.bits == 16) {
       host.ShowMessage(texts::kSixteenBitWarning, texts::kWarningCaption, MessageKind::Warning);
     }
-    if (RunConversionJob(iconOptions, members, builder, host, options.output) != JobResult::Converted) {
+    if (RunConversionJob(iconOptions, members, builder, host, options.output) !=
+        JobResult::Converted) {
       host.ShowMessage(texts::kConversionFailed, readable[i].path, MessageKind::Error);
       status = 1;
       continue;
     }
     ++images;
     if (!options.quiet) {
-      out << readable[i].path << (options.multi ? " -> image " + std::to_string(images) + " of " : " -> ")
-          << target << " (" << Describe(iconOptions) << ")\n";
+      out << readable[i].path
+          << (options.multi ? " -> image " + std::to_string(images) + " of " : " -> ") << target
+          << " (" << Describe(iconOptions) << ")\n";
     }
   }
   if (options.multi) {

@@ -5,8 +5,8 @@
 
 #include <ostream>
 
-#include "cli/options.h"
 #include "base/file_system.h"
+#include "cli/options.h"
 #include "convert/message_host.h"
 
 namespace orvalen::cli {

@@ -7,8 +7,9 @@ namespace orvalen::cli {
 namespace {
 
 void PrintImage(const IconImageReport& image, std::ostream& out) {
-  out << "  " << image.index + 1 << "  " << image.width << "x" << image.height << "  " << image.bitCount
-      << " bits  " << (image.kind == IconImageKind::Png ? "PNG" : "BMP") << "  " << image.bytes << " bytes";
+  out << "  " << image.index + 1 << "  " << image.width << "x" << image.height << "  "
+      << image.bitCount << " bits  " << (image.kind == IconImageKind::Png ? "PNG" : "BMP") << "  "
+      << image.bytes << " bytes";
   if (image.fault) {
     out << "  broken: " << DescribeIconFault(*image.fault);
     if (image.pngError) out << " (" << DescribePngError(*image.pngError) << ")";
@@ -18,7 +19,8 @@ void PrintImage(const IconImageReport& image, std::ostream& out) {
 
 }  // namespace
 
-int ListIcons(const std::vector<std::string>& paths, std::ostream& out, std::ostream& err, FileSystem& files) {
+int ListIcons(const std::vector<std::string>& paths, std::ostream& out, std::ostream& err,
+              FileSystem& files) {
   int status = 0;
   for (const std::string& path : paths) {
     const auto bytes = ReadWholeFile(files, path);

@@ -14,7 +14,8 @@ namespace {
 // Shows the engine's messages on standard error, one per line group: caption, then text.
 class StderrHost : public orvalen::MessageHost {
  public:
-  void ShowMessage(const std::string& text, const std::string& caption, orvalen::MessageKind) override {
+  void ShowMessage(const std::string& text, const std::string& caption,
+                   orvalen::MessageKind) override {
     std::cerr << caption << ": " << text << '\n';
   }
 };

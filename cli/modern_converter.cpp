@@ -18,7 +18,8 @@ namespace {
 
 // The sides: as the command line lists them, or proposed from the picture's size as the
 // classic road proposes (16 for 16x16, 32 for 32x32, else 48).
-std::vector<std::uint32_t> SidesFor(const Options& options, std::uint32_t width, std::uint32_t height) {
+std::vector<std::uint32_t> SidesFor(const Options& options, std::uint32_t width,
+                                    std::uint32_t height) {
   if (!options.sizes.empty()) return {options.sizes.begin(), options.sizes.end()};
   if (width == height && (width == 16 || width == 32)) return {width};
   return {48};
@@ -54,8 +55,8 @@ struct Converted {
 
 // A PNG picture's images; the reader's fault, said with the path as caption, when it
 // cannot be decoded.
-std::optional<Converted> ConvertPng(const Options& options, const std::string& path, MessageHost& host,
-                                    FileSystem& files) {
+std::optional<Converted> ConvertPng(const Options& options, const std::string& path,
+                                    MessageHost& host, FileSystem& files) {
   const auto bytes = ReadWholeFile(files, path);
   if (!bytes) {
     host.ShowMessage(texts::kReadFileError, path, MessageKind::Error);
@@ -63,19 +64,20 @@ std::optional<Converted> ConvertPng(const Options& options, const std::string& p
   }
   const auto structure = ReadPngStructure(*bytes);
   if (!structure) {
-    host.ShowMessage(std::string(texts::kReadFileError) + ": " + std::string(DescribePngError(structure.error())),
+    host.ShowMessage(std::string(texts::kReadFileError) + ": " +
+                         std::string(DescribePngError(structure.error())),
                      path, MessageKind::Error);
     return std::nullopt;
   }
   const PngHeader& header = structure->header;
   const ModernIconRecipe recipe = RecipeFor(options, header.width, header.height);
   ModernIconMaker maker(header.width, header.height, recipe);
-  const auto decoded = DecodePngRows(*bytes, [&](std::uint32_t y, std::span<const std::uint8_t> rgba) {
-    maker.AddRow(y, rgba);
-  });
+  const auto decoded = DecodePngRows(
+      *bytes, [&](std::uint32_t y, std::span<const std::uint8_t> rgba) { maker.AddRow(y, rgba); });
   if (!decoded) {
-    host.ShowMessage(std::string(texts::kReadFileError) + ": " + std::string(DescribePngError(decoded.error())),
-                     path, MessageKind::Error);
+    host.ShowMessage(
+        std::string(texts::kReadFileError) + ": " + std::string(DescribePngError(decoded.error())),
+        path, MessageKind::Error);
     return std::nullopt;
   }
   const auto pictures = maker.FinishPictures();
@@ -83,15 +85,19 @@ std::optional<Converted> ConvertPng(const Options& options, const std::string& p
 }
 
 // A bitmap's images; the bitmap reader has said why when it cannot be read.
-std::optional<Converted> ConvertBitmap(const Options& options, const std::string& path, CIconBuilder& builder) {
+std::optional<Converted> ConvertBitmap(const Options& options, const std::string& path,
+                                       CIconBuilder& builder) {
   const auto dib = builder.LoadBitmapFile(path);
   if (!dib) return std::nullopt;
   const BitmapInfoHeader h = dib->Header();
-  const auto width = static_cast<std::uint32_t>(h.biWidth < 0 ? -std::int64_t{h.biWidth} : h.biWidth);
-  const auto height = static_cast<std::uint32_t>(h.biHeight < 0 ? -std::int64_t{h.biHeight} : h.biHeight);
+  const auto width =
+      static_cast<std::uint32_t>(h.biWidth < 0 ? -std::int64_t{h.biWidth} : h.biWidth);
+  const auto height =
+      static_cast<std::uint32_t>(h.biHeight < 0 ? -std::int64_t{h.biHeight} : h.biHeight);
   const ModernIconRecipe recipe = RecipeFor(options, width, height);
   ModernIconMaker maker(width, height, recipe);
-  ReadDibRgbaRows(*dib, [&](std::uint32_t y, std::span<const std::uint8_t> rgba) { maker.AddRow(y, rgba); });
+  ReadDibRgbaRows(
+      *dib, [&](std::uint32_t y, std::span<const std::uint8_t> rgba) { maker.AddRow(y, rgba); });
   const auto pictures = maker.FinishPictures();
   return Converted{MakeModernBlocks(pictures, recipe.pngFrom), recipe.sides};
 }
@@ -103,8 +109,8 @@ std::string Describe(const Converted& c, const Options& options) {
 }
 
 // Writes the icon; the error box (`format` takes the writer's code) and false when that fails.
-bool Write(FileSystem& files, const std::string& path, const std::vector<IconBlock>& blocks, MessageHost& host,
-           const char* format) {
+bool Write(FileSystem& files, const std::string& path, const std::vector<IconBlock>& blocks,
+           MessageHost& host, const char* format) {
   const IconWriteStatus status = WriteIconBlocks(files, path, blocks);
   if (status == IconWriteStatus::Written) return true;
   char text[256];
@@ -123,7 +129,8 @@ bool IsPngFile(FileSystem& files, const std::string& path) {
   return got && *got == sizeof start && HasPngSignature(start);
 }
 
-int ConvertAllModern(const Options& options, MessageHost& host, std::ostream& out, FileSystem& files) {
+int ConvertAllModern(const Options& options, MessageHost& host, std::ostream& out,
+                     FileSystem& files) {
   CIconBuilder builder(host, files);
   int status = 0;
   std::vector<IconBlock> multiBlocks;
@@ -140,7 +147,9 @@ int ConvertAllModern(const Options& options, MessageHost& host, std::ostream& ou
     if (options.multi) {
       multiBlocks.insert(multiBlocks.end(), converted->blocks.begin(), converted->blocks.end());
       lastFolder = FolderOf(path);
-      if (!options.quiet) out << path << " -> " << converted->sides.size() << " image(s) (" << Describe(*converted, options) << ")\n";
+      if (!options.quiet)
+        out << path << " -> " << converted->sides.size() << " image(s) ("
+            << Describe(*converted, options) << ")\n";
       continue;
     }
     const std::string target = options.output.empty() ? SingleIconPath(path) : options.output;
@@ -149,12 +158,14 @@ int ConvertAllModern(const Options& options, MessageHost& host, std::ostream& ou
       status = 1;
       continue;
     }
-    if (!options.quiet) out << path << " -> " << target << " (" << Describe(*converted, options) << ")\n";
+    if (!options.quiet)
+      out << path << " -> " << target << " (" << Describe(*converted, options) << ")\n";
   }
   if (options.multi && anyConverted) {
     const std::string target = options.output.empty() ? MultiIconPath(lastFolder) : options.output;
     if (!Write(files, target, multiBlocks, host, texts::kWriteErrorLong)) return 1;
-    if (!options.quiet) out << "wrote " << target << " with " << multiBlocks.size() << " image(s)\n";
+    if (!options.quiet)
+      out << "wrote " << target << " with " << multiBlocks.size() << " image(s)\n";
   }
   return status;
 }

@@ -108,13 +108,16 @@ bool IsIconSize(const std::string& text, int& value) {
 
 // A comma-separated list of icon sizes, each once.
 std::string ParseSizes(const std::string& text, Options& o) {
-  const std::string error = "--size takes sizes from 16 20 24 32 40 48 64 72 96 128 256, "
-                            "comma-separated, not '" + text + "'";
+  const std::string error =
+      "--size takes sizes from 16 20 24 32 40 48 64 72 96 128 256, "
+      "comma-separated, not '" +
+      text + "'";
   std::vector<int> sizes;
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = text.find(',', start);
-    const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const std::string item =
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     int size = 0;
     if (!IsIconSize(item, size)) return error;
     if (std::find(sizes.begin(), sizes.end(), size) != sizes.end()) {
@@ -142,18 +145,25 @@ std::string ParseFit(const std::string& text, Options& o) {
 }
 
 std::string ParseFilter(const std::string& text, Options& o) {
-  if (text == "nearest") o.filter = ResizeFilter::Nearest;
-  else if (text == "box") o.filter = ResizeFilter::Box;
-  else if (text == "lanczos") o.filter = ResizeFilter::Lanczos;
-  else return "--filter takes nearest, box or lanczos, not '" + text + "'";
+  if (text == "nearest")
+    o.filter = ResizeFilter::Nearest;
+  else if (text == "box")
+    o.filter = ResizeFilter::Box;
+  else if (text == "lanczos")
+    o.filter = ResizeFilter::Lanczos;
+  else
+    return "--filter takes nearest, box or lanczos, not '" + text + "'";
   return {};
 }
 
 std::string ParsePngFrom(const std::string& text, Options& o) {
   int size = 0;
-  if (text == "never") o.pngFrom = 0;
-  else if (IsIconSize(text, size)) o.pngFrom = size;
-  else return "--png-from takes a size from 16 20 24 32 40 48 64 72 96 128 256, or never";
+  if (text == "never")
+    o.pngFrom = 0;
+  else if (IsIconSize(text, size))
+    o.pngFrom = size;
+  else
+    return "--png-from takes a size from 16 20 24 32 40 48 64 72 96 128 256, or never";
   return {};
 }
 
@@ -172,7 +182,8 @@ std::string ApplyPreset(const std::string& text, Options& o) {
   o.filter = ResizeFilter::Nearest;
   o.pngFrom.reset();
   if (windows || favicon) {
-    o.sizes = windows ? std::vector<int>{256, 64, 48, 40, 32, 24, 20, 16} : std::vector<int>{48, 32, 16};
+    o.sizes =
+        windows ? std::vector<int>{256, 64, 48, 40, 32, 24, 20, 16} : std::vector<int>{48, 32, 16};
     o.size = o.sizes.front();
     o.depth = 32;
     o.depthGiven = true;
@@ -185,8 +196,10 @@ std::string ApplyPreset(const std::string& text, Options& o) {
 }  // namespace
 
 bool WantsModernIcons(const Options& o) {
-  const bool classicSize = o.sizes.size() <= 1 && (!o.size || *o.size == 16 || *o.size == 32 || *o.size == 48);
-  return !classicSize || o.depth == 32 || o.pad || o.filter != ResizeFilter::Nearest || o.pngFrom.has_value();
+  const bool classicSize =
+      o.sizes.size() <= 1 && (!o.size || *o.size == 16 || *o.size == 32 || *o.size == 48);
+  return !classicSize || o.depth == 32 || o.pad || o.filter != ResizeFilter::Nearest ||
+         o.pngFrom.has_value();
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -221,7 +234,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (name == "-s" || name == "--size") {
       if (takeValue()) r.error = ParseSizes(value, o);
     } else if (name == "-d" || name == "--depth") {
-      if (takeValue() && !ParseChoice(value, {4, 8, 16, 24, 32}, o.depth)) r.error = "--depth takes 4, 8, 16, 24 or 32";
+      if (takeValue() && !ParseChoice(value, {4, 8, 16, 24, 32}, o.depth))
+        r.error = "--depth takes 4, 8, 16, 24 or 32";
       o.depthGiven = true;
     } else if (name == "--stretch" || name == "--no-stretch") {
       o.stretch = name == "--stretch";
@@ -255,14 +269,17 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       r.error = "unknown option '" + a + "'";
     }
     if (hasValue && r.error.empty() &&
-        (name == "--stretch" || name == "--no-stretch" || name == "--no-transparent" || name == "--multi" ||
-         name == "--list" || name == "--quiet" || name == "--help" || name == "--version")) {
+        (name == "--stretch" || name == "--no-stretch" || name == "--no-transparent" ||
+         name == "--multi" || name == "--list" || name == "--quiet" || name == "--help" ||
+         name == "--version")) {
       r.error = name + " takes no value";
     }
   }
   if (r.error.empty() && !o.help && !o.version) {
-    if (o.bitmaps.empty()) r.error = o.list ? "no icon given" : "no bitmap given";
-    else if (!o.output.empty() && !o.multi && o.bitmaps.size() > 1) r.error = "--output names one icon: give one bitmap, or --multi";
+    if (o.bitmaps.empty())
+      r.error = o.list ? "no icon given" : "no bitmap given";
+    else if (!o.output.empty() && !o.multi && o.bitmaps.size() > 1)
+      r.error = "--output names one icon: give one bitmap, or --multi";
   }
   return r;
 }

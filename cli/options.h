@@ -13,14 +13,14 @@ namespace orvalen::cli {
 enum class Transparency { Auto, None, Color };
 
 struct Options {
-  std::optional<int> size;       // the first of `sizes`; proposed from each bitmap when absent
-  std::vector<int> sizes;        // every size of --size, in the order given
-  int depth = 8;                 // 4, 8, 16, 24 or 32
-  bool depthGiven = false;       // --depth or a preset named the depth
-  std::optional<bool> stretch;   // as proposed when absent; --fit stretch|crop set it too
-  bool pad = false;              // --fit pad
+  std::optional<int> size;      // the first of `sizes`; proposed from each bitmap when absent
+  std::vector<int> sizes;       // every size of --size, in the order given
+  int depth = 8;                // 4, 8, 16, 24 or 32
+  bool depthGiven = false;      // --depth or a preset named the depth
+  std::optional<bool> stretch;  // as proposed when absent; --fit stretch|crop set it too
+  bool pad = false;             // --fit pad
   ResizeFilter filter = ResizeFilter::Nearest;
-  std::optional<int> pngFrom;    // --png-from SIZE; 0 for never; absent: 256
+  std::optional<int> pngFrom;  // --png-from SIZE; 0 for never; absent: 256
   bool pngFromGiven = false;
   Transparency transparency = Transparency::Auto;
   std::string red, green, blue;  // the colour's decimal texts, with Transparency::Color

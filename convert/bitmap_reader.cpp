@@ -7,11 +7,11 @@
 #include <new>
 
 #include "base/byte_order.h"
-#include "format/color_masks.h"
 #include "convert/icon_builder.h"
 #include "convert/texts.h"
 #include "convert/twin_reader.h"
 #include "format/bmp_header.h"
+#include "format/color_masks.h"
 #include "raster/pixel_sample.h"
 
 namespace orvalen {
@@ -77,7 +77,6 @@ bool ReadExactly(ReadableFile& file, void* buffer, std::size_t count) {
   return got && *got == count;
 }
 
-
 // Turns rows stored top row first into rows stored bottom row first.
 void ReverseRows(std::uint8_t* rows, std::uint64_t stride, std::uint64_t count) {
   for (std::uint64_t top = 0, bottom = count; top + 1 < bottom; ++top, --bottom) {
@@ -137,7 +136,8 @@ ReadError ReadLayout(ReadableFile& file, Layout& l) {
   // Refuse a header that announces more than the file holds before allocating for it.
   l.rowsStart = l.offBits != 0 ? l.offBits : headersEnd + l.tableBytes;
   const std::uint64_t fileSize = file.Size();
-  if (headersEnd + l.tableBytes > fileSize || l.pixelBytes > fileSize || l.rowsStart > fileSize - l.pixelBytes) {
+  if (headersEnd + l.tableBytes > fileSize || l.pixelBytes > fileSize ||
+      l.rowsStart > fileSize - l.pixelBytes) {
     return ReadError::Read;
   }
   return ReadError::None;
@@ -193,7 +193,8 @@ ReadError ReadBitmap(ReadableFile& file, std::unique_ptr<PackedDib>& result) {
   if (!IsConvertible(l)) return ReadError::NotBitmap;
   std::uint8_t* rows = block.data() + kInfoHeaderSize + l.tableBytes;
   if (l.header.biHeight < 0) ReverseRows(rows, l.stride, l.rowCount);
-  if (l.masks) MakeRowsPlain(rows, l.rowCount, l.stride, l.header.biWidth, l.header.biBitCount, *l.masks);
+  if (l.masks)
+    MakeRowsPlain(rows, l.rowCount, l.stride, l.header.biWidth, l.header.biBitCount, *l.masks);
   WriteInfoHeader(block.data(), StoredHeader(l));
   result = std::make_unique<PackedDib>(std::move(block));
   return ReadError::None;
@@ -217,20 +218,25 @@ ReadError ReadPixels(ReadableFile& file, const CIconBuilder::PixelSelector& sele
   if (!IsConvertible(l)) return ReadError::NotBitmap;
   const BitmapInfoHeader stored = StoredHeader(l);
   const CIconBuilder::PixelSelection picked = select(stored.biWidth, stored.biHeight);
-  const auto outside = [](std::int32_t position, std::int64_t length) { return position < 0 || position >= length; };
-  if (std::any_of(picked.rows.begin(), picked.rows.end(), [&](std::int32_t r) { return outside(r, stored.biHeight); }) ||
+  const auto outside = [](std::int32_t position, std::int64_t length) {
+    return position < 0 || position >= length;
+  };
+  if (std::any_of(picked.rows.begin(), picked.rows.end(),
+                  [&](std::int32_t r) { return outside(r, stored.biHeight); }) ||
       std::any_of(picked.columns.begin(), picked.columns.end(),
                   [&](std::int32_t c) { return outside(c, stored.biWidth); })) {
     return ReadError::Read;  // a selection outside the picture: nothing to read it from
   }
   constexpr std::size_t kMaxSide = std::numeric_limits<std::int32_t>::max();
-  if (picked.rows.size() > kMaxSide || picked.columns.size() > kMaxSide) return ReadError::Allocation;
+  if (picked.rows.size() > kMaxSide || picked.columns.size() > kMaxSide)
+    return ReadError::Allocation;
 
   BitmapInfoHeader part = stored;
   part.biWidth = static_cast<std::int32_t>(picked.columns.size());
   part.biHeight = static_cast<std::int32_t>(picked.rows.size());
   const std::uint64_t partStride = static_cast<std::uint64_t>(RowStride(part));
-  const std::uint64_t blockSize = kInfoHeaderSize + l.tableBytes + partStride * picked.rows.size();  // < 2^63
+  const std::uint64_t blockSize =
+      kInfoHeaderSize + l.tableBytes + partStride * picked.rows.size();  // < 2^63
   if (blockSize > std::numeric_limits<std::uint32_t>::max()) return ReadError::Allocation;
   std::vector<std::uint8_t> block;
   block.reserve(static_cast<std::size_t>(blockSize));
@@ -247,17 +253,20 @@ ReadError ReadPixels(ReadableFile& file, const CIconBuilder::PixelSelector& sele
   for (std::size_t y = 0; y < picked.rows.size(); ++y) {
     const auto r = static_cast<std::uint64_t>(picked.rows[y]);
     const std::uint64_t storedIndex = l.header.biHeight < 0 ? r : l.rowCount - 1 - r;
-    if (!file.Seek(l.rowsStart + storedIndex * l.stride) || !ReadExactly(file, row.data(), row.size())) {
+    if (!file.Seek(l.rowsStart + storedIndex * l.stride) ||
+        !ReadExactly(file, row.data(), row.size())) {
       return ReadError::Read;
     }
-    std::uint8_t* out = block.data() + kInfoHeaderSize + l.tableBytes + partStride * (picked.rows.size() - 1 - y);
+    std::uint8_t* out =
+        block.data() + kInfoHeaderSize + l.tableBytes + partStride * (picked.rows.size() - 1 - y);
     DispatchDepth(l.header.biBitCount, [&](auto depth) {
       constexpr unsigned kBits = decltype(depth)::value;
       for (std::size_t x = 0; x < picked.columns.size(); ++x) {
         CopyStoredPixel<kBits>(row.data(), static_cast<std::size_t>(picked.columns[x]), out, x);
       }
     });
-    if (l.masks) MakeRowsPlain(out, 1, partStride, picked.columns.size(), l.header.biBitCount, *l.masks);
+    if (l.masks)
+      MakeRowsPlain(out, 1, partStride, picked.columns.size(), l.header.biBitCount, *l.masks);
   }
   result = std::make_unique<PackedDib>(std::move(block));
   return ReadError::None;
@@ -299,7 +308,8 @@ std::unique_ptr<PackedDib> CIconBuilder::LoadBitmapFile(const std::string& path)
   return dib;
 }
 
-std::unique_ptr<PackedDib> CIconBuilder::LoadBitmapPixels(const std::string& path, const PixelSelector& select) {
+std::unique_ptr<PackedDib> CIconBuilder::LoadBitmapPixels(const std::string& path,
+                                                          const PixelSelector& select) {
   std::unique_ptr<PackedDib> dib;
   if (!ReadFileAt(m_files, m_host, path, [&](ReadableFile& file) {
         return ReadEither(

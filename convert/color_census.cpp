@@ -27,9 +27,9 @@ constexpr std::uint16_t kFirstFreeEntry = 2;
 // Where the pixels of the rows lie, as the census reads them.
 struct RowLayout {
   std::uint16_t bits = 0;
-  std::size_t width = 0;          // 0 when the header's width is not positive
-  std::uint64_t rowSize = 0;      // bytes from one stored row to the next
-  std::uint64_t pixelBytes = 0;   // bytes the pixels of one row occupy
+  std::size_t width = 0;                // 0 when the header's width is not positive
+  std::uint64_t rowSize = 0;            // bytes from one stored row to the next
+  std::uint64_t pixelBytes = 0;         // bytes the pixels of one row occupy
   std::span<const std::uint8_t> table;  // the colour-table entries the header block holds
 };
 
@@ -41,9 +41,11 @@ RowLayout LayoutOf(std::span<const std::uint8_t> headerBlock) {
   const std::uint64_t rows = static_cast<std::uint64_t>(std::abs(std::int64_t{h.biHeight}));
   l.rowSize = rows != 0 ? h.biSizeImage / rows : 0;
   const std::int64_t stride = RowStride(h);
-  if (stride > 0 && l.rowSize < static_cast<std::uint64_t>(stride)) l.rowSize = static_cast<std::uint64_t>(stride);
+  if (stride > 0 && l.rowSize < static_cast<std::uint64_t>(stride))
+    l.rowSize = static_cast<std::uint64_t>(stride);
   l.pixelBytes = IsSurfaceDepth(l.bits) ? PixelBytes(l.bits, l.width) : 0;
-  const std::size_t entries = std::min<std::size_t>(ColorCount(h), (headerBlock.size() - kInfoHeaderSize) / 4);
+  const std::size_t entries =
+      std::min<std::size_t>(ColorCount(h), (headerBlock.size() - kInfoHeaderSize) / 4);
   l.table = headerBlock.subspan(kInfoHeaderSize, 4 * entries);
   return l;
 }
@@ -81,7 +83,8 @@ class ListedColors {
   ListedColors(std::span<const std::uint32_t> table, std::uint16_t counter)
       : m_words(static_cast<std::uint64_t*>(std::calloc(kWords, sizeof(std::uint64_t)))) {
     if (!m_words) throw std::bad_alloc();
-    for (std::size_t i = 0; i < std::min<std::size_t>(counter, table.size()); ++i) Add(table[i] & kColorBits);
+    for (std::size_t i = 0; i < std::min<std::size_t>(counter, table.size()); ++i)
+      Add(table[i] & kColorBits);
   }
   bool Contains(std::uint32_t key) const { return (m_words[key / 64] >> (key % 64)) & 1u; }
   void Add(std::uint32_t key) { m_words[key / 64] |= std::uint64_t{1} << (key % 64); }
@@ -172,7 +175,8 @@ int CollectTwin(ReadableFile& file, std::span<std::uint32_t> table, CensusScan s
   if (!rows) return kCensusUnreadable;
   std::vector<std::uint8_t> headerBlock(kInfoHeaderSize + rows->TwinTable().size());
   WriteInfoHeader(headerBlock.data(), rows->Format().Twin());
-  std::copy(rows->TwinTable().begin(), rows->TwinTable().end(), headerBlock.begin() + kInfoHeaderSize);
+  std::copy(rows->TwinTable().begin(), rows->TwinTable().end(),
+            headerBlock.begin() + kInfoHeaderSize);
   const RowLayout whole = LayoutOf(headerBlock);
   std::uint16_t counter = kFirstFreeEntry;
   if (whole.width == 0 || rows->Header().Rows() == 0) return counter;
@@ -236,19 +240,21 @@ int Collect(ReadableFile& file, std::span<std::uint32_t> table, CensusScan scan)
   // read, so no header can make the buffer larger than the file.
   const std::uint32_t offBits = LoadU32(headers.data() + 10);
   const std::uint64_t rowsOffset = offBits != 0 ? offBits : headersEnd + tableBytes;
-  const std::uint64_t available =
-      std::min(rowsOffset <= file.Size() ? file.Size() - rowsOffset : 0, SaturatingProduct(rowCount, l.rowSize));
+  const std::uint64_t available = std::min(rowsOffset <= file.Size() ? file.Size() - rowsOffset : 0,
+                                           SaturatingProduct(rowCount, l.rowSize));
   const std::uint64_t rowsInFile = std::min(RowsHeld(available, l), rowCount);
   if (rowsInFile == 0) return kCensusUnreadable;
   if (!file.Seek(rowsOffset)) return kCensusUnreadable;
 
   table = Limited(table);
   ListedColors listed(table, counter);
-  const std::uint64_t chunkRows = std::clamp<std::uint64_t>(kChunkBytes / std::max<std::uint64_t>(l.rowSize, 1), 1, kChunkRows);
+  const std::uint64_t chunkRows =
+      std::clamp<std::uint64_t>(kChunkBytes / std::max<std::uint64_t>(l.rowSize, 1), 1, kChunkRows);
   std::vector<std::uint8_t> chunk(std::min(SaturatingProduct(chunkRows, l.rowSize), available));
   for (std::uint64_t first = 0; first < rowsInFile; first += chunkRows) {
     const std::uint64_t rows = std::min(chunkRows, rowsInFile - first);
-    const std::uint64_t want = std::min(SaturatingProduct(rows, l.rowSize), available - first * l.rowSize);
+    const std::uint64_t want =
+        std::min(SaturatingProduct(rows, l.rowSize), available - first * l.rowSize);
     const std::optional<std::size_t> got = file.Read(chunk.data(), want);
     if (!got) return kCensusUnreadable;
     const std::uint64_t held = std::min(rows, RowsHeld(*got, l));
@@ -288,9 +294,8 @@ int CColorCensus::ScanRows(std::span<const std::uint8_t> headerBlock,
   }
 }
 
-std::uint32_t CColorCensus::PixelColor(std::span<const std::uint8_t> headerBlock,
-                                       std::uint32_t row, std::int32_t column,
-                                       std::span<const std::uint8_t> rows) {
+std::uint32_t CColorCensus::PixelColor(std::span<const std::uint8_t> headerBlock, std::uint32_t row,
+                                       std::int32_t column, std::span<const std::uint8_t> rows) {
   if (headerBlock.size() < kInfoHeaderSize || column < 0) return 0;
   const RowLayout l = LayoutOf(headerBlock);
   const auto x = static_cast<std::size_t>(column);

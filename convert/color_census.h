@@ -18,12 +18,12 @@ enum class CensusScan { Whole, UntilFull };
 
 // What CollectColors returns when it does not return a count of 2 or more.
 enum CensusResult : int {
-  kCensusCannotOpen = 0,    // the file cannot be opened
-  kCensusCompressed = -1,   // a 40-byte header's colour masks describe no usable layout
-  kCensusTableFull = -2,    // one more new colour met while the table was full
-  kCensusNoMemory = -3,     // a buffer could not be allocated
-  kCensusUnreadable = -4,   // the headers or the pixel rows are cut short, or the rows
-                            // cannot hold their pixels, or the bitmap is not one we read
+  kCensusCannotOpen = 0,   // the file cannot be opened
+  kCensusCompressed = -1,  // a 40-byte header's colour masks describe no usable layout
+  kCensusTableFull = -2,   // one more new colour met while the table was full
+  kCensusNoMemory = -3,    // a buffer could not be allocated
+  kCensusUnreadable = -4,  // the headers or the pixel rows are cut short, or the rows
+                           // cannot hold their pixels, or the bitmap is not one we read
 };
 
 // Table entries are 32-bit values in RGBQUAD byte order (blue in the low byte, the fourth
@@ -53,9 +53,9 @@ class CColorCensus {
   // rows that `rows` does not hold are not scanned. `counter` is the number of entries in
   // use, read and updated. Returns kCensusCompressed, kCensusTableFull, kCensusUnreadable
   // for a header block shorter than 40 bytes, or else the updated counter.
-  static int ScanRows(std::span<const std::uint8_t> headerBlock,
-                      std::span<const std::uint8_t> rows, std::uint32_t rowCount,
-                      std::span<std::uint32_t> table, std::uint16_t& counter);
+  static int ScanRows(std::span<const std::uint8_t> headerBlock, std::span<const std::uint8_t> rows,
+                      std::uint32_t rowCount, std::span<std::uint32_t> table,
+                      std::uint16_t& counter);
 
   // The colour of one pixel in RGBQUAD byte order: a palettized pixel gives its table
   // entry whole (0 for an index beyond the table), a 16-bit pixel its five-bit channels

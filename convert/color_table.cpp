@@ -22,7 +22,8 @@ constexpr std::uint32_t kWhite = 0x00FFFFFF;
 std::span<const std::uint8_t> SourceTable(const PackedDib& source) {
   if (source.Size() < kInfoHeaderSize) return {};
   const std::size_t held = (source.Size() - kInfoHeaderSize) / 4 * 4;
-  return std::span(source.ColorTable(), std::min<std::size_t>(ColorTableBytes(source.Header()), held));
+  return std::span(source.ColorTable(),
+                   std::min<std::size_t>(ColorTableBytes(source.Header()), held));
 }
 
 // Copies up to `count` whole entries of `from` to `to`; the entries `from` lacks stay as
@@ -39,7 +40,8 @@ void StoreEntry(std::uint8_t* table, std::size_t index, std::uint32_t color) {
 
 int CIconBuilder::BuildColorTable(std::uint8_t* scratchBlock, const PackedDib& source) {
   const std::uint16_t targetBits = ReadInfoHeader(scratchBlock).biBitCount;
-  const std::uint16_t sourceBits = source.Size() >= kInfoHeaderSize ? source.Header().biBitCount : 0;
+  const std::uint16_t sourceBits =
+      source.Size() >= kInfoHeaderSize ? source.Header().biBitCount : 0;
   std::uint8_t* table = scratchBlock + kInfoHeaderSize;
   switch (targetBits) {
     case 1:
@@ -56,7 +58,8 @@ int CIconBuilder::BuildColorTable(std::uint8_t* scratchBlock, const PackedDib& s
       break;
     case 8:
       if (sourceBits == 8) {
-        CopyEntries(SourceTable(source), kTableEntries - kReservedEntries, table + 4 * kReservedEntries);
+        CopyEntries(SourceTable(source), kTableEntries - kReservedEntries,
+                    table + 4 * kReservedEntries);
       } else {
         // The bitmap's own colours in the order the census meets them. It compares each
         // colour with the reserved entries too, so black and RGB(1, 1, 1) are not listed
@@ -64,13 +67,13 @@ int CIconBuilder::BuildColorTable(std::uint8_t* scratchBlock, const PackedDib& s
         std::array<std::uint32_t, kTableEntries> colors{kBlack, kNearBlack};
         // The table is all we take from the census, so it may stop once the table is full.
         CColorCensus::CollectColors(m_files, m_sourcePath, colors, CensusScan::UntilFull);
-        for (std::size_t i = kReservedEntries; i < colors.size(); ++i) StoreEntry(table, i, colors[i]);
+        for (std::size_t i = kReservedEntries; i < colors.size(); ++i)
+          StoreEntry(table, i, colors[i]);
       }
       StoreEntry(table, 0, kBlack);
       StoreEntry(table, 1, kNearBlack);
       break;
-    default:
-      break;  // 16, 24 and 32 bits have no table
+    default: break;  // 16, 24 and 32 bits have no table
   }
   return 1;
 }

@@ -64,7 +64,8 @@ std::string MultiIconPath(const std::string& folder) {
 }
 
 JobResult RunConversionJob(const IconOptions& options, ConversionJobMembers& members,
-                           CIconBuilder& builder, MessageHost& host, const std::string& outputPath) {
+                           CIconBuilder& builder, MessageHost& host,
+                           const std::string& outputPath) {
   IconSet& set = *members.m_iconSet;
   members.m_writeResult = -1;
   const bool multi = members.m_multiResource;
@@ -86,15 +87,18 @@ JobResult RunConversionJob(const IconOptions& options, ConversionJobMembers& mem
 
   const Transparency& transparency = options.transparency;
   if (transparency.kind != Transparency::Kind::None) {
-    const std::uint32_t color = transparency.kind == Transparency::Kind::Color ? transparency.color : 0;
+    const std::uint32_t color =
+        transparency.kind == Transparency::Kind::Color ? transparency.color : 0;
     builder.ApplyTransparency(image, 0, 0, color);
   }
 
   if (!multi) {
-    const int result = builder.WriteIconFile(set, outputPath.empty() ? SingleIconPath(members.m_path) : outputPath);
+    const int result = builder.WriteIconFile(
+        set, outputPath.empty() ? SingleIconPath(members.m_path) : outputPath);
     members.m_writeResult = result;
     if (result == kWriteSucceeded) return JobResult::Converted;
-    host.ShowMessage(Formatted(texts::kWriteErrorShort, result), texts::kErrorCaption, MessageKind::Error);
+    host.ShowMessage(Formatted(texts::kWriteErrorShort, result), texts::kErrorCaption,
+                     MessageKind::Error);
     return JobResult::Stopped;
   }
 
@@ -109,11 +113,13 @@ int WriteUnwrittenImages(ConversionJobMembers& members, CIconBuilder& builder, M
                          const std::string& outputPath) {
   if (!members.m_imagesUnwritten) return -1;
   members.m_imagesUnwritten = false;
-  const std::string path = outputPath.empty() ? MultiIconPath(members.m_lastConvertedFolder) : outputPath;
+  const std::string path =
+      outputPath.empty() ? MultiIconPath(members.m_lastConvertedFolder) : outputPath;
   const int result = builder.WriteIconFile(ConvertedImages(*members.m_iconSet), path);
   members.m_writeResult = result;
   if (result != kWriteSucceeded) {
-    host.ShowMessage(Formatted(texts::kWriteErrorLong, result), texts::kErrorCaption, MessageKind::Error);
+    host.ShowMessage(Formatted(texts::kWriteErrorLong, result), texts::kErrorCaption,
+                     MessageKind::Error);
   }
   return result;
 }

@@ -16,10 +16,10 @@ namespace orvalen {
 // The batch a job belongs to, and what it leaves for the jobs after it. The options dialog
 // keeps one for its whole batch, the command-line converter one per command line.
 struct ConversionJobMembers {
-  std::string m_path;          // the bitmap; cut to its folder in multi-image mode
-  int m_imageIndex = 0;        // slot of the icon set this job fills
-  int m_imageCount = 1;        // images of the multi-image file
-  bool m_isLast = false;       // the last bitmap of a multi-image batch
+  std::string m_path;     // the bitmap; cut to its folder in multi-image mode
+  int m_imageIndex = 0;   // slot of the icon set this job fills
+  int m_imageCount = 1;   // images of the multi-image file
+  bool m_isLast = false;  // the last bitmap of a multi-image batch
   bool m_multiResource = false;
   IconSet* m_iconSet = nullptr;  // the batch's set; not owned
   int m_writeResult = -1;        // the latest job's or batch end's write result; -1: none

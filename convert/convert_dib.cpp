@@ -20,9 +20,11 @@ std::optional<SurfaceFormat> SourceFormat(const PackedDib& source) {
   if (source.Size() < kInfoHeaderSize) return std::nullopt;
   const BitmapInfoHeader h = source.Header();
   if (h.biSize != kInfoHeaderSize || h.biCompression != 0 || h.biPlanes != 1) return std::nullopt;
-  const std::optional<SurfaceFormat> format = SurfaceFormat::Of(h.biWidth, h.biHeight, h.biBitCount);
+  const std::optional<SurfaceFormat> format =
+      SurfaceFormat::Of(h.biWidth, h.biHeight, h.biBitCount);
   const std::size_t rowsAt = kInfoHeaderSize + ColorTableBytes(h);
-  if (!format || rowsAt > source.Size() || format->BitsSize() > source.Size() - rowsAt) return std::nullopt;
+  if (!format || rowsAt > source.Size() || format->BitsSize() > source.Size() - rowsAt)
+    return std::nullopt;
   return format;
 }
 
@@ -48,7 +50,8 @@ std::unique_ptr<PackedDib> CIconBuilder::ConvertDib(const PackedDib& source, std
 
     const Palette sourcePalette =
         sourceFormat->IsPalettized()
-            ? Palette(std::span(source.ColorTable(), ColorTableBytes(source.Header())), std::size_t{1} << sourceFormat->bitCount)
+            ? Palette(std::span(source.ColorTable(), ColorTableBytes(source.Header())),
+                      std::size_t{1} << sourceFormat->bitCount)
             : Palette();
     const SurfaceView sourceView(*sourceFormat, PixelRows(source), sourcePalette);
     Surface target(*targetFormat, std::span(scratch.data() + kInfoHeaderSize, targetTableBytes));
@@ -63,7 +66,8 @@ std::unique_ptr<PackedDib> CIconBuilder::ConvertDib(const PackedDib& source, std
 
     std::vector<std::uint8_t> block(kInfoHeaderSize + targetTableBytes + target.Bits().size());
     std::copy_n(scratch.begin(), kInfoHeaderSize + targetTableBytes, block.begin());
-    std::copy(target.Bits().begin(), target.Bits().end(), block.begin() + kInfoHeaderSize + targetTableBytes);
+    std::copy(target.Bits().begin(), target.Bits().end(),
+              block.begin() + kInfoHeaderSize + targetTableBytes);
     return std::make_unique<PackedDib>(std::move(block));
   } catch (const std::bad_alloc&) {
     return nullptr;

@@ -12,14 +12,15 @@
 namespace orvalen {
 
 int CIconBuilder::FillImage(IconImage& image, const PackedDib* dib, int stretch) {
-  constexpr std::uint32_t kMaxSide = std::numeric_limits<std::int32_t>::max() / 2;  // biHeight holds 2 x height
+  constexpr std::uint32_t kMaxSide =
+      std::numeric_limits<std::int32_t>::max() / 2;  // biHeight holds 2 x height
   if (dib == nullptr || image.width > kMaxSide || image.height > kMaxSide ||
       image.bitCount > std::numeric_limits<std::uint16_t>::max()) {
     return 0;
   }
-  const std::unique_ptr<PackedDib> converted =
-      ConvertDib(*dib, static_cast<std::int32_t>(image.width), static_cast<std::int32_t>(image.height),
-                 static_cast<std::uint16_t>(image.bitCount), stretch);
+  const std::unique_ptr<PackedDib> converted = ConvertDib(
+      *dib, static_cast<std::int32_t>(image.width), static_cast<std::int32_t>(image.height),
+      static_cast<std::uint16_t>(image.bitCount), stretch);
   if (!converted) return 0;
 
   BitmapInfoHeader header = converted->Header();
@@ -55,18 +56,22 @@ int CIconBuilder::LoadAndFill(const std::string& path, IconImage& image, int str
     if (stretch != 0 && (width != sourceWidth || height != sourceHeight)) {
       return PixelSelection{CentreSamples(sourceHeight, height), CentreSamples(sourceWidth, width)};
     }
-    PixelSelection first{std::vector<std::int32_t>(static_cast<std::size_t>(std::max(0, std::min(height, sourceHeight)))),
-                         std::vector<std::int32_t>(static_cast<std::size_t>(std::max(0, std::min(width, sourceWidth))))};
+    PixelSelection first{std::vector<std::int32_t>(
+                             static_cast<std::size_t>(std::max(0, std::min(height, sourceHeight)))),
+                         std::vector<std::int32_t>(
+                             static_cast<std::size_t>(std::max(0, std::min(width, sourceWidth))))};
     std::iota(first.rows.begin(), first.rows.end(), 0);
     std::iota(first.columns.begin(), first.columns.end(), 0);
     return first;
   };
   // An image that no surface can hold is refused by FillImage whatever it is given.
-  const bool sampled = SurfaceFormat::Of(static_cast<std::int32_t>(std::min<std::uint32_t>(image.width, INT32_MAX)),
-                                         static_cast<std::int32_t>(std::min<std::uint32_t>(image.height, INT32_MAX)),
-                                         static_cast<std::uint16_t>(std::min<std::uint32_t>(image.bitCount, 0xFFFF)))
-                           .has_value();
-  const std::unique_ptr<PackedDib> dib = sampled ? LoadBitmapPixels(path, taken) : LoadBitmapFile(path);
+  const bool sampled =
+      SurfaceFormat::Of(static_cast<std::int32_t>(std::min<std::uint32_t>(image.width, INT32_MAX)),
+                        static_cast<std::int32_t>(std::min<std::uint32_t>(image.height, INT32_MAX)),
+                        static_cast<std::uint16_t>(std::min<std::uint32_t>(image.bitCount, 0xFFFF)))
+          .has_value();
+  const std::unique_ptr<PackedDib> dib =
+      sampled ? LoadBitmapPixels(path, taken) : LoadBitmapFile(path);
   const int result = dib ? FillImage(image, dib.get(), stretch) : 0;
   m_lastDib = nullptr;  // whatever it pointed to is released by now or was never ours
   return result;

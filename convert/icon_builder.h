@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/file_system.h"
-#include "format/icon_image.h"
 #include "convert/message_host.h"
+#include "format/icon_image.h"
 #include "format/packed_dib.h"
 
 namespace orvalen {
@@ -64,8 +64,7 @@ class CIconBuilder {
   int BuildColorTable(std::uint8_t* scratchBlock, const PackedDib& source);
   // Converts a DIB to the given size and depth, copied or stretched. Null on failure.
   std::unique_ptr<PackedDib> ConvertDib(const PackedDib& source, std::int32_t width,
-                                        std::int32_t height, std::uint16_t bitCount,
-                                        int stretch);
+                                        std::int32_t height, std::uint16_t bitCount, int stretch);
   // Puts a converted picture into a prepared image and clears its AND bits. 1 or 0.
   int FillImage(IconImage& image, const PackedDib* dib, int stretch);
   // Reads the bitmap at `path` and fills the image from it. 1 or 0.

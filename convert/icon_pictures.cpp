@@ -39,8 +39,7 @@ Placement PlaceInSquare(std::uint32_t sourceWidth, std::uint32_t sourceHeight, s
                         FitMode fit) {
   const std::uint64_t w = sourceWidth, h = sourceHeight, s = side;
   switch (fit) {
-    case FitMode::Crop:
-      return {0, 0, std::min(sourceWidth, side), std::min(sourceHeight, side)};
+    case FitMode::Crop: return {0, 0, std::min(sourceWidth, side), std::min(sourceHeight, side)};
     case FitMode::Pad:
       if (w >= h) {
         const auto height =
@@ -51,8 +50,7 @@ Placement PlaceInSquare(std::uint32_t sourceWidth, std::uint32_t sourceHeight, s
             static_cast<std::uint32_t>(std::max<std::uint64_t>(1, (2 * s * w + h) / (2 * h)));
         return {(side - width) / 2, 0, width, side};
       }
-    case FitMode::Stretch:
-      break;
+    case FitMode::Stretch: break;
   }
   return {0, 0, side, side};
 }

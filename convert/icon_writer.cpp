@@ -24,7 +24,8 @@ bool WriteWord(WritableFile& file, std::uint16_t value) {
 
 void BuildDirectoryEntry(const IconImage& image, std::uint32_t offset, std::uint8_t* entry) {
   const BitmapInfoHeader header = ReadInfoHeader(image.header());
-  const std::uint32_t bitsPerPixel = static_cast<std::uint32_t>(header.biPlanes) * header.biBitCount;
+  const std::uint32_t bitsPerPixel =
+      static_cast<std::uint32_t>(header.biPlanes) * header.biBitCount;
   entry[0] = static_cast<std::uint8_t>(image.width);
   entry[1] = static_cast<std::uint8_t>(image.height);
   entry[2] = bitsPerPixel < 8 ? static_cast<std::uint8_t>(1u << bitsPerPixel) : 0;

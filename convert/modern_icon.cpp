@@ -31,7 +31,8 @@ void ModernIconMaker::AddRow(std::uint32_t y, std::span<const std::uint8_t> rgba
 
 std::vector<RgbaImage> ModernIconMaker::FinishPictures() { return m_pictures.Finish(); }
 
-std::vector<IconBlock> MakeModernBlocks(std::span<const RgbaImage> pictures, std::uint32_t pngFrom) {
+std::vector<IconBlock> MakeModernBlocks(std::span<const RgbaImage> pictures,
+                                        std::uint32_t pngFrom) {
   std::vector<IconBlock> blocks;
   blocks.reserve(pictures.size());
   for (const RgbaImage& picture : pictures) {

@@ -17,14 +17,15 @@ constexpr ColorRef kNearBlack = 0x010101;  // RGB(1, 1, 1)
 // The XOR bits of a filled image as a surface with the image's colour table; nothing when
 // the block does not hold the layout that its header and offsets describe.
 std::optional<Surface> WorkSurface(const IconImage& image) {
-  if (image.block.size() < kInfoHeaderSize || image.width > std::numeric_limits<std::int32_t>::max() ||
+  if (image.block.size() < kInfoHeaderSize ||
+      image.width > std::numeric_limits<std::int32_t>::max() ||
       image.height > std::numeric_limits<std::int32_t>::max()) {
     return std::nullopt;
   }
   const BitmapInfoHeader header = ReadInfoHeader(image.header());
   const std::optional<SurfaceFormat> format =
-      SurfaceFormat::Of(static_cast<std::int32_t>(image.width), static_cast<std::int32_t>(image.height),
-                        header.biBitCount);
+      SurfaceFormat::Of(static_cast<std::int32_t>(image.width),
+                        static_cast<std::int32_t>(image.height), header.biBitCount);
   const std::size_t tableBytes = ColorTableBytes(header);
   if (!format || kInfoHeaderSize + tableBytes > image.xorOffset ||
       image.xorOffset + format->BitsSize() > image.andOffset ||

@@ -100,7 +100,8 @@ Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwin(ReadableFile& file) {
   if (!rows) return Unexpected(rows.error());
   const BmpHeader& header = rows->Header();
   const BitmapInfoHeader twin = BottomUpTwin(rows->Format());
-  Expected<std::vector<std::uint8_t>, BmpError> block = NewBlock(twin, rows->TwinTable(), header.Rows());
+  Expected<std::vector<std::uint8_t>, BmpError> block =
+      NewBlock(twin, rows->TwinTable(), header.Rows());
   if (!block) return Unexpected(block.error());
   const std::uint64_t stride = static_cast<std::uint64_t>(RowStride(twin));
   std::uint8_t* pixels = block->data() + kInfoHeaderSize + rows->TwinTable().size();
@@ -109,7 +110,8 @@ Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwin(ReadableFile& file) {
     if (!got) return Unexpected(got.error());
     if (got->count == 0) break;
     if (got->extent == 0) continue;  // blank rows: the block's rows are zero already
-    const std::size_t bytes = std::min<std::size_t>(got->row.size(), static_cast<std::size_t>(stride));
+    const std::size_t bytes =
+        std::min<std::size_t>(got->row.size(), static_cast<std::size_t>(stride));
     for (std::uint32_t s = got->first; s < got->first + got->count; ++s) {
       const std::uint32_t fromBottom = header.Rows() - 1 - PictureRow(header, s);
       std::copy_n(got->row.begin(), bytes, pixels + stride * fromBottom);
@@ -129,17 +131,22 @@ Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwinPixels(
   const auto outside = [](std::int32_t position, std::int64_t length) {
     return position < 0 || position >= length;
   };
-  if (std::any_of(picked.rows.begin(), picked.rows.end(), [&](std::int32_t r) { return outside(r, whole.biHeight); }) ||
-      std::any_of(picked.columns.begin(), picked.columns.end(), [&](std::int32_t c) { return outside(c, whole.biWidth); })) {
-    return Unexpected(BmpError::TruncatedPixels);  // a selection outside the picture: nothing to read it from
+  if (std::any_of(picked.rows.begin(), picked.rows.end(),
+                  [&](std::int32_t r) { return outside(r, whole.biHeight); }) ||
+      std::any_of(picked.columns.begin(), picked.columns.end(),
+                  [&](std::int32_t c) { return outside(c, whole.biWidth); })) {
+    return Unexpected(
+        BmpError::TruncatedPixels);  // a selection outside the picture: nothing to read it from
   }
   constexpr std::size_t kMaxSide = std::numeric_limits<std::int32_t>::max();
-  if (picked.rows.size() > kMaxSide || picked.columns.size() > kMaxSide) return Unexpected(BmpError::TooLarge);
+  if (picked.rows.size() > kMaxSide || picked.columns.size() > kMaxSide)
+    return Unexpected(BmpError::TooLarge);
 
   BitmapInfoHeader part = whole;
   part.biWidth = static_cast<std::int32_t>(picked.columns.size());
   part.biHeight = static_cast<std::int32_t>(picked.rows.size());
-  Expected<std::vector<std::uint8_t>, BmpError> block = NewBlock(part, rows->TwinTable(), picked.rows.size());
+  Expected<std::vector<std::uint8_t>, BmpError> block =
+      NewBlock(part, rows->TwinTable(), picked.rows.size());
   if (!block) return Unexpected(block.error());
   if (picked.columns.empty()) return std::make_unique<PackedDib>(std::move(*block));
   const std::uint64_t partStride = static_cast<std::uint64_t>(RowStride(part));
@@ -147,7 +154,8 @@ Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwinPixels(
 
   const std::vector<PickedRow> order = InStoredOrder(header, picked.rows);
   if (format.IsRunLength()) {
-    const Expected<bool, BmpError> filled = FillFromRunLength(*rows, order, picked.columns, partRows, partStride);
+    const Expected<bool, BmpError> filled =
+        FillFromRunLength(*rows, order, picked.columns, partRows, partStride);
     if (!filled) return Unexpected(filled.error());
     return std::make_unique<PackedDib>(std::move(*block));
   }

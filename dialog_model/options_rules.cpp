@@ -16,7 +16,9 @@ std::uint32_t LargestCheckedSize(const OptionsControls& controls) {
   return 0;
 }
 
-bool OnTrackbar(int position) { return position >= 0 && position < static_cast<int>(std::size(kDepthBits)); }
+bool OnTrackbar(int position) {
+  return position >= 0 && position < static_cast<int>(std::size(kDepthBits));
+}
 
 Transparency TransparencyFrom(const OptionsControls& controls) {
   if (!controls.transparent) return Transparency::Opaque();
@@ -26,8 +28,11 @@ Transparency TransparencyFrom(const OptionsControls& controls) {
 
 }  // namespace
 
-std::uint32_t TypedColor(const std::string& red, const std::string& green, const std::string& blue) {
-  const auto low8 = [](const std::string& text) { return static_cast<std::uint32_t>(LeadingInt(text)) & 0xFFu; };
+std::uint32_t TypedColor(const std::string& red, const std::string& green,
+                         const std::string& blue) {
+  const auto low8 = [](const std::string& text) {
+    return static_cast<std::uint32_t>(LeadingInt(text)) & 0xFFu;
+  };
   return ToColorRef(MakeRgb(low8(red), low8(green), low8(blue)));
 }
 
@@ -36,15 +41,16 @@ std::optional<IconOptions> OptionsFrom(const OptionsControls& controls) {
   if (size == 0) return std::nullopt;
   IconOptions options;
   options.size = size;
-  const int position = OnTrackbar(controls.depthPosition) ? controls.depthPosition : kDefaultDepthPosition;
+  const int position =
+      OnTrackbar(controls.depthPosition) ? controls.depthPosition : kDefaultDepthPosition;
   options.bits = static_cast<std::uint32_t>(kDepthBits[position]);
   options.fit = controls.stretch ? Fit::Stretch : Fit::Crop;
   options.transparency = TransparencyFrom(controls);
   return options;
 }
 
-int PressConvert(const OptionsControls& controls, ConversionJobMembers& members, CIconBuilder& builder,
-                 MessageHost& dialogHost) {
+int PressConvert(const OptionsControls& controls, ConversionJobMembers& members,
+                 CIconBuilder& builder, MessageHost& dialogHost) {
   if (controls.depthPosition == kSixteenBitPosition) {
     dialogHost.ShowMessage(texts::kSixteenBitWarning, texts::kWarningCaption, MessageKind::Warning);
   }

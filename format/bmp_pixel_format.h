@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "base/expected.h"
-#include "format/packed_dib.h"
 #include "format/bmp_error.h"
 #include "format/bmp_header.h"
+#include "format/packed_dib.h"
 
 namespace orvalen {
 

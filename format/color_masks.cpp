@@ -25,7 +25,8 @@ std::uint32_t Channel(std::uint32_t raw, std::uint32_t mask) {
 }  // namespace
 
 bool HasColorMasks(const BitmapInfoHeader& header) {
-  return header.biCompression == kBitfieldsCompression && (header.biBitCount == 16 || header.biBitCount == 32);
+  return header.biCompression == kBitfieldsCompression &&
+         (header.biBitCount == 16 || header.biBitCount == 32);
 }
 
 std::optional<ColorMasks> ReadColorMasks(const std::uint8_t* bytes, std::uint16_t bitCount) {
@@ -34,7 +35,8 @@ std::optional<ColorMasks> ReadColorMasks(const std::uint8_t* bytes, std::uint16_
   for (const std::uint32_t mask : {masks.red, masks.green, masks.blue}) {
     if (mask == 0 || (mask & ~pixelBits) != 0 || !IsContiguous(mask)) return std::nullopt;
   }
-  if ((masks.red & masks.green) != 0 || (masks.red & masks.blue) != 0 || (masks.green & masks.blue) != 0) {
+  if ((masks.red & masks.green) != 0 || (masks.red & masks.blue) != 0 ||
+      (masks.green & masks.blue) != 0) {
     return std::nullopt;
   }
   return masks;
@@ -48,13 +50,14 @@ std::uint32_t PlainSample(std::uint32_t raw, const ColorMasks& masks, std::uint1
   return red << 16 | green << 8 | blue;
 }
 
-void MakeRowsPlain(std::uint8_t* rows, std::uint64_t rowCount, std::uint64_t rowSize, std::uint64_t width,
-                   std::uint16_t bitCount, const ColorMasks& masks) {
+void MakeRowsPlain(std::uint8_t* rows, std::uint64_t rowCount, std::uint64_t rowSize,
+                   std::uint64_t width, std::uint16_t bitCount, const ColorMasks& masks) {
   for (std::uint64_t r = 0; r < rowCount; ++r) {
     std::uint8_t* row = rows + r * rowSize;
     for (std::uint64_t x = 0; x < width; ++x) {
       if (bitCount == 16) {
-        StoreU16(row + 2 * x, static_cast<std::uint16_t>(PlainSample(LoadU16(row + 2 * x), masks, 16)));
+        StoreU16(row + 2 * x,
+                 static_cast<std::uint16_t>(PlainSample(LoadU16(row + 2 * x), masks, 16)));
       } else {
         StoreU32(row + 4 * x, PlainSample(LoadU32(row + 4 * x), masks, 32));
       }

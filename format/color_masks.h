@@ -31,7 +31,7 @@ std::optional<ColorMasks> ReadColorMasks(const std::uint8_t* bytes, std::uint16_
 std::uint32_t PlainSample(std::uint32_t raw, const ColorMasks& masks, std::uint16_t bitCount);
 
 // Rewrites `rowCount` rows of `width` pixels, `rowSize` bytes apart, in the plain layout.
-void MakeRowsPlain(std::uint8_t* rows, std::uint64_t rowCount, std::uint64_t rowSize, std::uint64_t width,
-                   std::uint16_t bitCount, const ColorMasks& masks);
+void MakeRowsPlain(std::uint8_t* rows, std::uint64_t rowCount, std::uint64_t rowSize,
+                   std::uint64_t width, std::uint16_t bitCount, const ColorMasks& masks);
 
 }  // namespace orvalen

@@ -11,9 +11,9 @@
 namespace orvalen {
 
 struct IconImage {
-  std::uint32_t width = 0;     // 16, 32 or 48
-  std::uint32_t height = 0;    // the picture alone; the header carries twice this
-  std::uint32_t bitCount = 0;  // 4, 8, 16 or 24
+  std::uint32_t width = 0;          // 16, 32 or 48
+  std::uint32_t height = 0;         // the picture alone; the header carries twice this
+  std::uint32_t bitCount = 0;       // 4, 8, 16 or 24
   std::vector<std::uint8_t> block;  // header, colour table, XOR rows, AND rows
   std::size_t xorOffset = 0;        // first XOR row, from the start of the block
   std::size_t andOffset = 0;        // first AND row, directly after the XOR rows

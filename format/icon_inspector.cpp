@@ -1,9 +1,9 @@
 #include "format/icon_inspector.h"
 
 #include "base/byte_order.h"
+#include "format/icon_directory.h"
 #include "format/icon_image.h"
 #include "format/packed_dib.h"
-#include "format/icon_directory.h"
 #include "format/png_reader.h"
 
 namespace orvalen {
@@ -96,30 +96,19 @@ IconImageReport InspectImage(std::span<const std::uint8_t> file, std::uint32_t i
 
 std::string_view DescribeIconFault(IconFault fault) {
   switch (fault) {
-    case IconFault::FileTooShort:
-      return "the file is shorter than an icon's header";
-    case IconFault::NotAnIcon:
-      return "the header does not start an icon file";
-    case IconFault::NoImages:
-      return "the icon holds no images";
-    case IconFault::DirectoryCutShort:
-      return "the file ends inside the directory";
-    case IconFault::EntryReserved:
-      return "the directory entry's reserved byte is not 0";
-    case IconFault::ImageEmpty:
-      return "the directory entry gives the image 0 bytes";
+    case IconFault::FileTooShort: return "the file is shorter than an icon's header";
+    case IconFault::NotAnIcon: return "the header does not start an icon file";
+    case IconFault::NoImages: return "the icon holds no images";
+    case IconFault::DirectoryCutShort: return "the file ends inside the directory";
+    case IconFault::EntryReserved: return "the directory entry's reserved byte is not 0";
+    case IconFault::ImageEmpty: return "the directory entry gives the image 0 bytes";
     case IconFault::ImageInsideDirectory:
       return "the image starts inside the header or the directory";
-    case IconFault::ImagePastEnd:
-      return "the image runs past the end of the file";
-    case IconFault::BadBitmapHeader:
-      return "the bitmap image's header is not valid for an icon";
-    case IconFault::BitmapCutShort:
-      return "the bitmap image is cut short";
-    case IconFault::EntryMismatch:
-      return "the directory entry does not match the image";
-    case IconFault::BadPng:
-      return "the PNG image is damaged";
+    case IconFault::ImagePastEnd: return "the image runs past the end of the file";
+    case IconFault::BadBitmapHeader: return "the bitmap image's header is not valid for an icon";
+    case IconFault::BitmapCutShort: return "the bitmap image is cut short";
+    case IconFault::EntryMismatch: return "the directory entry does not match the image";
+    case IconFault::BadPng: return "the PNG image is damaged";
   }
   return "unknown fault";
 }

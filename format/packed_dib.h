@@ -39,7 +39,7 @@ struct RgbQuad {
   bool operator==(const RgbQuad&) const = default;
 };
 
-BitmapInfoHeader ReadInfoHeader(const std::uint8_t* bytes);     // 40 bytes
+BitmapInfoHeader ReadInfoHeader(const std::uint8_t* bytes);  // 40 bytes
 void WriteInfoHeader(std::uint8_t* bytes, const BitmapInfoHeader& header);
 
 // Number of colour-table entries: biClrUsed when not 0, else 2, 16 or 256 for 1, 4 and

@@ -95,8 +95,7 @@ bool Unfilter(std::uint8_t filterType, std::span<std::uint8_t> row,
   const std::size_t n = row.size();
   const std::size_t lead = pixelBytes < n ? pixelBytes : n;  // bytes with no pixel to their left
   switch (filterType) {
-    case kFilterNone:
-      return true;
+    case kFilterNone: return true;
     case kFilterSub:
       for (std::size_t i = pixelBytes; i < n; ++i)
         r[i] = static_cast<std::uint8_t>(r[i] + r[i - pixelBytes]);
@@ -117,26 +116,17 @@ bool Unfilter(std::uint8_t filterType, std::span<std::uint8_t> row,
             r[i] + PaethPredictor(r[i - pixelBytes], p[i], p[i - pixelBytes]));
       }
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
 void ExpandRow(const PngStructure& png, std::span<const std::uint8_t> row, std::uint32_t columns,
                std::uint8_t* rgba) {
   switch (png.header.colorType) {
-    case kPngGray:
-      ExpandGray(png, row.data(), columns, rgba);
-      break;
-    case kPngPalette:
-      ExpandPalette(png, row.data(), columns, rgba);
-      break;
-    case kPngRgb:
-      ExpandRgb(png, row.data(), columns, rgba);
-      break;
-    default:
-      ExpandWithAlpha(png, row.data(), columns, rgba);
-      break;
+    case kPngGray: ExpandGray(png, row.data(), columns, rgba); break;
+    case kPngPalette: ExpandPalette(png, row.data(), columns, rgba); break;
+    case kPngRgb: ExpandRgb(png, row.data(), columns, rgba); break;
+    default: ExpandWithAlpha(png, row.data(), columns, rgba); break;
   }
 }
 

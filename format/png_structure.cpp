@@ -40,16 +40,12 @@ bool IsCritical(std::uint32_t name) { return ((name >> 24) & 0x20) == 0; }
 
 bool IsValidDepth(std::uint8_t colorType, std::uint8_t depth) {
   switch (colorType) {
-    case kPngGray:
-      return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-    case kPngPalette:
-      return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case kPngGray: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case kPngPalette: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
     case kPngRgb:
     case kPngGrayAlpha:
-    case kPngRgba:
-      return depth == 8 || depth == 16;
-    default:
-      return false;
+    case kPngRgba: return depth == 8 || depth == 16;
+    default: return false;
   }
 }
 
@@ -87,8 +83,7 @@ void ReadTransparency(std::span<const std::uint8_t> data, PngStructure& png) {
                         LoadU16Be(data.data() + 4)};
       }
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -109,24 +104,16 @@ bool ReadPalette(std::span<const std::uint8_t> data, PngStructure& png) {
 
 std::string_view DescribePngError(PngError error) {
   switch (error) {
-    case PngError::NotPng:
-      return "not a PNG file";
-    case PngError::Truncated:
-      return "the PNG file is cut short";
-    case PngError::BadChunk:
-      return "a PNG chunk is malformed, misplaced or missing";
-    case PngError::BadCrc:
-      return "a PNG chunk's CRC does not match its bytes";
-    case PngError::BadHeader:
-      return "the PNG header (IHDR) is not valid";
-    case PngError::BadPalette:
-      return "the PNG palette is missing or does not fit the image";
+    case PngError::NotPng: return "not a PNG file";
+    case PngError::Truncated: return "the PNG file is cut short";
+    case PngError::BadChunk: return "a PNG chunk is malformed, misplaced or missing";
+    case PngError::BadCrc: return "a PNG chunk's CRC does not match its bytes";
+    case PngError::BadHeader: return "the PNG header (IHDR) is not valid";
+    case PngError::BadPalette: return "the PNG palette is missing or does not fit the image";
     case PngError::Unsupported:
       return "the PNG file has a critical chunk this program does not know";
-    case PngError::TooLarge:
-      return "the PNG picture is too large";
-    case PngError::BadImageData:
-      return "the PNG image data is damaged";
+    case PngError::TooLarge: return "the PNG picture is too large";
+    case PngError::BadImageData: return "the PNG image data is damaged";
   }
   return "unknown PNG error";
 }
@@ -138,14 +125,10 @@ bool HasPngSignature(std::span<const std::uint8_t> bytes) {
 
 std::uint32_t PngHeader::Channels() const {
   switch (colorType) {
-    case kPngRgb:
-      return 3;
-    case kPngGrayAlpha:
-      return 2;
-    case kPngRgba:
-      return 4;
-    default:
-      return 1;
+    case kPngRgb: return 3;
+    case kPngGrayAlpha: return 2;
+    case kPngRgba: return 4;
+    default: return 1;
   }
 }
 

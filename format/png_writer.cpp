@@ -28,20 +28,11 @@ void FilterRow(std::uint8_t type, std::span<const std::uint8_t> row,
     const int upLeft = i >= kPixelBytes ? above[i - kPixelBytes] : 0;
     int predicted = 0;
     switch (type) {
-      case kFilterSub:
-        predicted = left;
-        break;
-      case kFilterUp:
-        predicted = up;
-        break;
-      case kFilterAverage:
-        predicted = (left + up) / 2;
-        break;
-      case kFilterPaeth:
-        predicted = PaethPredictor(left, up, upLeft);
-        break;
-      default:
-        break;
+      case kFilterSub: predicted = left; break;
+      case kFilterUp: predicted = up; break;
+      case kFilterAverage: predicted = (left + up) / 2; break;
+      case kFilterPaeth: predicted = PaethPredictor(left, up, upLeft); break;
+      default: break;
     }
     out[i] = static_cast<std::uint8_t>(row[i] - predicted);
   }

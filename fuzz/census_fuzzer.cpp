@@ -22,8 +22,8 @@ void Census(orvalen::FileSystem& files, std::size_t tableSize) {
   table[0] = 0x00000000u;
   table[1] = 0x00010101u;
   const int result = orvalen::CColorCensus::CollectColors(files, kBitmapPath, table);
-  Require(result >= orvalen::kCensusUnreadable && result != orvalen::kCensusCannotOpen && result != 1 &&
-              result <= static_cast<int>(tableSize),
+  Require(result >= orvalen::kCensusUnreadable && result != orvalen::kCensusCannotOpen &&
+              result != 1 && result <= static_cast<int>(tableSize),
           "the census opens the file and returns a count within the table or one of its codes");
   Require(table[0] == 0x00000000u && table[1] == 0x00010101u, "entries 0 and 1 stay the caller's");
   if (result >= 2) {

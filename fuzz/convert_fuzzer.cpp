@@ -10,8 +10,8 @@
 
 #include <sstream>
 
-#include "cli/converter.h"
 #include "base/byte_order.h"
+#include "cli/converter.h"
 #include "convert/conversion_job.h"
 #include "fuzz/fuzz_check.h"
 #include "tests/support/memory_file_system.h"
@@ -26,12 +26,15 @@ constexpr std::size_t kIconHeaderSize = 6;
 constexpr std::size_t kEntrySize = 16;
 
 void CheckIcon(const std::vector<std::uint8_t>& icon, std::uint32_t size) {
-  Require(icon.size() > kIconHeaderSize + kEntrySize + orvalen::kInfoHeaderSize, "icon holds a header and an image");
-  Require(orvalen::LoadU16(&icon[0]) == 0 && orvalen::LoadU16(&icon[2]) == 1 && orvalen::LoadU16(&icon[4]) == 1,
+  Require(icon.size() > kIconHeaderSize + kEntrySize + orvalen::kInfoHeaderSize,
+          "icon holds a header and an image");
+  Require(orvalen::LoadU16(&icon[0]) == 0 && orvalen::LoadU16(&icon[2]) == 1 &&
+              orvalen::LoadU16(&icon[4]) == 1,
           "icon header names one icon image");
   const std::uint8_t* entry = &icon[kIconHeaderSize];
   Require(entry[0] == size && entry[1] == size, "directory entry holds the chosen size");
-  Require(orvalen::LoadU32(entry + 12) == kIconHeaderSize + kEntrySize, "image follows the directory");
+  Require(orvalen::LoadU32(entry + 12) == kIconHeaderSize + kEntrySize,
+          "image follows the directory");
   Require(orvalen::LoadU32(entry + 8) == icon.size() - kIconHeaderSize - kEntrySize,
           "directory entry counts every byte of the image");
 }
@@ -46,9 +49,11 @@ void CheckSampledFill(orvalen::CIconBuilder& builder, const orvalen::PackedDib& 
       sampled.bitCount = bits;
       builder.PrepareImage(sampled);
       orvalen::IconImage full = sampled;
-      Require(builder.LoadAndFill(kBitmapPath, sampled, stretch) == 1, "the sampled pixels convert");
+      Require(builder.LoadAndFill(kBitmapPath, sampled, stretch) == 1,
+              "the sampled pixels convert");
       Require(builder.FillImage(full, &whole, stretch) == 1, "the whole bitmap converts");
-      Require(sampled.block == full.block, "the image from the sampled pixels is the one from the whole bitmap");
+      Require(sampled.block == full.block,
+              "the image from the sampled pixels is the one from the whole bitmap");
     }
   }
 }
@@ -62,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::QuietHost host;
   CIconBuilder builder(host, files);
   const std::unique_ptr<PackedDib> dib = builder.LoadBitmapFile(kBitmapPath);
-  Require((dib != nullptr) == (host.shown == 0), "the reader shows a message exactly when it refuses");
+  Require((dib != nullptr) == (host.shown == 0),
+          "the reader shows a message exactly when it refuses");
   // The reader refuses a bitmap without pixels (width or height 0): what it reads converts.
   const bool convertible = dib != nullptr;
 
@@ -76,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int run = 0;
   for (const int depth : {4, 8, 16, 24}) {
     for (const bool stretch : {false, true}) {
-      for (const auto transparency : {cli::Transparency::None, cli::Transparency::Auto, cli::Transparency::Color}) {
+      for (const auto transparency :
+           {cli::Transparency::None, cli::Transparency::Auto, cli::Transparency::Color}) {
         cli::Options options;
         options.size = kSizes[run++ % std::size(kSizes)];
         options.depth = depth;
@@ -96,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           continue;
         }
         Require(status == 0, "a bitmap the reader accepts with pixels converts");
-        Require(files.written.size() == 1 && files.written.count(kIconPath) == 1, "one icon is written");
+        Require(files.written.size() == 1 && files.written.count(kIconPath) == 1,
+                "one icon is written");
         CheckIcon(files.written[kIconPath], static_cast<std::uint32_t>(*options.size));
       }
     }

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/byte_order.h"
-#include "format/packed_dib.h"
 #include "format/icon_directory.h"
 #include "format/icon_inspector.h"
+#include "format/packed_dib.h"
 #include "format/png_reader.h"
 #include "fuzz/fuzz_check.h"
 

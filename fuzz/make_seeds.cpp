@@ -15,7 +15,8 @@ using orvalen::test::BmpSpec;
 std::vector<std::uint32_t> Pixels(int width, int height, std::uint16_t bits) {
   const std::uint32_t mask = bits >= 24 ? 0xFFFFFFu : bits == 16 ? 0x7FFFu : (1u << bits) - 1;
   std::vector<std::uint32_t> px;
-  for (int i = 0; i < width * height; ++i) px.push_back((static_cast<std::uint32_t>(i) * 2654435761u >> 7) & mask);
+  for (int i = 0; i < width * height; ++i)
+    px.push_back((static_cast<std::uint32_t>(i) * 2654435761u >> 7) & mask);
   return px;
 }
 
@@ -33,7 +34,8 @@ BmpSpec Spec(int width, int height, std::uint16_t bits) {
   s.height = height;
   s.bitCount = bits;
   s.table = orvalen::test::MakeTable(Palette(bits));
-  s.rows = orvalen::test::MakeRows(width, height, bits, Pixels(width, height < 0 ? -height : height, bits));
+  s.rows = orvalen::test::MakeRows(width, height, bits,
+                                   Pixels(width, height < 0 ? -height : height, bits));
   return s;
 }
 

@@ -9,7 +9,8 @@ namespace orvalen {
 Palette::Palette(std::span<const std::uint8_t> rgbQuads, std::size_t maxEntries) {
   const std::size_t count = std::min({rgbQuads.size() / 4, maxEntries, kMaxEntries});
   m_colors.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) m_colors.push_back(LoadU32(&rgbQuads[4 * i]) & 0x00FFFFFFu);
+  for (std::size_t i = 0; i < count; ++i)
+    m_colors.push_back(LoadU32(&rgbQuads[4 * i]) & 0x00FFFFFFu);
 }
 
 std::uint8_t Palette::Nearest(Rgb color) {

@@ -89,7 +89,8 @@ inline void StoreSample(std::uint8_t* row, std::size_t x, std::uint32_t value) {
 // Copies pixel `from` of one stored row to pixel `to` of another as it is stored: the
 // palette index, or the bytes of the pixel untouched (colour masks may use every bit).
 template <unsigned Bits>
-inline void CopyStoredPixel(const std::uint8_t* fromRow, std::size_t from, std::uint8_t* toRow, std::size_t to) {
+inline void CopyStoredPixel(const std::uint8_t* fromRow, std::size_t from, std::uint8_t* toRow,
+                            std::size_t to) {
   if constexpr (Bits < 8) {
     StoreSample<Bits>(toRow, to, LoadSample<Bits>(fromRow, from));
   } else {

@@ -59,8 +59,7 @@ std::uint8_t* Surface::StoredRow(std::int32_t row) {
   return m_bits.data() + StoredRowOffset(m_format, row);
 }
 
-void Surface::WriteColors(std::int32_t row, std::int32_t firstColumn,
-                          std::span<const Rgb> colors) {
+void Surface::WriteColors(std::int32_t row, std::int32_t firstColumn, std::span<const Rgb> colors) {
   std::uint8_t* stored = StoredRow(row);
   DispatchDepth(m_format.bitCount, [&](auto depth) {
     constexpr unsigned kBits = decltype(depth)::value;

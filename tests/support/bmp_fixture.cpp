@@ -10,7 +10,8 @@ namespace orvalen::test {
 
 std::vector<std::uint8_t> MakeBmp(const BmpSpec& s) {
   const std::uint32_t headerBlock = s.headerSize < 40 ? 40 : s.headerSize;
-  const std::uint32_t offBits = 14 + headerBlock + static_cast<std::uint32_t>(s.table.size()) + s.gapBeforeRows;
+  const std::uint32_t offBits =
+      14 + headerBlock + static_cast<std::uint32_t>(s.table.size()) + s.gapBeforeRows;
   std::vector<std::uint8_t> out(offBits, 0);
   out[0] = 'B';
   out[1] = 'M';
@@ -35,7 +36,8 @@ std::vector<std::uint8_t> MakeRows(std::int32_t width, std::int32_t height, std:
                                    const std::vector<std::uint32_t>& px) {
   const std::int32_t rowsCount = height < 0 ? -height : height;
   const std::size_t stride = ((static_cast<std::size_t>(width) * bitCount + 31) / 32) * 4;
-  if (px.size() != static_cast<std::size_t>(width) * rowsCount) throw std::invalid_argument("pixel count");
+  if (px.size() != static_cast<std::size_t>(width) * rowsCount)
+    throw std::invalid_argument("pixel count");
   std::vector<std::uint8_t> rows(stride * rowsCount, 0);
   for (std::int32_t y = 0; y < rowsCount; ++y) {
     const std::int32_t stored = height < 0 ? y : rowsCount - 1 - y;
@@ -71,15 +73,16 @@ std::vector<std::uint8_t> MakeTable(const std::vector<std::uint32_t>& colors) {
   return t;
 }
 
-std::vector<std::uint8_t> MakeBitmap(std::int32_t width, std::int32_t height, std::uint16_t bitCount,
-                                     const std::vector<std::uint32_t>& px,
+std::vector<std::uint8_t> MakeBitmap(std::int32_t width, std::int32_t height,
+                                     std::uint16_t bitCount, const std::vector<std::uint32_t>& px,
                                      const std::vector<std::uint32_t>& tableColors) {
   BmpSpec s;
   s.width = width;
   s.height = height;
   s.bitCount = bitCount;
   s.table = MakeTable(tableColors);
-  if (bitCount <= 8 && tableColors.size() != (1u << bitCount)) s.clrUsed = static_cast<std::uint32_t>(tableColors.size());
+  if (bitCount <= 8 && tableColors.size() != (1u << bitCount))
+    s.clrUsed = static_cast<std::uint32_t>(tableColors.size());
   s.rows = MakeRows(width, height, bitCount, px);
   return MakeBmp(s);
 }
@@ -118,12 +121,14 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
 
 std::set<std::string> FolderEntries(const std::filesystem::path& folder) {
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
   return names;
 }
 
 std::filesystem::path BmpSuiteDir() {
-  const std::filesystem::path dir = std::filesystem::path(ORVALEN_SHARED_DIR) / "corpus" / "bmpsuite";
+  const std::filesystem::path dir =
+      std::filesystem::path(ORVALEN_SHARED_DIR) / "corpus" / "bmpsuite";
   return std::filesystem::is_directory(dir) ? dir : std::filesystem::path();
 }
 

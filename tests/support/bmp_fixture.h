@@ -19,12 +19,12 @@ struct BmpSpec {
   std::uint16_t planes = 1;
   std::uint32_t compression = 0;
   std::uint32_t clrUsed = 0;
-  std::uint32_t headerSize = 40;     // biSize as written (the header block is 40 bytes or more)
-  std::vector<std::uint8_t> table;   // raw colour-table bytes (RGBQUAD entries)
-  std::vector<std::uint8_t> rows;    // raw pixel rows as stored; see MakeRows
-  std::uint32_t gapBeforeRows = 0;   // bytes between the table and the rows
-  bool offBitsZero = false;          // write bfOffBits as 0
-  bool sizeImageZero = false;        // write biSizeImage as 0
+  std::uint32_t headerSize = 40;    // biSize as written (the header block is 40 bytes or more)
+  std::vector<std::uint8_t> table;  // raw colour-table bytes (RGBQUAD entries)
+  std::vector<std::uint8_t> rows;   // raw pixel rows as stored; see MakeRows
+  std::uint32_t gapBeforeRows = 0;  // bytes between the table and the rows
+  bool offBitsZero = false;         // write bfOffBits as 0
+  bool sizeImageZero = false;       // write biSizeImage as 0
 };
 
 // The bytes of a .bmp file for `spec`.
@@ -40,7 +40,8 @@ std::vector<std::uint8_t> MakeRows(std::int32_t width, std::int32_t height, std:
 std::vector<std::uint8_t> MakeTable(const std::vector<std::uint32_t>& colors);
 
 // A whole bitmap in one call: pixels top row first as for MakeRows, table as for MakeTable.
-std::vector<std::uint8_t> MakeBitmap(std::int32_t width, std::int32_t height, std::uint16_t bitCount,
+std::vector<std::uint8_t> MakeBitmap(std::int32_t width, std::int32_t height,
+                                     std::uint16_t bitCount,
                                      const std::vector<std::uint32_t>& pixelsTopDown,
                                      const std::vector<std::uint32_t>& tableColors = {});
 

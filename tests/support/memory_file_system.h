@@ -19,7 +19,9 @@ class MemoryFileSystem : public FileSystem {
  public:
   // Makes `bytes` readable at `path`. The bytes are not copied: they must outlive every
   // file opened on them.
-  void AddFile(const std::string& path, std::span<const std::uint8_t> bytes) { m_readable[path] = bytes; }
+  void AddFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    m_readable[path] = bytes;
+  }
 
   std::unique_ptr<ReadableFile> OpenRead(const std::string& path) override {
     const auto it = m_readable.find(path);

@@ -19,7 +19,8 @@ inline PackedDib DibOfFile(const std::vector<std::uint8_t>& bmp) {
 // A 24-bit DIB whose pixels all differ from their neighbours.
 inline PackedDib NoisyDib(std::int32_t width, std::int32_t height) {
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
   return DibOfFile(MakeBitmap(width, height, 24, pixels));
 }
 
@@ -28,7 +29,8 @@ inline std::vector<std::uint32_t> TableColors(const PackedDib& dib) {
   std::vector<std::uint32_t> colors;
   for (std::size_t i = 0; i < ColorCount(dib.Header()); ++i) {
     const RgbQuad q = dib.TableEntry(i);
-    colors.push_back((std::uint32_t{q.rgbRed} << 16) | (std::uint32_t{q.rgbGreen} << 8) | q.rgbBlue);
+    colors.push_back((std::uint32_t{q.rgbRed} << 16) | (std::uint32_t{q.rgbGreen} << 8) |
+                     q.rgbBlue);
   }
   return colors;
 }
@@ -73,7 +75,8 @@ inline std::size_t NearestEntry(const std::vector<std::uint32_t>& table, std::ui
   for (std::size_t i = 0; i < table.size(); ++i) {
     long d = 0;
     for (int shift : {0, 8, 16}) {
-      const long delta = static_cast<long>((color >> shift) & 255) - static_cast<long>((table[i] >> shift) & 255);
+      const long delta =
+          static_cast<long>((color >> shift) & 255) - static_cast<long>((table[i] >> shift) & 255);
       d += delta * delta;
     }
     if (bestDistance < 0 || d < bestDistance) {

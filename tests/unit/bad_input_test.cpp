@@ -37,12 +37,14 @@ std::vector<std::uint8_t> WithBitCount(std::uint16_t bits) {
   return test::MakeBmp(s);
 }
 
-std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> bytes, std::size_t offset, std::uint32_t value) {
+std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> bytes, std::size_t offset,
+                                  std::uint32_t value) {
   StoreU32(&bytes[offset], value);
   return bytes;
 }
 
-std::vector<std::uint8_t> Patched16(std::vector<std::uint8_t> bytes, std::size_t offset, std::uint16_t value) {
+std::vector<std::uint8_t> Patched16(std::vector<std::uint8_t> bytes, std::size_t offset,
+                                    std::uint16_t value) {
   StoreU16(&bytes[offset], value);
   return bytes;
 }
@@ -59,8 +61,10 @@ constexpr std::size_t kClrUsed = 46;
 std::vector<BadFile> BadFiles() {
   std::vector<BadFile> files;
   for (int bits = 0; bits <= 64; ++bits) {
-    const bool convertible = bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32 || bits == 64;
-    files.push_back({"bits" + std::to_string(bits) + ".bmp", WithBitCount(static_cast<std::uint16_t>(bits)),
+    const bool convertible = bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 ||
+                             bits == 24 || bits == 32 || bits == 64;
+    files.push_back({"bits" + std::to_string(bits) + ".bmp",
+                     WithBitCount(static_cast<std::uint16_t>(bits)),
                      convertible ? nullptr : texts::kNotABitmap});
   }
   // Every cut of a 4-bit bitmap: inside the file header, the info header, the colour
@@ -68,29 +72,35 @@ std::vector<BadFile> BadFiles() {
   const std::vector<std::uint8_t> whole = WithBitCount(4);
   for (std::size_t length = 0; length < whole.size(); ++length) {
     files.push_back({"cut" + std::to_string(length) + ".bmp",
-                     std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)),
+                     std::vector<std::uint8_t>(whole.begin(),
+                                               whole.begin() + static_cast<std::ptrdiff_t>(length)),
                      texts::kReadFileError});
   }
   const std::vector<std::uint8_t> rgb = WithBitCount(24);
   const auto add = [&](const char* name, std::vector<std::uint8_t> bytes, const char* text) {
     files.push_back({std::string(name) + ".bmp", std::move(bytes), text});
   };
-  add("width-30000-height-30000", Patched(Patched(rgb, kWidth, 30000), kHeight, 30000), texts::kReadFileError);
-  add("height-minus-30000", Patched(Patched(rgb, kWidth, 30000), kHeight, static_cast<std::uint32_t>(-30000)),
+  add("width-30000-height-30000", Patched(Patched(rgb, kWidth, 30000), kHeight, 30000),
       texts::kReadFileError);
-  add("width-minus-2", Patched(rgb, kWidth, static_cast<std::uint32_t>(-2)), texts::kDibAllocationFailed);
+  add("height-minus-30000",
+      Patched(Patched(rgb, kWidth, 30000), kHeight, static_cast<std::uint32_t>(-30000)),
+      texts::kReadFileError);
+  add("width-minus-2", Patched(rgb, kWidth, static_cast<std::uint32_t>(-2)),
+      texts::kDibAllocationFailed);
   add("height-most-negative", Patched(rgb, kHeight, 0x80000000u), texts::kDibAllocationFailed);
-  add("width-max-at-32-bits", Patched(WithBitCount(32), kWidth, 0x7FFFFFFF), texts::kDibAllocationFailed);
+  add("width-max-at-32-bits", Patched(WithBitCount(32), kWidth, 0x7FFFFFFF),
+      texts::kDibAllocationFailed);
   add("colours-used-4G", Patched(rgb, kClrUsed, 0xFFFFFFFF), texts::kReadFileError);
   add("offset-past-the-end", Patched(rgb, kOffBits, 1000), texts::kReadFileError);
   add("offset-4G", Patched(rgb, kOffBits, 0xFFFFFFFF), texts::kReadFileError);
-  add("header-size-12", Patched(rgb, kHeaderSize, 12), texts::kNotABitmap);  // read as 12 bytes: height 0
+  add("header-size-12", Patched(rgb, kHeaderSize, 12),
+      texts::kNotABitmap);  // read as 12 bytes: height 0
   add("header-size-4G", Patched(rgb, kHeaderSize, 0xFFFFFFFF), texts::kOs2NotSupported);
   add("planes-0", Patched16(rgb, kPlanes, 0), texts::kNotABitmap);
   add("signature-MB", Patched16(rgb, 0, 0x424D), texts::kNotABitmap);
   for (const std::uint32_t compression : {2u, 3u, 4u, 5u, 6u, 11u, 0xFFFFFFFFu}) {
-    add(("compression-" + std::to_string(compression)).c_str(), Patched(WithBitCount(8), kCompression, compression),
-        texts::kNotABitmap);
+    add(("compression-" + std::to_string(compression)).c_str(),
+        Patched(WithBitCount(8), kCompression, compression), texts::kNotABitmap);
   }
   // Plain rows read as RLE8 codes end before the picture does.
   add("compression-1", Patched(WithBitCount(8), kCompression, 1), texts::kReadFileError);
@@ -115,8 +125,8 @@ std::set<std::string> Lines(const std::string& text) {
 // What orvalen-cli printed (standard output and error) when run in `folder`, then a line
 // "exit N" with its exit status; a run longer than 60 s is stopped (exit 124).
 std::string CliTranscript(const std::string& arguments, const std::filesystem::path& folder) {
-  return test::CommandOutput("cd '" + folder.string() + "' && timeout 60 '" ORVALEN_CLI "' " + arguments +
-                             " 2>&1; echo \"exit $?\"");
+  return test::CommandOutput("cd '" + folder.string() + "' && timeout 60 '" ORVALEN_CLI "' " +
+                             arguments + " 2>&1; echo \"exit $?\"");
 }
 
 TEST(BadInput, EachGetsItsMessageAndNoIconThroughTheCli) {
@@ -132,14 +142,17 @@ TEST(BadInput, EachGetsItsMessageAndNoIconThroughTheCli) {
   }
   const std::string transcript = CliTranscript(arguments, dir.Path());
   const std::set<std::string> lines = Lines(transcript);
-  EXPECT_TRUE(lines.count("exit 1")) << "some bitmaps failed, none crashed: " << transcript.substr(transcript.size() - 200);
+  EXPECT_TRUE(lines.count("exit 1"))
+      << "some bitmaps failed, none crashed: " << transcript.substr(transcript.size() - 200);
   for (const BadFile& f : files) {
     if (f.text == nullptr) continue;
-    EXPECT_TRUE(lines.count(f.name + ": " + f.text)) << f.name << " should get \"" << f.text << "\"";
+    EXPECT_TRUE(lines.count(f.name + ": " + f.text))
+        << f.name << " should get \"" << f.text << "\"";
   }
   EXPECT_EQ(lines.size(), files.size() + 1 - (expected.size() - files.size()))
       << "one line per refused bitmap and the exit line, nothing else";
-  EXPECT_EQ(test::FolderEntries(dir.Path()), expected) << "an icon for each convertible bit count, nothing else";
+  EXPECT_EQ(test::FolderEntries(dir.Path()), expected)
+      << "an icon for each convertible bit count, nothing else";
 }
 
 TEST(BadInput, AFolderADeviceAndAPipeAreNotOpened) {
@@ -149,11 +162,13 @@ TEST(BadInput, AFolderADeviceAndAPipeAreNotOpened) {
   ASSERT_EQ(::mkfifo(dir.File("pipe.bmp").c_str(), 0600), 0);
   const std::set<std::string> before = test::FolderEntries(dir.Path());
 
-  const std::string transcript = CliTranscript("folder.bmp zero.bmp pipe.bmp /dev/null", dir.Path());
+  const std::string transcript =
+      CliTranscript("folder.bmp zero.bmp pipe.bmp /dev/null", dir.Path());
   const std::set<std::string> lines = Lines(transcript);
   EXPECT_TRUE(lines.count("exit 1")) << "refused at once, never waited on: " << transcript;
   for (const char* name : {"folder.bmp", "zero.bmp", "pipe.bmp", "/dev/null"}) {
-    EXPECT_TRUE(lines.count(std::string(name) + ": " + texts::kOpenFileError)) << name << ": " << transcript;
+    EXPECT_TRUE(lines.count(std::string(name) + ": " + texts::kOpenFileError))
+        << name << ": " << transcript;
   }
   EXPECT_EQ(test::FolderEntries(dir.Path()), before) << "nothing written";
 }
@@ -163,7 +178,8 @@ TEST(BadInput, AFolderADeviceAndAPipeAreNotOpened) {
 // header that the reader gives.
 TEST(BadInput, TheCheckBeforeConvertingAgreesWithTheReader) {
   std::vector<BadFile> files = BadFiles();
-  files.push_back({"top-down.bmp", test::MakeBitmap(3, -2, 24, std::vector<std::uint32_t>(6, 0x123456)), nullptr});
+  files.push_back({"top-down.bmp",
+                   test::MakeBitmap(3, -2, 24, std::vector<std::uint32_t>(6, 0x123456)), nullptr});
   for (const BadFile& f : files) {
     SCOPED_TRACE(f.name);
     test::MemoryFileSystem fileSystem;

@@ -23,9 +23,12 @@ BmpSpec SmallRgb() {
   return s;
 }
 
-std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> bytes, std::size_t offset, std::uint32_t value, int width) {
-  if (width == 2) StoreU16(&bytes[offset], static_cast<std::uint16_t>(value));
-  else StoreU32(&bytes[offset], value);
+std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> bytes, std::size_t offset,
+                                  std::uint32_t value, int width) {
+  if (width == 2)
+    StoreU16(&bytes[offset], static_cast<std::uint16_t>(value));
+  else
+    StoreU32(&bytes[offset], value);
   return bytes;
 }
 
@@ -57,32 +60,65 @@ const auto good = [] { return test::MakeBmp(SmallRgb()); };
 INSTANTIATE_TEST_SUITE_P(
     Table, ReaderFailure,
     ::testing::Values(
-        FailureCase{"shorter_than_file_header", [] { return std::vector<std::uint8_t>{'B', 'M', 1, 2}; },
+        FailureCase{"shorter_than_file_header",
+                    [] {
+                      return std::vector<std::uint8_t>{'B', 'M', 1, 2};
+                    },
                     texts::kReadFileError},
-        FailureCase{"empty_file", [] { return std::vector<std::uint8_t>{}; }, texts::kReadFileError},
-        FailureCase{"wrong_signature", [] { return Patched(good(), 0, 0x4142, 2); }, texts::kNotABitmap},
+        FailureCase{"empty_file", [] { return std::vector<std::uint8_t>{}; },
+                    texts::kReadFileError},
+        FailureCase{"wrong_signature", [] { return Patched(good(), 0, 0x4142, 2); },
+                    texts::kNotABitmap},
         FailureCase{"reserved1_set", [] { return Patched(good(), 6, 1, 2); }, texts::kNotABitmap},
         FailureCase{"reserved2_set", [] { return Patched(good(), 8, 1, 2); }, texts::kNotABitmap},
-        FailureCase{"cut_inside_info_header", [] { auto b = good(); b.resize(30); return b; },
+        FailureCase{"cut_inside_info_header",
+                    [] {
+                      auto b = good();
+                      b.resize(30);
+                      return b;
+                    },
                     texts::kReadFileError},
         // A 40-byte header's fields read as a 12-byte one: a height of 0.
-        FailureCase{"core_header_12", [] { auto s = SmallRgb(); s.headerSize = 12; return test::MakeBmp(s); },
+        FailureCase{"core_header_12",
+                    [] {
+                      auto s = SmallRgb();
+                      s.headerSize = 12;
+                      return test::MakeBmp(s);
+                    },
                     texts::kNotABitmap},
         FailureCase{"cut_inside_colour_table",
                     [] {
-                      auto b = test::MakeBitmap(2, 2, 8, {0, 1, 1, 0}, std::vector<std::uint32_t>(256, 0x808080));
+                      auto b = test::MakeBitmap(2, 2, 8, {0, 1, 1, 0},
+                                                std::vector<std::uint32_t>(256, 0x808080));
                       b.resize(54 + 100);
                       return b;
                     },
                     texts::kReadFileError},
-        FailureCase{"cut_inside_rows", [] { auto b = good(); b.pop_back(); return b; }, texts::kReadFileError},
-        FailureCase{"offset_past_the_end", [] { return Patched(good(), 10, 5000, 4); }, texts::kReadFileError},
+        FailureCase{"cut_inside_rows",
+                    [] {
+                      auto b = good();
+                      b.pop_back();
+                      return b;
+                    },
+                    texts::kReadFileError},
+        FailureCase{"offset_past_the_end", [] { return Patched(good(), 10, 5000, 4); },
+                    texts::kReadFileError},
         // 30000 x 30000 at 24 bits is 2.7 GB of rows in a file of a few bytes.
         FailureCase{"huge_header_small_file",
-                    [] { auto s = SmallRgb(); s.width = 30000; s.height = 30000; return test::MakeBmp(s); },
+                    [] {
+                      auto s = SmallRgb();
+                      s.width = 30000;
+                      s.height = 30000;
+                      return test::MakeBmp(s);
+                    },
                     texts::kReadFileError},
         FailureCase{"block_beyond_32_bits",
-                    [] { auto s = SmallRgb(); s.width = 3000000; s.height = 2000000; return test::MakeBmp(s); },
+                    [] {
+                      auto s = SmallRgb();
+                      s.width = 3000000;
+                      s.height = 2000000;
+                      return test::MakeBmp(s);
+                    },
                     texts::kDibAllocationFailed},
         FailureCase{"stride_beyond_32_bits",
                     [] {
@@ -93,7 +129,12 @@ INSTANTIATE_TEST_SUITE_P(
                       return test::MakeBmp(s);
                     },
                     texts::kNotABitmap},
-        FailureCase{"negative_width", [] { auto s = SmallRgb(); s.width = -2; return test::MakeBmp(s); },
+        FailureCase{"negative_width",
+                    [] {
+                      auto s = SmallRgb();
+                      s.width = -2;
+                      return test::MakeBmp(s);
+                    },
                     texts::kDibAllocationFailed},
         // What the conversion cannot turn into a picture is refused once read in full.
         FailureCase{"rle_data_as_long_as_rows",
@@ -103,14 +144,35 @@ INSTANTIATE_TEST_SUITE_P(
                       return test::MakeBmp(s);
                     },
                     texts::kNotABitmap},
-        FailureCase{"bitfields_at_24_bits", [] { auto s = SmallRgb(); s.compression = 3; return test::MakeBmp(s); },
+        FailureCase{"bitfields_at_24_bits",
+                    [] {
+                      auto s = SmallRgb();
+                      s.compression = 3;
+                      return test::MakeBmp(s);
+                    },
                     texts::kNotABitmap},
-        FailureCase{"two_planes", [] { auto s = SmallRgb(); s.planes = 2; s.rows.resize(32); return test::MakeBmp(s); },
+        FailureCase{"two_planes",
+                    [] {
+                      auto s = SmallRgb();
+                      s.planes = 2;
+                      s.rows.resize(32);
+                      return test::MakeBmp(s);
+                    },
                     texts::kNotABitmap},
-        FailureCase{"bit_count_0", [] { auto s = SmallRgb(); s.bitCount = 0; return test::MakeBmp(s); },
+        FailureCase{"bit_count_0",
+                    [] {
+                      auto s = SmallRgb();
+                      s.bitCount = 0;
+                      return test::MakeBmp(s);
+                    },
                     texts::kNotABitmap},
         FailureCase{"most_negative_height",
-                    [] { auto s = SmallRgb(); s.width = 0; s.height = INT32_MIN; return test::MakeBmp(s); },
+                    [] {
+                      auto s = SmallRgb();
+                      s.width = 0;
+                      s.height = INT32_MIN;
+                      return test::MakeBmp(s);
+                    },
                     texts::kDibAllocationFailed}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -144,7 +206,8 @@ TEST(Reader, LaysOutHeaderTableAndRowsInOneBlock) {
     std::uint32_t clrUsed;
     std::size_t tableBytes;
   };
-  const Case cases[] = {{1, 0, 8}, {4, 0, 64}, {8, 0, 1024}, {24, 0, 0}, {24, 256, 1024}, {32, 0, 0}, {16, 3, 12}};
+  const Case cases[] = {{1, 0, 8},       {4, 0, 64}, {8, 0, 1024}, {24, 0, 0},
+                        {24, 256, 1024}, {32, 0, 0}, {16, 3, 12}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.bits << " bits, clrUsed " << c.clrUsed);
     BmpSpec s;
@@ -178,12 +241,14 @@ TEST(Reader, FindsRowsAfterAGapOrRightAfterTheTableWhenOffsetIsZero) {
     test::TempDir dir;
     auto dib = Load(test::MakeBmp(s), builder, dir);
     ASSERT_NE(dib, nullptr);
-    EXPECT_TRUE(std::equal(s.rows.begin(), s.rows.end(), PixelRows(*dib))) << "offBits zero: " << offZero;
+    EXPECT_TRUE(std::equal(s.rows.begin(), s.rows.end(), PixelRows(*dib)))
+        << "offBits zero: " << offZero;
   }
 }
 
 TEST(Reader, StoresTopDownBitmapsBottomUpWithPositiveHeight) {
-  const std::vector<std::uint32_t> pixels = {0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112};
+  const std::vector<std::uint32_t> pixels = {0x010203, 0x040506, 0x070809,
+                                             0x0A0B0C, 0x0D0E0F, 0x101112};
   test::RecordingHost host;
   CIconBuilder builder(host);
   test::TempDir dir;
@@ -229,9 +294,14 @@ TEST(DibRules, ColorCountStrideAndTableSize) {
   h.biSize = 40;
   h.biPlanes = 1;
   h.biWidth = 127;
-  const struct { std::uint16_t bits; std::uint32_t clrUsed; std::uint16_t count; std::int64_t stride; } cases[] = {
-      {1, 0, 2, 16}, {4, 0, 16, 64}, {8, 0, 256, 128}, {16, 0, 0, 256}, {24, 0, 0, 384},
-      {32, 0, 0, 508}, {24, 300, 300, 384}, {4, 12, 12, 64}, {2, 0, 0, 32}};
+  const struct {
+    std::uint16_t bits;
+    std::uint32_t clrUsed;
+    std::uint16_t count;
+    std::int64_t stride;
+  } cases[] = {{1, 0, 2, 16},       {4, 0, 16, 64},  {8, 0, 256, 128},
+               {16, 0, 0, 256},     {24, 0, 0, 384}, {32, 0, 0, 508},
+               {24, 300, 300, 384}, {4, 12, 12, 64}, {2, 0, 0, 32}};
   for (const auto& c : cases) {
     h.biBitCount = c.bits;
     h.biClrUsed = c.clrUsed;

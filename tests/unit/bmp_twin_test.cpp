@@ -7,9 +7,9 @@
 
 #include "convert/icon_builder.h"
 #include "tests/support/bmp_fixture.h"
-#include "tests/unit/bmp_variant_fixture.h"
 #include "tests/support/icon_image_fixture.h"
 #include "tests/support/recording_host.h"
+#include "tests/unit/bmp_variant_fixture.h"
 #include "tests/unit/twin_decode.h"
 
 namespace orvalen::test {
@@ -209,7 +209,8 @@ TEST(BmpTwin, EveryVariantConvertsToItsPlainTwinsIcon) {
                        std::to_string(iconBits) + (stretch ? " stretched" : ""));
           const IconImage fromTwin = FilledImage(builder, twinPath, side, side, iconBits, stretch);
           ASSERT_FALSE(fromTwin.block.empty());
-          EXPECT_EQ(FilledImage(builder, variantPath, side, side, iconBits, stretch).block, fromTwin.block);
+          EXPECT_EQ(FilledImage(builder, variantPath, side, side, iconBits, stretch).block,
+                    fromTwin.block);
         }
       }
     }

@@ -28,8 +28,8 @@ Census TakeCensus(const std::vector<std::uint8_t>& bmp, std::size_t limit = 256,
   WriteFile(dir.File("b.bmp"), bmp);
   Census c;
   c.table[1] = kNearBlack;
-  c.result =
-      CColorCensus::CollectColors(DefaultFileSystem(), dir.File("b.bmp"), std::span(c.table).first(limit), scan);
+  c.result = CColorCensus::CollectColors(DefaultFileSystem(), dir.File("b.bmp"),
+                                         std::span(c.table).first(limit), scan);
   return c;
 }
 
@@ -65,7 +65,8 @@ TEST(ColorCensus, ScanUntilFullStopsEarlyWithTheSameTable) {
 }
 
 TEST(ColorCensus, ColoursOfTheReservedEntriesAreNotListedAgain) {
-  const Census c = TakeCensus(Picture24(3, {0x000000, kNearBlack, 0x0000FF, kNearBlack, 0x000000, 0x0000FF}));
+  const Census c =
+      TakeCensus(Picture24(3, {0x000000, kNearBlack, 0x0000FF, kNearBlack, 0x000000, 0x0000FF}));
   EXPECT_EQ(c.result, 3);
   EXPECT_EQ(Listed(c), (std::vector<std::uint32_t>{0x0000FF}));
 }
@@ -126,8 +127,10 @@ TEST(ColorCensus, RefusesUnusableMasksAndCutRunLengthDataWithoutListingAnything)
     s.width = 2;
     s.bitCount = compression == 3 ? 16 : 8;
     s.compression = compression;
-    s.table = compression == 3 ? MakeTable({0x7C00, 0x03E0, 0}) : MakeTable(std::vector<std::uint32_t>(256, 0x123456));
-    s.rows = compression == 3 ? MakeRows(2, 1, s.bitCount, {1, 2}) : std::vector<std::uint8_t>{1, 2};
+    s.table = compression == 3 ? MakeTable({0x7C00, 0x03E0, 0})
+                               : MakeTable(std::vector<std::uint32_t>(256, 0x123456));
+    s.rows =
+        compression == 3 ? MakeRows(2, 1, s.bitCount, {1, 2}) : std::vector<std::uint8_t>{1, 2};
     const Census c = TakeCensus(MakeBmp(s));
     EXPECT_EQ(c.result, compression == 3 ? kCensusCompressed : kCensusUnreadable) << compression;
     EXPECT_EQ(c.table[2], 0u);
@@ -149,7 +152,8 @@ TEST(ColorCensus, ReadsTallBitmapsInChunksWithTheSameResult) {
 // Files whose layout the census must work out for itself, each with the colours it lists:
 // the rows as the bitmap reader finds them, and nothing that was not read from the file.
 TEST(ColorCensus, FindsTheRowsWhereTheReaderFindsThem) {
-  const std::vector<std::uint32_t> pixels = {0x112233, 0x445566, 0x778899, 0xAABBCC, 0x445566, 0xDDEEFF};
+  const std::vector<std::uint32_t> pixels = {0x112233, 0x445566, 0x778899,
+                                             0xAABBCC, 0x445566, 0xDDEEFF};
   const std::vector<std::uint32_t> bottomUp = {0xAABBCC, 0x445566, 0xDDEEFF, 0x112233, 0x778899};
   auto spec = [&](std::int32_t height) {
     BmpSpec s;
@@ -167,7 +171,9 @@ TEST(ColorCensus, FindsTheRowsWhereTheReaderFindsThem) {
   cases.push_back({"as written", spec(2), bottomUp});
   cases.push_back({"biSizeImage 0", spec(2), bottomUp});
   cases.back().spec.sizeImageZero = true;
-  cases.push_back({"top-down, scanned in stored order", spec(-2), {0x112233, 0x445566, 0x778899, 0xAABBCC, 0xDDEEFF}});
+  cases.push_back({"top-down, scanned in stored order",
+                   spec(-2),
+                   {0x112233, 0x445566, 0x778899, 0xAABBCC, 0xDDEEFF}});
   cases.push_back({"bfOffBits 0", spec(2), bottomUp});
   cases.back().spec.offBitsZero = true;
   cases.push_back({"gap before the rows", spec(2), bottomUp});
@@ -206,8 +212,9 @@ TEST(ColorCensus, ShortAndInconsistentFilesListOnlyWhatWasRead) {
   std::vector<std::uint8_t> cut(good.begin(), good.end() - 12 - 5);
   Census c = TakeCensus(cut);
   EXPECT_EQ(c.result, kCensusUnreadable);
-  EXPECT_EQ(std::vector<std::uint32_t>(c.table.begin() + 2, c.table.begin() + 9),
-            (std::vector<std::uint32_t>{0x100009, 0x10000A, 0x10000B, 0x100006, 0x100007, 0x100008, 0}));
+  EXPECT_EQ(
+      std::vector<std::uint32_t>(c.table.begin() + 2, c.table.begin() + 9),
+      (std::vector<std::uint32_t>{0x100009, 0x10000A, 0x10000B, 0x100006, 0x100007, 0x100008, 0}));
 
   // The last row's padding may be missing; its pixels were read.
   const Census unpadded = TakeCensus(std::vector<std::uint8_t>(good.begin(), good.end() - 3));
@@ -237,7 +244,8 @@ TEST(ColorCensus, ShortAndInconsistentFilesListOnlyWhatWasRead) {
     const Census got = TakeCensus(bad);
     EXPECT_EQ(got.result, kCensusUnreadable) << k.what;
     for (std::size_t i = 2; i < got.table.size(); ++i) {
-      ASSERT_TRUE(got.table[i] == 0 || (got.table[i] >= 0x100000 && got.table[i] < 0x10000C)) << k.what;
+      ASSERT_TRUE(got.table[i] == 0 || (got.table[i] >= 0x100000 && got.table[i] < 0x10000C))
+          << k.what;
     }
   }
 }
@@ -260,18 +268,21 @@ TEST(ColorCensus, IndicesBeyondTheTableReadAsBlack) {
 
 TEST(ColorCensus, AFileThatCannotBeOpenedGivesZero) {
   std::array<std::uint32_t, 256> table{};
-  EXPECT_EQ(CColorCensus::CollectColors(DefaultFileSystem(), "/no/such/file.bmp", table), kCensusCannotOpen);
+  EXPECT_EQ(CColorCensus::CollectColors(DefaultFileSystem(), "/no/such/file.bmp", table),
+            kCensusCannotOpen);
 }
 
 TEST(ColorCensus, PixelColorReadsEachDepthAndNothingOutsideTheRows) {
-  const std::vector<std::uint8_t> bmp = MakeBitmap(5, 1, 4, {0, 1, 2, 3, 15}, std::vector<std::uint32_t>(16, 0x10));
+  const std::vector<std::uint8_t> bmp =
+      MakeBitmap(5, 1, 4, {0, 1, 2, 3, 15}, std::vector<std::uint32_t>(16, 0x10));
   const PackedDib dib = DibOfFile(bmp);
   const std::span<const std::uint8_t> header(dib.Data(), 40 + 64);
   const std::span<const std::uint8_t> rows(PixelRows(dib), 4);
   EXPECT_EQ(CColorCensus::PixelColor(header, 0, 4, rows), 0x10u);
   EXPECT_EQ(CColorCensus::PixelColor(header, 0, 5, rows), 0u) << "column beyond the width";
   EXPECT_EQ(CColorCensus::PixelColor(header, 1, 0, rows), 0u) << "row beyond the buffer";
-  EXPECT_EQ(CColorCensus::PixelColor(header.first(40), 0, 4, rows), 0u) << "entry beyond the header block";
+  EXPECT_EQ(CColorCensus::PixelColor(header.first(40), 0, 4, rows), 0u)
+      << "entry beyond the header block";
 }
 
 TEST(ColorCensus, ScanRowsCountsTheCallersEntriesAsListed) {
@@ -292,13 +303,15 @@ TEST(ColorCensus, ScanRowsCountsTheCallersEntriesAsListed) {
 // what it read (the sanitizer build proves it) and writes only below its limit.
 TEST(ColorCensus, ReadsEveryFileOfTheBmpSuiteSafely) {
   const std::filesystem::path suite = BmpSuiteDir();
-  if (suite.empty()) GTEST_SKIP() << "the BMP suite (../shared/corpus/bmpsuite) is not beside this checkout";
+  if (suite.empty())
+    GTEST_SKIP() << "the BMP suite (../shared/corpus/bmpsuite) is not beside this checkout";
   int files = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(suite)) {
     if (entry.path().extension() != ".bmp") continue;
     std::array<std::uint32_t, 257> table{};
     table[256] = 0xDEADBEEF;
-    const int result = CColorCensus::CollectColors(DefaultFileSystem(), entry.path().string(), std::span(table).first(256));
+    const int result = CColorCensus::CollectColors(DefaultFileSystem(), entry.path().string(),
+                                                   std::span(table).first(256));
     EXPECT_GE(result, kCensusUnreadable) << entry.path();
     EXPECT_LE(result, 256) << entry.path();
     EXPECT_EQ(table[256], 0xDEADBEEF) << entry.path();
@@ -306,9 +319,11 @@ TEST(ColorCensus, ReadsEveryFileOfTheBmpSuiteSafely) {
   }
   EXPECT_GT(files, 50);
   std::array<std::uint32_t, 256> table{};
-  EXPECT_EQ(CColorCensus::CollectColors(DefaultFileSystem(), (suite / "good" / "rgb24.bmp").string(), table),
+  EXPECT_EQ(CColorCensus::CollectColors(DefaultFileSystem(),
+                                        (suite / "good" / "rgb24.bmp").string(), table),
             kCensusTableFull);
-  EXPECT_EQ(CColorCensus::CollectColors(DefaultFileSystem(), (suite / "good" / "pal4rle.bmp").string(), table),
+  EXPECT_EQ(CColorCensus::CollectColors(DefaultFileSystem(),
+                                        (suite / "good" / "pal4rle.bmp").string(), table),
             13);  // run-length data: the colours of its twin's rows
 }
 

@@ -4,9 +4,9 @@
 
 #include <sstream>
 
+#include "base/byte_order.h"
 #include "cli/converter.h"
 #include "cli/options.h"
-#include "base/byte_order.h"
 #include "convert/texts.h"
 #include "orvalen_version.h"
 #include "tests/support/bmp_fixture.h"
@@ -23,7 +23,8 @@ using test::RunCli;
 std::vector<std::uint32_t> Gradient(int width, int height) {
   std::vector<std::uint32_t> px;
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) px.push_back(static_cast<std::uint32_t>((x * 37) << 16 | (y * 23) << 8 | 0x40));
+    for (int x = 0; x < width; ++x)
+      px.push_back(static_cast<std::uint32_t>((x * 37) << 16 | (y * 23) << 8 | 0x40));
   return px;
 }
 
@@ -32,7 +33,9 @@ class Cli : public ::testing::Test {
   void Bitmap(const std::string& name, int width, int height) {
     test::WriteFile(dir.File(name), test::MakeBitmap(width, height, 24, Gradient(width, height)));
   }
-  std::string List(const std::string& icon) { return test::CommandOutput("icotool -l '" + dir.File(icon) + "' 2>&1"); }
+  std::string List(const std::string& icon) {
+    return test::CommandOutput("icotool -l '" + dir.File(icon) + "' 2>&1");
+  }
   test::TempDir dir;
 };
 
@@ -43,7 +46,8 @@ TEST_F(Cli, ConvertsOneBitmapWithTheGivenSizeAndDepth) {
   EXPECT_NE(o.out.find("a.bmp -> a.ico"), std::string::npos) << o.out;
   ASSERT_TRUE(std::filesystem::exists(dir.File("a.ico")));
   if (test::HasCommand("icotool")) {
-    EXPECT_NE(List("a.ico").find("--width=32 --height=32 --bit-depth=24"), std::string::npos) << List("a.ico");
+    EXPECT_NE(List("a.ico").find("--width=32 --height=32 --bit-depth=24"), std::string::npos)
+        << List("a.ico");
   }
 }
 
@@ -54,14 +58,18 @@ TEST_F(Cli, ProposesTheSizeFromEachBitmap) {
   const Outcome o = RunCli("-q s16.bmp s32.bmp odd.bmp", dir.Path());
   EXPECT_EQ(o.status, 0) << o.out;
   EXPECT_EQ(o.out, "") << "--quiet prints no line per file";
-  const struct { const char* icon; int size; } cases[] = {{"s16.ico", 16}, {"s32.ico", 32}, {"odd.ico", 48}};
+  const struct {
+    const char* icon;
+    int size;
+  } cases[] = {{"s16.ico", 16}, {"s32.ico", 32}, {"odd.ico", 48}};
   for (const auto& c : cases) {
     const auto icon = test::ReadFile(dir.File(c.icon));
     EXPECT_EQ(icon[6], c.size) << c.icon;
     EXPECT_EQ(LoadU16(&icon[6 + 6]), 8) << "8 bits by default";
     const std::size_t andRowBytes = c.size == 48 ? 8 : 4;
     const std::uint8_t topAndRow = icon[icon.size() - andRowBytes];  // stored last
-    EXPECT_NE(topAndRow & 0x80, 0) << c.icon << ": the automatic mask makes the top-left pixel transparent";
+    EXPECT_NE(topAndRow & 0x80, 0)
+        << c.icon << ": the automatic mask makes the top-left pixel transparent";
   }
 }
 
@@ -93,18 +101,21 @@ TEST_F(Cli, NamesWithoutAnExtensionGetIcoAppended) {
   for (const char* icon : {"图片.ico", "a.ico", "v1.2/pic.ico"}) {
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / icon)) << icon;
   }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 6) << "nothing else is written";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 6)
+      << "nothing else is written";
   EXPECT_EQ(RunCli("-q 图片.BMP", dir.Path()).status, 0);
   EXPECT_EQ(test::ReadFile(dir.File("图片.ico"))[6], 16);
 }
 
 TEST_F(Cli, FailuresAreReportedAndTheOthersStillConverted) {
   Bitmap("good.bmp", 16, 16);
-  test::WriteFile(dir.File("bad.bmp"), {'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p', '!', '!', '!'});
+  test::WriteFile(dir.File("bad.bmp"),
+                  {'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p', '!', '!', '!'});
   const Outcome o = RunCli("bad.bmp missing.bmp good.bmp", dir.Path());
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.out.find(std::string("bad.bmp: ") + texts::kNotABitmap), std::string::npos) << o.out;
-  EXPECT_NE(o.out.find(std::string("missing.bmp: ") + texts::kOpenFileError), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find(std::string("missing.bmp: ") + texts::kOpenFileError), std::string::npos)
+      << o.out;
   EXPECT_TRUE(std::filesystem::exists(dir.File("good.ico")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("bad.ico")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("missing.ico")));
@@ -165,8 +176,9 @@ TEST_F(Cli, SixteenBitsShowsTheNoticeAndConverts) {
 
 TEST_F(Cli, UsageErrorsExitTwoWithAHint) {
   Bitmap("a.bmp", 16, 16);
-  for (const char* args : {"", "--size 17 a.bmp", "-d 7 a.bmp", "-t 1,2 a.bmp", "-t '1 2,3,4' a.bmp", "-t 1,2,3,4 a.bmp", "--bogus a.bmp", "-o x.ico a.bmp a.bmp",
-                           "--size", "--stretch=yes a.bmp"}) {
+  for (const char* args : {"", "--size 17 a.bmp", "-d 7 a.bmp", "-t 1,2 a.bmp",
+                           "-t '1 2,3,4' a.bmp", "-t 1,2,3,4 a.bmp", "--bogus a.bmp",
+                           "-o x.ico a.bmp a.bmp", "--size", "--stretch=yes a.bmp"}) {
     const Outcome o = RunCli(args, dir.Path());
     EXPECT_EQ(o.status, 2) << args;
     EXPECT_NE(o.out.find("--help"), std::string::npos) << args << ": " << o.out;
@@ -177,8 +189,8 @@ TEST_F(Cli, UsageErrorsExitTwoWithAHint) {
 }
 
 TEST(CliOptions, ParsesTheInterface) {
-  const auto r = cli::ParseOptions({"-s", "48", "--depth=24", "--no-stretch", "-t", "300,0, 7", "-m", "-o", "x.ico",
-                                    "--", "-odd.bmp", "b.bmp"});
+  const auto r = cli::ParseOptions({"-s", "48", "--depth=24", "--no-stretch", "-t", "300,0, 7",
+                                    "-m", "-o", "x.ico", "--", "-odd.bmp", "b.bmp"});
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.options.size, 48);
   EXPECT_EQ(r.options.depth, 24);
@@ -189,7 +201,8 @@ TEST(CliOptions, ParsesTheInterface) {
   EXPECT_TRUE(r.options.multi);
   EXPECT_EQ(r.options.output, "x.ico");
   EXPECT_EQ(r.options.bitmaps, (std::vector<std::string>{"-odd.bmp", "b.bmp"}));
-  EXPECT_EQ(cli::ParseOptions({"--transparent", "none", "a.bmp"}).options.transparency, cli::Transparency::None);
+  EXPECT_EQ(cli::ParseOptions({"--transparent", "none", "a.bmp"}).options.transparency,
+            cli::Transparency::None);
 }
 
 // Every bitmap of the suite is converted or refused with the reader's message; nothing
@@ -212,8 +225,9 @@ TEST(CliSuite, EveryBitmapIsConvertedOrRefusedCleanly) {
         EXPECT_NE(o.out.find("in.bmp: "), std::string::npos) << "the reader's message";
       }
       if (written && judge) {
-        EXPECT_NE(test::CommandOutput("icotool -l '" + dir.File("in.ico") + "' 2>&1").find("--width=48"),
-                  std::string::npos);
+        EXPECT_NE(
+            test::CommandOutput("icotool -l '" + dir.File("in.ico") + "' 2>&1").find("--width=48"),
+            std::string::npos);
       }
     }
   }

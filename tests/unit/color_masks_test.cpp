@@ -4,9 +4,9 @@
 
 #include "base/byte_order.h"
 #include "convert/color_census.h"
-#include "format/color_masks.h"
 #include "convert/icon_builder.h"
 #include "convert/texts.h"
+#include "format/color_masks.h"
 #include "tests/support/bmp_fixture.h"
 #include "tests/support/recording_host.h"
 
@@ -44,9 +44,11 @@ TEST(ColorMasks, ChannelsAreScaledToTheirPlainLayout) {
 
 TEST(ColorMasks, UnusableLayoutsAreRefused) {
   EXPECT_FALSE(ReadColorMasks(Masks(0xF800, 0x07E0, 0).data(), 16)) << "an empty mask";
-  EXPECT_FALSE(ReadColorMasks(Masks(0xF000, 0x0F00, 0x00F0 | 0x0001).data(), 16)) << "not contiguous";
+  EXPECT_FALSE(ReadColorMasks(Masks(0xF000, 0x0F00, 0x00F0 | 0x0001).data(), 16))
+      << "not contiguous";
   EXPECT_FALSE(ReadColorMasks(Masks(0xFF00, 0x0FF0, 0x000F).data(), 16)) << "overlapping";
-  EXPECT_FALSE(ReadColorMasks(Masks(0xF0000, 0x07E0, 0x001F).data(), 16)) << "outside a 16-bit pixel";
+  EXPECT_FALSE(ReadColorMasks(Masks(0xF0000, 0x07E0, 0x001F).data(), 16))
+      << "outside a 16-bit pixel";
 }
 
 // A 2x2 5-6-5 bitmap; the same picture as a plain 5-5-5 one, top row first.

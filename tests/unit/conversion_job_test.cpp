@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "base/byte_order.h"
-#include "convert/conversion_job.h"
-#include "dialog_model/options_rules.h"
 #include "base/decimal_text.h"
+#include "convert/conversion_job.h"
 #include "convert/texts.h"
+#include "dialog_model/options_rules.h"
 #include "tests/support/bmp_fixture.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/recording_host.h"
@@ -57,7 +57,9 @@ struct JobFixture {
     return PressConvert(controls, members, builder, dialogHost);
   }
   bool Exists(const std::string& name) const { return std::filesystem::exists(dir.Path() / name); }
-  std::vector<std::uint8_t> Icon(const std::string& name) const { return test::ReadFile(dir.File(name)); }
+  std::vector<std::uint8_t> Icon(const std::string& name) const {
+    return test::ReadFile(dir.File(name));
+  }
 };
 
 TEST(ConversionJob, SingleImageWritesBesideTheBitmapAndEndsConverted) {
@@ -74,7 +76,8 @@ TEST(ConversionJob, SingleImageWritesBesideTheBitmapAndEndsConverted) {
 TEST(ConversionJob, EndCodesAndMessages) {
   const std::string shortBox0 = "图标已保存，发生错误!\n恢复参数是:0";
   const std::string longBox0 = shortBox0 + "\n如果你认为这是一个错误，请报告给我们.";
-  const ShownMessage warning{texts::kSixteenBitWarning, texts::kWarningCaption, MessageKind::Warning};
+  const ShownMessage warning{texts::kSixteenBitWarning, texts::kWarningCaption,
+                             MessageKind::Warning};
   struct Case {
     const char* name;
     bool multi;
@@ -88,19 +91,75 @@ TEST(ConversionJob, EndCodesAndMessages) {
     const char* written;        // file that must exist afterwards, or null
   };
   const Case cases[] = {
-      {"16-bit notice, then converted", false, false, 2, true, FaultyFileSystem::Fault::None, kEndConverted,
-       {warning}, nullptr, "in.ico"},
-      {"16-bit notice before an unreadable bitmap", false, false, 2, false, FaultyFileSystem::Fault::None,
-       kEndCancelled, {warning}, texts::kOpenFileError, nullptr},
-      {"single write fails", false, false, 1, true, FaultyFileSystem::Fault::FailCreate, kEndCancelled,
-       {{shortBox0, texts::kErrorCaption, MessageKind::Error}}, nullptr, nullptr},
-      {"multi write fails on the last", true, true, 1, true, FaultyFileSystem::Fault::FailCreate, kEndConverted,
-       {{longBox0, texts::kErrorCaption, MessageKind::Error}}, nullptr, nullptr},
-      {"unreadable bitmap writes nothing", false, false, 1, false, FaultyFileSystem::Fault::None, kEndCancelled,
-       {}, texts::kOpenFileError, nullptr},
-      {"multi, not the last: nothing written", true, false, 3, true, FaultyFileSystem::Fault::None, kEndConverted,
-       {}, nullptr, nullptr},
-      {"multi, the last: written", true, true, 3, true, FaultyFileSystem::Fault::None, kEndConverted, {}, nullptr,
+      {"16-bit notice, then converted",
+       false,
+       false,
+       2,
+       true,
+       FaultyFileSystem::Fault::None,
+       kEndConverted,
+       {warning},
+       nullptr,
+       "in.ico"},
+      {"16-bit notice before an unreadable bitmap",
+       false,
+       false,
+       2,
+       false,
+       FaultyFileSystem::Fault::None,
+       kEndCancelled,
+       {warning},
+       texts::kOpenFileError,
+       nullptr},
+      {"single write fails",
+       false,
+       false,
+       1,
+       true,
+       FaultyFileSystem::Fault::FailCreate,
+       kEndCancelled,
+       {{shortBox0, texts::kErrorCaption, MessageKind::Error}},
+       nullptr,
+       nullptr},
+      {"multi write fails on the last",
+       true,
+       true,
+       1,
+       true,
+       FaultyFileSystem::Fault::FailCreate,
+       kEndConverted,
+       {{longBox0, texts::kErrorCaption, MessageKind::Error}},
+       nullptr,
+       nullptr},
+      {"unreadable bitmap writes nothing",
+       false,
+       false,
+       1,
+       false,
+       FaultyFileSystem::Fault::None,
+       kEndCancelled,
+       {},
+       texts::kOpenFileError,
+       nullptr},
+      {"multi, not the last: nothing written",
+       true,
+       false,
+       3,
+       true,
+       FaultyFileSystem::Fault::None,
+       kEndConverted,
+       {},
+       nullptr,
+       nullptr},
+      {"multi, the last: written",
+       true,
+       true,
+       3,
+       true,
+       FaultyFileSystem::Fault::None,
+       kEndConverted,
+       {},
+       nullptr,
        "multi_resource_icon.ico"},
   };
   for (const Case& c : cases) {
@@ -129,8 +188,13 @@ TEST(ConversionJob, EndCodesAndMessages) {
 }
 
 TEST(ConversionJob, LargestCheckedSizeWins) {
-  const struct { bool s16, s32, s48; std::uint32_t size; } cases[] = {
-      {true, false, false, 16}, {true, true, false, 32}, {false, true, true, 48}, {true, true, true, 48}};
+  const struct {
+    bool s16, s32, s48;
+    std::uint32_t size;
+  } cases[] = {{true, false, false, 16},
+               {true, true, false, 32},
+               {false, true, true, 48},
+               {true, true, true, 48}};
   for (const auto& c : cases) {
     JobFixture f;
     OptionsControls controls = Controls(1);
@@ -230,7 +294,8 @@ TEST(ConversionJob, MultiImageFileHoldsOnlyTheConvertedImagesInBatchOrder) {
 TEST(ConversionJob, ImagesLeftUnwrittenAreWrittenWhenTheBatchEnds) {
   JobFixture f(true);
   std::filesystem::create_directory(f.dir.Path() / "sub");
-  EXPECT_EQ(WriteUnwrittenImages(f.members, f.builder, f.dialogHost), -1) << "nothing converted yet";
+  EXPECT_EQ(WriteUnwrittenImages(f.members, f.builder, f.dialogHost), -1)
+      << "nothing converted yet";
   f.members.m_imageCount = 3;
   f.members.m_imageIndex = 0;
   ASSERT_EQ(f.Run(Controls(1, 32), f.Bitmap("a.bmp")), kEndConverted);
@@ -252,10 +317,12 @@ TEST(ConversionJob, ImagesLeftUnwrittenAreWrittenWhenTheBatchEnds) {
   failing.members.m_imageCount = 2;
   ASSERT_EQ(failing.Run(Controls(1, 16), failing.Bitmap("a.bmp")), kEndConverted);
   failing.files.Inject(FaultyFileSystem::Fault::FailCreate);
-  EXPECT_EQ(WriteUnwrittenImages(failing.members, failing.builder, failing.dialogHost), kWriteCreateFailed);
+  EXPECT_EQ(WriteUnwrittenImages(failing.members, failing.builder, failing.dialogHost),
+            kWriteCreateFailed);
   EXPECT_EQ(failing.dialogHost.messages,
-            (std::vector<ShownMessage>{{"图标已保存，发生错误!\n恢复参数是:0\n如果你认为这是一个错误，请报告给我们.",
-                                        texts::kErrorCaption, MessageKind::Error}}));
+            (std::vector<ShownMessage>{
+                {"图标已保存，发生错误!\n恢复参数是:0\n如果你认为这是一个错误，请报告给我们.",
+                 texts::kErrorCaption, MessageKind::Error}}));
   EXPECT_EQ(WriteUnwrittenImages(failing.members, failing.builder, failing.dialogHost), -1);
 }
 
@@ -274,7 +341,10 @@ TEST(ConversionJob, MultiImageBatchMayHoldMoreThanThreeImages) {
 // ".ico" appended. Multi-byte names show that nothing is cut inside a character, and a
 // dotted folder that nothing is cut outside the file name.
 TEST(OutputPaths, SingleReplacesTheExtensionMultiGoesIntoTheFolder) {
-  const struct { const char* bitmap; const char* icon; } cases[] = {
+  const struct {
+    const char* bitmap;
+    const char* icon;
+  } cases[] = {
       {"C:\\pics\\sun.bmp", "C:\\pics\\sun.ico"},
       {"C:\\pics\\logo.jpeg", "C:\\pics\\logo.ico"},
       {"logo.bmp", "logo.ico"},
@@ -294,7 +364,8 @@ TEST(OutputPaths, SingleReplacesTheExtensionMultiGoesIntoTheFolder) {
   for (const auto& c : cases) {
     EXPECT_EQ(SingleIconPath(c.bitmap), c.icon) << c.bitmap;
   }
-  EXPECT_EQ(MultiIconPath(FolderOf("sun.bmp")), "multi_resource_icon.ico") << "a bare name: the current folder";
+  EXPECT_EQ(MultiIconPath(FolderOf("sun.bmp")), "multi_resource_icon.ico")
+      << "a bare name: the current folder";
 #ifdef _WIN32
   EXPECT_EQ(MultiIconPath(FolderOf("C:\\pics\\sun.bmp")), "C:\\pics\\multi_resource_icon.ico");
   EXPECT_EQ(MultiIconPath(FolderOf("C:\\sun.bmp")), "C:\\\\multi_resource_icon.ico");

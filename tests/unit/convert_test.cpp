@@ -16,9 +16,9 @@ namespace {
 
 constexpr std::uint32_t kNearBlack = 0x010101;
 // The first 16 entries of the stock default palette, as Windows and Wine report them.
-const std::vector<std::uint32_t> kStockPalette = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                                                  0x008080, 0xC0C0C0, 0xC0DCC0, 0xA6CAF0, 0xFFFBF0, 0xA0A0A4,
-                                                  0x808080, 0xFF0000, 0x00FF00, 0xFFFF00};
+const std::vector<std::uint32_t> kStockPalette = {
+    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+    0xC0DCC0, 0xA6CAF0, 0xFFFBF0, 0xA0A0A4, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00};
 
 // A small source picture of one depth: pixel values top row first (see MakeRows) and its
 // colour table. Colours include black, RGB(1, 1, 1), white, near neighbours and, in the
@@ -37,7 +37,7 @@ Source MakeSource(std::uint16_t bits) {
   s.bits = bits;
   const std::size_t count = static_cast<std::size_t>(s.width * s.height);
   const std::vector<std::uint32_t> palette = {0x000000, kNearBlack, 0xFFFFFF, 0x7F8081, 0xC0C0C1,
-                                              0xFE0102, 0x10F020, 0x2030D0, 0x808000, 0x123456};
+                                              0xFE0102, 0x10F020,   0x2030D0, 0x808000, 0x123456};
   for (std::size_t i = 0; i < count; ++i) {
     switch (bits) {
       case 1: s.pixels.push_back(random() % 2); break;
@@ -45,7 +45,10 @@ Source MakeSource(std::uint16_t bits) {
       case 8: s.pixels.push_back(i < 4 ? 252 + i : random() % 256); break;  // 254 and 255 too
       case 16: s.pixels.push_back(i == 0 ? 0x7FFF : i == 1 ? 0x8000 : random() % 0x10000); break;
       case 24: s.pixels.push_back(i < palette.size() ? palette[i] : random() % 0x1000000); break;
-      case 32: s.pixels.push_back((random() % 256) << 24 | (i < palette.size() ? palette[i] : random() % 0x1000000)); break;
+      case 32:
+        s.pixels.push_back((random() % 256) << 24 |
+                           (i < palette.size() ? palette[i] : random() % 0x1000000));
+        break;
     }
   }
   if (bits <= 8) {
@@ -100,8 +103,9 @@ struct ConvertCase {
 
 std::string Name(const testing::TestParamInfo<ConvertCase>& info) {
   const ConvertCase& c = info.param;
-  return std::to_string(c.sourceBits) + "to" + std::to_string(c.targetBits) + "_" + std::to_string(c.width) +
-         "x" + std::to_string(c.height) + (c.stretch ? "_stretch" : "_copy");
+  return std::to_string(c.sourceBits) + "to" + std::to_string(c.targetBits) + "_" +
+         std::to_string(c.width) + "x" + std::to_string(c.height) +
+         (c.stretch ? "_stretch" : "_copy");
 }
 
 class ConvertEveryDepth : public testing::TestWithParam<ConvertCase> {};
@@ -118,7 +122,8 @@ TEST_P(ConvertEveryDepth, EveryPixelIsTheNearestColourOfItsSourcePixel) {
   const std::unique_ptr<PackedDib> source = builder.LoadBitmapFile(path);
   ASSERT_NE(source, nullptr);
 
-  const std::unique_ptr<PackedDib> result = builder.ConvertDib(*source, c.width, c.height, c.targetBits, c.stretch);
+  const std::unique_ptr<PackedDib> result =
+      builder.ConvertDib(*source, c.width, c.height, c.targetBits, c.stretch);
   ASSERT_NE(result, nullptr);
   const BitmapInfoHeader h = result->Header();
   EXPECT_EQ(h.biSize, 40u);
@@ -128,7 +133,8 @@ TEST_P(ConvertEveryDepth, EveryPixelIsTheNearestColourOfItsSourcePixel) {
   EXPECT_EQ(h.biBitCount, c.targetBits);
   EXPECT_EQ(h.biCompression, 0u);
   EXPECT_EQ(h.biClrUsed, 0u);
-  EXPECT_EQ(result->Size(), 40 + ColorTableBytes(h) + static_cast<std::size_t>(RowStride(h)) * c.height);
+  EXPECT_EQ(result->Size(),
+            40 + ColorTableBytes(h) + static_cast<std::size_t>(RowStride(h)) * c.height);
 
   const std::vector<std::uint32_t> table = ExpectedTable(*source, c.targetBits);
   ASSERT_EQ(TableColors(*result), table);
@@ -176,7 +182,8 @@ TEST(ConvertDib, EqualSizesGiveTheSameResultWhetherStretchedOrNot) {
   RecordingHost host;
   CIconBuilder builder(host);
   for (std::uint16_t bits : {4, 16, 24}) {
-    EXPECT_EQ(builder.ConvertDib(source, 6, 5, bits, 0)->Bytes(), builder.ConvertDib(source, 6, 5, bits, 1)->Bytes());
+    EXPECT_EQ(builder.ConvertDib(source, 6, 5, bits, 0)->Bytes(),
+              builder.ConvertDib(source, 6, 5, bits, 1)->Bytes());
   }
 }
 
@@ -216,13 +223,43 @@ TEST(ConvertDib, RefusesSourcesAndTargetsNoSurfaceCanBeMadeOf) {
     const char* what;
     std::function<void(PackedDib&)> breakIt;
   } cases[] = {
-      {"run-length compressed", [](PackedDib& d) { auto h = d.Header(); h.biCompression = 1; d.SetHeader(h); }},
-      {"colour masks", [](PackedDib& d) { auto h = d.Header(); h.biCompression = 3; d.SetHeader(h); }},
-      {"two planes", [](PackedDib& d) { auto h = d.Header(); h.biPlanes = 2; d.SetHeader(h); }},
-      {"2 bits per pixel", [](PackedDib& d) { auto h = d.Header(); h.biBitCount = 2; d.SetHeader(h); }},
-      {"height 0", [](PackedDib& d) { auto h = d.Header(); h.biHeight = 0; d.SetHeader(h); }},
+      {"run-length compressed",
+       [](PackedDib& d) {
+         auto h = d.Header();
+         h.biCompression = 1;
+         d.SetHeader(h);
+       }},
+      {"colour masks",
+       [](PackedDib& d) {
+         auto h = d.Header();
+         h.biCompression = 3;
+         d.SetHeader(h);
+       }},
+      {"two planes",
+       [](PackedDib& d) {
+         auto h = d.Header();
+         h.biPlanes = 2;
+         d.SetHeader(h);
+       }},
+      {"2 bits per pixel",
+       [](PackedDib& d) {
+         auto h = d.Header();
+         h.biBitCount = 2;
+         d.SetHeader(h);
+       }},
+      {"height 0",
+       [](PackedDib& d) {
+         auto h = d.Header();
+         h.biHeight = 0;
+         d.SetHeader(h);
+       }},
       {"rows missing from the block", [](PackedDib& d) { d.Bytes().resize(d.Size() - 1); }},
-      {"rows claimed far beyond the block", [](PackedDib& d) { auto h = d.Header(); h.biWidth = 0x7FFFFFFF; d.SetHeader(h); }},
+      {"rows claimed far beyond the block",
+       [](PackedDib& d) {
+         auto h = d.Header();
+         h.biWidth = 0x7FFFFFFF;
+         d.SetHeader(h);
+       }},
       {"header cut short", [](PackedDib& d) { d.Bytes().resize(20); }},
   };
   for (const Case& c : cases) {

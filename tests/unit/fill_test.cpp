@@ -25,14 +25,17 @@ TEST(FillImage, KeepsTheLayoutOfAPreparedImageWithOpaqueAndRows) {
       SCOPED_TRACE(std::to_string(side) + "x" + std::to_string(bits));
       const IconImage blank = Prepared(builder, side, bits);
       IconImage image = blank;
-      std::fill(image.andBits(), image.block.data() + image.block.size(), 0xFF);  // to see them cleared
+      std::fill(image.andBits(), image.block.data() + image.block.size(),
+                0xFF);  // to see them cleared
       ASSERT_EQ(builder.FillImage(image, &dib, 1), 1);
       EXPECT_EQ(image.blockSize(), blank.blockSize());
       EXPECT_EQ(image.xorOffset, blank.xorOffset);
       EXPECT_EQ(image.andOffset, blank.andOffset);
       const BitmapInfoHeader h = ReadInfoHeader(image.header());
-      EXPECT_EQ(h, ReadInfoHeader(blank.header())) << "height doubled, every other field as laid out";
-      EXPECT_TRUE(std::all_of(image.andBits(), image.block.data() + image.block.size(), [](auto b) { return b == 0; }));
+      EXPECT_EQ(h, ReadInfoHeader(blank.header()))
+          << "height doubled, every other field as laid out";
+      EXPECT_TRUE(std::all_of(image.andBits(), image.block.data() + image.block.size(),
+                              [](auto b) { return b == 0; }));
     }
   }
 }
@@ -44,17 +47,20 @@ TEST(FillImage, CopiesEqualSizedRowsUnchanged) {
   IconImage image = Prepared(builder, 32, 24);
   ASSERT_EQ(builder.FillImage(image, &dib, 0), 1);
   EXPECT_EQ(image.xorOffset, 40u) << "no colour table at 24 bits";
-  EXPECT_TRUE(std::equal(image.xorBits(), image.andBits(), PixelRows(dib), PixelRows(dib) + 32 * 96));
+  EXPECT_TRUE(
+      std::equal(image.xorBits(), image.andBits(), PixelRows(dib), PixelRows(dib) + 32 * 96));
 }
 
 TEST(FillImage, LeavesTheImageAsItWasWhenThereIsNothingToFillWith) {
   RecordingHost host;
   CIconBuilder builder(host);
-  PackedDib compressed = DibOfFile(MakeBitmap(2, 2, 8, {0, 1, 2, 3}, std::vector<std::uint32_t>(256, 7)));
+  PackedDib compressed =
+      DibOfFile(MakeBitmap(2, 2, 8, {0, 1, 2, 3}, std::vector<std::uint32_t>(256, 7)));
   BitmapInfoHeader h = compressed.Header();
   h.biCompression = 1;
   compressed.SetHeader(h);
-  for (const PackedDib* dib : {static_cast<const PackedDib*>(nullptr), static_cast<const PackedDib*>(&compressed)}) {
+  for (const PackedDib* dib :
+       {static_cast<const PackedDib*>(nullptr), static_cast<const PackedDib*>(&compressed)}) {
     IconImage image = Prepared(builder, 16, 8);
     const std::vector<std::uint8_t> blank = image.block;
     EXPECT_EQ(builder.FillImage(image, dib, 1), 0);
@@ -69,7 +75,8 @@ TEST(LoadAndFill, FillsFromTheFileAndAlwaysLeavesLastDibNull) {
   RecordingHost host;
   CIconBuilder builder(host);
 
-  const std::unique_ptr<PackedDib> preview = builder.LoadBitmapFile(good);  // as the options dialog does
+  const std::unique_ptr<PackedDib> preview =
+      builder.LoadBitmapFile(good);  // as the options dialog does
   ASSERT_NE(builder.m_lastDib, nullptr);
   IconImage image = Prepared(builder, 16, 8);
   EXPECT_EQ(builder.LoadAndFill(good, image, 1), 1);
@@ -98,7 +105,8 @@ TEST(LoadAndFill, FillsFromTheFileAndAlwaysLeavesLastDibNull) {
 // build proves it).
 TEST(LoadAndFill, ConvertsEveryBitmapOfTheBmpSuiteTheReaderTakes) {
   const std::filesystem::path suite = BmpSuiteDir();
-  if (suite.empty()) GTEST_SKIP() << "the BMP suite (../shared/corpus/bmpsuite) is not beside this checkout";
+  if (suite.empty())
+    GTEST_SKIP() << "the BMP suite (../shared/corpus/bmpsuite) is not beside this checkout";
   RecordingHost host;
   CIconBuilder builder(host);
   int filled = 0;

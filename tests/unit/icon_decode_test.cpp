@@ -32,8 +32,10 @@ std::string DecodeCommand(std::uint32_t bits) {
   for (const char* python : {"python3", "/usr/bin/python3"}) {
     if (CommandOutput(std::string(python) + " -c 'import PIL; print(1)' 2>/dev/null") == "1\n") {
       return std::string(python) +
-             " -c 'import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert(\"RGBA\")\n"
-             "for y in range(im.height):\n for x in range(im.width): print(\"%d,%d: #%02X%02X%02X%02X\" % "
+             " -c 'import sys; from PIL import Image; im = "
+             "Image.open(sys.argv[1]).convert(\"RGBA\")\n"
+             "for y in range(im.height):\n for x in range(im.width): print(\"%d,%d: "
+             "#%02X%02X%02X%02X\" % "
              "((x, y) + im.getpixel((x, y))))' '%s'";
     }
   }
@@ -42,21 +44,26 @@ std::string DecodeCommand(std::uint32_t bits) {
 
 // The pixels of a one-image icon file, top row first, as the decode command prints them
 // (ImageMagick's txt: format: "x,y: ... #RRGGBBAA").
-std::vector<Decoded> Decode(const std::string& command, const std::string& path, std::uint32_t side) {
+std::vector<Decoded> Decode(const std::string& command, const std::string& path,
+                            std::uint32_t side) {
   std::vector<Decoded> pixels(side * side);
   const std::size_t at = command.find("%s");
-  std::istringstream lines(CommandOutput(command.substr(0, at) + path + command.substr(at + 2) + " 2>&1"));
+  std::istringstream lines(
+      CommandOutput(command.substr(0, at) + path + command.substr(at + 2) + " 2>&1"));
   std::size_t seen = 0;
   for (std::string line; std::getline(lines, line);) {
     unsigned x = 0, y = 0;
     const std::size_t hash = line.find('#');
-    if (std::sscanf(line.c_str(), "%u,%u:", &x, &y) != 2 || hash == std::string::npos || x >= side || y >= side) {
+    if (std::sscanf(line.c_str(), "%u,%u:", &x, &y) != 2 || hash == std::string::npos ||
+        x >= side || y >= side) {
       continue;
     }
-    const std::string hex = line.substr(hash + 1, line.find_first_not_of("0123456789ABCDEFabcdef", hash + 1) - hash - 1);
+    const std::string hex = line.substr(
+        hash + 1, line.find_first_not_of("0123456789ABCDEFabcdef", hash + 1) - hash - 1);
     if (hex.size() != 6 && hex.size() != 8) continue;
     const std::uint32_t value = static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16));
-    pixels[y * side + x] = hex.size() == 8 ? Decoded{value >> 8, value & 0xFF} : Decoded{value, 255};
+    pixels[y * side + x] =
+        hex.size() == 8 ? Decoded{value >> 8, value & 0xFF} : Decoded{value, 255};
     ++seen;
   }
   EXPECT_EQ(seen, side * side) << "the outside reader did not decode " << path;
@@ -85,7 +92,8 @@ void ExpectDecodedAsMasked(const IconImage& unmasked, const std::vector<Decoded>
   const std::uint32_t key = ShownColor(picture, 0, 0);
   const std::uint16_t bits = picture.Header().biBitCount;
   const std::vector<std::uint32_t> table = TableColors(picture);
-  const std::uint32_t nearBlack = bits <= 8 ? table[NearestEntry(table, kNearBlack)] : DirectColor(bits, kNearBlack);
+  const std::uint32_t nearBlack =
+      bits <= 8 ? table[NearestEntry(table, kNearBlack)] : DirectColor(bits, kNearBlack);
   for (std::uint32_t y = 0; y < unmasked.height; ++y) {
     for (std::uint32_t x = 0; x < unmasked.width; ++x) {
       SCOPED_TRACE("pixel " + std::to_string(x) + "," + std::to_string(y));
@@ -110,12 +118,14 @@ class IconDecodes : public testing::TestWithParam<std::uint32_t> {};
 TEST_P(IconDecodes, ToTheConvertedColoursWithTheKeyTransparent) {
   const std::uint32_t bits = GetParam();
   const std::string decode = DecodeCommand(bits);
-  if (decode.empty()) GTEST_SKIP() << (bits == 16 ? "Pillow" : "ImageMagick's convert") << " is not installed";
+  if (decode.empty())
+    GTEST_SKIP() << (bits == 16 ? "Pillow" : "ImageMagick's convert") << " is not installed";
   // 16 x 16 of pure and other colours, black among them, top-left teal.
   const std::vector<std::uint32_t> colors = {0x008080, 0x000000, 0xFF0000, 0x00FF00, 0xFFFFFF,
                                              0x123456, 0xC0C0C0, 0x80FF80, 0x0000FF, 0x7F7F7F};
   std::vector<std::uint32_t> pixels(16 * 16);
-  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = colors[(i * 7 + i / 16) % colors.size()];
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = colors[(i * 7 + i / 16) % colors.size()];
   TempDir dir;
   WriteFile(dir.File("p.bmp"), MakeBitmap(16, 16, 24, pixels));
   const IconImage unmasked = WriteMaskedIcon(dir.File("p.bmp"), dir.File("p.ico"), 16, bits, 0);
@@ -135,7 +145,8 @@ TEST(IconDecodes, ThreeHundredColoursStretchedToAnEightBitIcon) {
   }
   ASSERT_EQ(std::set<std::uint32_t>(colors.begin(), colors.end()).size(), 300u);
   std::vector<std::uint32_t> pixels(64 * 64);
-  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = colors[(i % 64 * 7 + i / 64 * 13) % 300];
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = colors[(i % 64 * 7 + i / 64 * 13) % 300];
 
   TempDir dir;
   WriteFile(dir.File("p.bmp"), MakeBitmap(64, 64, 24, pixels));
@@ -167,7 +178,8 @@ TEST(IconDecodes, ThreeHundredColoursStretchedToAnEightBitIcon) {
   for (std::uint32_t y = 0; y < 32; ++y) {
     for (std::uint32_t x = 0; x < 32; ++x) {
       SCOPED_TRACE("pixel " + std::to_string(x) + "," + std::to_string(y));
-      const std::uint32_t nearest = table[NearestEntry(table, pixels[(2 * y + 1) * 64 + 2 * x + 1])];
+      const std::uint32_t nearest =
+          table[NearestEntry(table, pixels[(2 * y + 1) * 64 + 2 * x + 1])];
       const Decoded& got = decoded[y * 32 + x];
       if (nearest == key) {
         EXPECT_EQ(got.alpha, 0u);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <array>
 #include <unistd.h>
+#include <array>
 #include <memory>
 #include <set>
 
@@ -23,11 +23,14 @@ IconImage Prepared(std::uint32_t size, std::uint32_t bits) {
 }
 
 TEST(PrepareImage, BlockSizesAndOffsetsForEverySizeAndDepth) {
-  struct Case { std::uint32_t size, bits, table, xorRow, andRow, blockSize; };
+  struct Case {
+    std::uint32_t size, bits, table, xorRow, andRow, blockSize;
+  };
   const Case cases[] = {
-      {16, 4, 64, 8, 4, 296},    {16, 8, 1024, 16, 4, 1384}, {16, 16, 0, 32, 4, 616},  {16, 24, 0, 48, 4, 872},
-      {32, 4, 64, 16, 4, 744},   {32, 8, 1024, 32, 4, 2216}, {32, 16, 0, 64, 4, 2216}, {32, 24, 0, 96, 4, 3240},
-      {48, 4, 64, 24, 8, 1640},  {48, 8, 1024, 48, 8, 3752}, {48, 16, 0, 96, 8, 5032}, {48, 24, 0, 144, 8, 7336}};
+      {16, 4, 64, 8, 4, 296},     {16, 8, 1024, 16, 4, 1384}, {16, 16, 0, 32, 4, 616},
+      {16, 24, 0, 48, 4, 872},    {32, 4, 64, 16, 4, 744},    {32, 8, 1024, 32, 4, 2216},
+      {32, 16, 0, 64, 4, 2216},   {32, 24, 0, 96, 4, 3240},   {48, 4, 64, 24, 8, 1640},
+      {48, 8, 1024, 48, 8, 3752}, {48, 16, 0, 96, 8, 5032},   {48, 24, 0, 144, 8, 7336}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.size << "x" << c.size << " at " << c.bits);
     const IconImage image = Prepared(c.size, c.bits);
@@ -35,9 +38,11 @@ TEST(PrepareImage, BlockSizesAndOffsetsForEverySizeAndDepth) {
     EXPECT_EQ(image.xorOffset, 40 + c.table);
     EXPECT_EQ(image.andOffset, 40 + c.table + c.xorRow * c.size);
     const BitmapInfoHeader h = ReadInfoHeader(image.header());
-    EXPECT_EQ(h, (BitmapInfoHeader{40, static_cast<std::int32_t>(c.size), static_cast<std::int32_t>(2 * c.size), 1,
+    EXPECT_EQ(h, (BitmapInfoHeader{40, static_cast<std::int32_t>(c.size),
+                                   static_cast<std::int32_t>(2 * c.size), 1,
                                    static_cast<std::uint16_t>(c.bits), 0, 0, 0, 0, 0, 0}));
-    EXPECT_TRUE(std::all_of(image.block.begin() + 40, image.block.end(), [](auto b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(image.block.begin() + 40, image.block.end(), [](auto b) { return b == 0; }));
   }
 }
 
@@ -58,7 +63,8 @@ TEST(WriteIconFile, OneImageFileHasTheHeaderEntryAndBlockAtTheirOffsets) {
   ASSERT_EQ(builder.WriteIconFile(set, "one.ico"), kWriteSucceeded);
   const auto& file = files.files.at("one.ico");
   ASSERT_EQ(file.size(), 2238u);
-  EXPECT_EQ(std::vector<std::uint8_t>(file.begin(), file.begin() + 6), (std::vector<std::uint8_t>{0, 0, 1, 0, 1, 0}));
+  EXPECT_EQ(std::vector<std::uint8_t>(file.begin(), file.begin() + 6),
+            (std::vector<std::uint8_t>{0, 0, 1, 0, 1, 0}));
   const std::uint8_t* e = &file[6];
   EXPECT_EQ((std::array<int, 4>{e[0], e[1], e[2], e[3]}), (std::array<int, 4>{32, 32, 0, 0}));
   EXPECT_EQ(LoadU16(e + 4), 1);
@@ -97,7 +103,11 @@ TEST(WriteIconFile, EmptySetGivesTheBareHeader) {
 TEST(WriteIconFile, EveryFailingStepGivesItsCodeAndCommitsNothing) {
   using Fault = test::FaultyFileSystem::Fault;
   // Writes: 0-2 header words, 3-4 directory entries, 5-6 image blocks.
-  const struct { Fault fault; int atWrite; int code; } cases[] = {
+  const struct {
+    Fault fault;
+    int atWrite;
+    int code;
+  } cases[] = {
       {Fault::FailCreate, 0, kWriteCreateFailed}, {Fault::FailWrite, 0, kWriteHeaderFailed},
       {Fault::ShortWrite, 2, kWriteHeaderFailed}, {Fault::FailWrite, 4, kWriteEntryFailed},
       {Fault::ShortWrite, 3, kWriteEntryShort},   {Fault::FailWrite, 5, kWriteImageFailed},
@@ -107,7 +117,8 @@ TEST(WriteIconFile, EveryFailingStepGivesItsCodeAndCommitsNothing) {
     test::FaultyFileSystem files;
     files.Inject(c.fault, c.atWrite);
     CIconBuilder builder(host, files);
-    EXPECT_EQ(builder.WriteIconFile(SetOf({{16, 4}, {16, 24}}), "x.ico"), c.code) << "write " << c.atWrite;
+    EXPECT_EQ(builder.WriteIconFile(SetOf({{16, 4}, {16, 24}}), "x.ico"), c.code)
+        << "write " << c.atWrite;
     EXPECT_TRUE(files.files.empty());
   }
 }
@@ -125,8 +136,9 @@ TEST(WriteIconFile, IcotoolListsEachImageWithItsSizeAndDepth) {
   const std::string listOne = test::CommandOutput("icotool -l '" + one + "' 2>&1");
   EXPECT_NE(listOne.find("--width=32 --height=32 --bit-depth=8"), std::string::npos) << listOne;
   const std::string listThree = test::CommandOutput("icotool -l '" + three + "' 2>&1");
-  for (const char* expected : {"--width=16 --height=16 --bit-depth=4", "--width=32 --height=32 --bit-depth=24",
-                               "--width=48 --height=48 --bit-depth=8"}) {
+  for (const char* expected :
+       {"--width=16 --height=16 --bit-depth=4", "--width=32 --height=32 --bit-depth=24",
+        "--width=48 --height=48 --bit-depth=8"}) {
     EXPECT_NE(listThree.find(expected), std::string::npos) << listThree;
   }
 }
@@ -142,13 +154,15 @@ TEST(WriteIconFile, ReplacesAnExistingFileWholeAndKeepsItOnFailure) {
 
   const auto before = test::ReadFile(path);
   using Fault = test::FaultyFileSystem::Fault;
-  for (const auto& [fault, atWrite] : {std::pair{Fault::FailWrite, 4}, {Fault::ShortWrite, 3}, {Fault::FailCommit, 0}}) {
+  for (const auto& [fault, atWrite] :
+       {std::pair{Fault::FailWrite, 4}, {Fault::ShortWrite, 3}, {Fault::FailCommit, 0}}) {
     test::FaultyFileSystem failing(&DefaultFileSystem());
     failing.Inject(fault, atWrite);
     CIconBuilder failingBuilder(host, failing);
     EXPECT_NE(failingBuilder.WriteIconFile(SetOf({{48, 24}}), path), kWriteSucceeded);
     EXPECT_EQ(test::ReadFile(path), before) << "write " << atWrite;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary file left";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1)
+        << "no temporary file left";
   }
 }
 
@@ -196,7 +210,8 @@ TEST(WriteIconFile, TemporaryNameIsShortAndBesideTheTarget) {
   ASSERT_TRUE(second->Commit());
   ASSERT_TRUE(first->Commit());
   EXPECT_EQ(test::ReadFile(target), std::vector<std::uint8_t>{'1'});
-  EXPECT_EQ(test::ReadFile((sub / firstName).string()), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(test::ReadFile((sub / firstName).string()),
+            (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
   EXPECT_EQ(test::FolderEntries(sub), (std::set<std::string>{"a.ico", firstName}));
 }
 
@@ -205,7 +220,8 @@ TEST(WriteIconFile, ReadOnlyFolderGivesZeroAndNoTemporaryFile) {
   test::RecordingHost host;
   CIconBuilder builder(host);
   test::TempDir dir;
-  std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   EXPECT_EQ(builder.WriteIconFile(SetOf({{16, 4}}), dir.File("x.ico")), kWriteCreateFailed);
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }

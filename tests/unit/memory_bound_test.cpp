@@ -11,8 +11,8 @@
 #include <new>
 #include <sstream>
 
-#include "cli/converter.h"
 #include "base/byte_order.h"
+#include "cli/converter.h"
 #include "convert/conversion_job.h"
 #include "convert/texts.h"
 #include "tests/support/bmp_fixture.h"
@@ -108,7 +108,8 @@ std::vector<std::uint8_t> Claiming(std::int32_t width, std::int32_t height, std:
 
 std::vector<std::uint8_t> Noise(std::int32_t side) {
   std::vector<std::uint32_t> px(static_cast<std::size_t>(side) * side);
-  for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+  for (std::size_t i = 0; i < px.size(); ++i)
+    px[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
   return test::MakeBitmap(side, side, 24, px);
 }
 
@@ -123,7 +124,8 @@ TEST(MemoryBound, HostileHeadersAreRefusedWithoutALargeAllocationAndAtOnce) {
   std::vector<Case> cases = {
       {"30000 x 30000 at 24 bits", Claiming(30000, 30000, 24), texts::kReadFileError},
       {"30000 x -30000 (top-down)", Claiming(30000, -30000, 24), texts::kReadFileError},
-      {"65535 x 65535 at 32 bits, block beyond 4 GiB", Claiming(65535, 65535, 32), texts::kDibAllocationFailed},
+      {"65535 x 65535 at 32 bits, block beyond 4 GiB", Claiming(65535, 65535, 32),
+       texts::kDibAllocationFailed},
       {"most negative height", Claiming(1, INT32_MIN, 24), texts::kDibAllocationFailed},
       {"negative width", Claiming(-30000, 30000, 24), texts::kDibAllocationFailed},
   };
@@ -146,7 +148,8 @@ TEST(MemoryBound, HostileHeadersAreRefusedWithoutALargeAllocationAndAtOnce) {
     EXPECT_EQ(builder.LoadBitmapFile(kPath), nullptr);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_LT(meter.Extra(), 4 * kKiB) << "bytes allocated for a refused header";
-    EXPECT_LT(elapsed, std::chrono::milliseconds(200)) << "a refusal takes microseconds; 200 ms leaves room for a busy machine";
+    EXPECT_LT(elapsed, std::chrono::milliseconds(200))
+        << "a refusal takes microseconds; 200 ms leaves room for a busy machine";
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, c.text);
   }
@@ -163,7 +166,8 @@ TEST(MemoryBound, AConversionHoldsTheIconAndAFixedAmountNotTheBitmap) {
   for (const std::int32_t side : {2, 64, 1024}) {
     const std::vector<std::uint8_t> bitmap = Noise(side);
     for (const int depth : {24, 8}) {
-      SCOPED_TRACE(std::to_string(side) + " x " + std::to_string(side) + " to " + std::to_string(depth) + " bits");
+      SCOPED_TRACE(std::to_string(side) + " x " + std::to_string(side) + " to " +
+                   std::to_string(depth) + " bits");
       test::MemoryFileSystem files;
       files.AddFile(kPath, bitmap);
       cli::Options options;
@@ -185,7 +189,8 @@ TEST(MemoryBound, AConversionHoldsTheIconAndAFixedAmountNotTheBitmap) {
       const std::size_t row = 3 * static_cast<std::size_t>(side);
       const std::size_t census = depth == 8 ? 100 * row : 0;
       EXPECT_LE(extra, 3 * icon + row + 256 * kKiB + census)
-          << "peak of " << extra << " bytes for a file of " << bitmap.size() << " and an icon of " << icon;
+          << "peak of " << extra << " bytes for a file of " << bitmap.size() << " and an icon of "
+          << icon;
       EXPECT_TRUE(host.messages.empty());
     }
   }
@@ -243,7 +248,8 @@ TEST(MemoryBound, AReadThatRunsOutOfMemoryShowsTheAllocationMessage) {
   }
   EXPECT_EQ(dib, nullptr);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0], (test::ShownMessage{texts::kDibAllocationFailed, kPath, MessageKind::Plain}));
+  EXPECT_EQ(host.messages[0],
+            (test::ShownMessage{texts::kDibAllocationFailed, kPath, MessageKind::Plain}));
   EXPECT_EQ(builder.m_lastDib, nullptr);
 }
 

@@ -15,8 +15,8 @@
 #include "tests/support/bmp_fixture.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/png_test_files.h"
-#include "tests/unit/run_cli.h"
 #include "tests/unit/pillow.h"
+#include "tests/unit/run_cli.h"
 
 namespace orvalen {
 namespace {
@@ -82,14 +82,15 @@ TEST_F(ModernCli, WindowsPresetWritesEightImagesWith256AsPng) {
     EXPECT_EQ(images[i].report.width, sides[i]);
     EXPECT_EQ(images[i].report.height, sides[i]);
     EXPECT_EQ(images[i].report.bitCount, 32u);
-    EXPECT_EQ(images[i].report.kind, i == 0 ? IconImageKind::Png : IconImageKind::Bitmap) << sides[i];
+    EXPECT_EQ(images[i].report.kind, i == 0 ? IconImageKind::Png : IconImageKind::Bitmap)
+        << sides[i];
   }
   if (test::HasCommand("icotool")) {
     std::string expected;
     for (std::size_t i = 0; i < std::size(sides); ++i) {
       const std::string side = std::to_string(sides[i]);
-      expected += "--icon --index=" + std::to_string(i + 1) + " --width=" + side + " --height=" + side +
-                  " --bit-depth=32 --palette-size=0\n";
+      expected += "--icon --index=" + std::to_string(i + 1) + " --width=" + side +
+                  " --height=" + side + " --bit-depth=32 --palette-size=0\n";
     }
     EXPECT_EQ(test::CommandOutput("icotool -l '" + dir.File("logo.ico") + "'"), expected);
   }
@@ -100,9 +101,11 @@ TEST_F(ModernCli, WindowsPresetWritesEightImagesWith256AsPng) {
   if (const std::string python = test::PythonWithPillow(); !python.empty()) {
     const std::string script =
         "import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
-        "print(sorted(s[0] for s in im.info['sizes'])); im.size = (256, 256); im.load(); print(im.mode)";
-    EXPECT_EQ(test::CommandOutput(python + " -c \"" + script + "\" '" + dir.File("logo.ico") + "' 2>&1"),
-              "[16, 20, 24, 32, 40, 48, 64, 256]\nRGBA\n");
+        "print(sorted(s[0] for s in im.info['sizes'])); im.size = (256, 256); im.load(); "
+        "print(im.mode)";
+    EXPECT_EQ(
+        test::CommandOutput(python + " -c \"" + script + "\" '" + dir.File("logo.ico") + "' 2>&1"),
+        "[16, 20, 24, 32, 40, 48, 64, 256]\nRGBA\n");
   }
 }
 
@@ -127,7 +130,8 @@ TEST_F(ModernCli, KeepsTheAlphaOfA32BitBitmap) {
         // Nearest: the source pixel under each centre, stretched onto the square.
         const int sx = static_cast<int>((2 * x + 1) * width / (2 * side));
         const int sy = static_cast<int>((2 * y + 1) * height / (2 * side));
-        worst = std::max(worst, std::abs(BitmapAlpha(image, x, y) - static_cast<int>(alphaAt(sx, sy))));
+        worst =
+            std::max(worst, std::abs(BitmapAlpha(image, x, y) - static_cast<int>(alphaAt(sx, sy))));
       }
     }
     EXPECT_LE(worst, 1) << side;
@@ -159,11 +163,13 @@ TEST_F(ModernCli, PadKeepsTheAspectWithTransparentBands) {
     rows.push_back(0);  // filter: none
     rows.insert(rows.end(), 300 * 4, 0xFF);
   }
-  test::WriteFile(dir.File("wide.png"), test::PngFile({{"IHDR", test::PngHeaderData(300, 100, 8, 6)},
-                                                       {"IDAT", test::Deflate(rows)},
-                                                       {"IEND", {}}}));
+  test::WriteFile(dir.File("wide.png"),
+                  test::PngFile({{"IHDR", test::PngHeaderData(300, 100, 8, 6)},
+                                 {"IDAT", test::Deflate(rows)},
+                                 {"IEND", {}}}));
   for (const char* filter : {"nearest", "box", "lanczos"}) {
-    const auto o = RunCli(std::string("-s 48 -d 32 -t none --fit pad --filter ") + filter + " wide.png", dir.Path());
+    const auto o = RunCli(
+        std::string("-s 48 -d 32 -t none --fit pad --filter ") + filter + " wide.png", dir.Path());
     ASSERT_EQ(o.status, 0) << o.out;
     const auto images = ImagesOf(Icon("wide.ico"));
     ASSERT_EQ(images.size(), 1u);
@@ -171,7 +177,8 @@ TEST_F(ModernCli, PadKeepsTheAspectWithTransparentBands) {
     for (std::uint32_t y = 0; y < 48; ++y) {
       const int expected = y < 16 || y >= 32 ? 0 : 255;
       for (std::uint32_t x : {0u, 23u, 47u}) {
-        EXPECT_EQ(BitmapAlpha(images[0], x, y), expected) << filter << " row " << y << " column " << x;
+        EXPECT_EQ(BitmapAlpha(images[0], x, y), expected)
+            << filter << " row " << y << " column " << x;
       }
     }
   }
@@ -187,21 +194,24 @@ TEST_F(ModernCli, ListReportsWhatIcotoolReportsAndTheBytes) {
   const char* kinds[] = {"PNG", "BMP", "BMP"};
   for (int i = 0; i < 3; ++i) {
     const std::uint8_t* entry = &icon[6 + 16 * i];
-    expected += "  " + std::to_string(i + 1) + "  " + std::to_string(entry[0]) + "x" + std::to_string(entry[1]) +
-                "  32 bits  " + kinds[i] + "  " + std::to_string(LoadU32(entry + 8)) + " bytes\n";
+    expected += "  " + std::to_string(i + 1) + "  " + std::to_string(entry[0]) + "x" +
+                std::to_string(entry[1]) + "  32 bits  " + kinds[i] + "  " +
+                std::to_string(LoadU32(entry + 8)) + " bytes\n";
   }
   EXPECT_EQ(o.out, expected);
   if (test::HasCommand("icotool")) {
     // The same index, size and depth as icotool's list.
-    std::istringstream ours(o.out), theirs(test::CommandOutput("icotool -l '" + dir.File("logo.ico") + "'"));
+    std::istringstream ours(o.out),
+        theirs(test::CommandOutput("icotool -l '" + dir.File("logo.ico") + "'"));
     std::string line, their;
     std::getline(ours, line);
     while (std::getline(ours, line) && std::getline(theirs, their)) {
       int index = 0, width = 0, height = 0, bits = 0;
-      ASSERT_EQ(std::sscanf(line.c_str(), " %d %dx%d %d bits", &index, &width, &height, &bits), 4) << line;
-      EXPECT_EQ(their, "--icon --index=" + std::to_string(index) + " --width=" + std::to_string(width) +
-                           " --height=" + std::to_string(height) + " --bit-depth=" + std::to_string(bits) +
-                           " --palette-size=0");
+      ASSERT_EQ(std::sscanf(line.c_str(), " %d %dx%d %d bits", &index, &width, &height, &bits), 4)
+          << line;
+      EXPECT_EQ(their, "--icon --index=" + std::to_string(index) + " --width=" +
+                           std::to_string(width) + " --height=" + std::to_string(height) +
+                           " --bit-depth=" + std::to_string(bits) + " --palette-size=0");
     }
   }
 }
@@ -216,7 +226,8 @@ TEST_F(ModernCli, ListExitsOneOnEachBrokenIcon) {
     std::function<void(std::vector<std::uint8_t>&)> breakIt;
   } cases[] = {
       {"cut short", [](auto& b) { b.resize(b.size() - 100); }},
-      {"entry past the end", [](auto& b) { StoreU32(&b[6 + 16 + 8], LoadU32(&b[6 + 16 + 8]) + 1); }},
+      {"entry past the end",
+       [](auto& b) { StoreU32(&b[6 + 16 + 8], LoadU32(&b[6 + 16 + 8]) + 1); }},
       {"PNG with a bad CRC", [&](auto& b) { b[pngOffset + 16] ^= 1; }},  // IHDR's width
       {"directory past the end", [](auto& b) { b.resize(20); }},
   };
@@ -227,7 +238,8 @@ TEST_F(ModernCli, ListExitsOneOnEachBrokenIcon) {
     const auto o = RunCli("--list logo.ico broken.ico", dir.Path());
     EXPECT_EQ(o.status, 1) << c.name << "\n" << o.out;
     EXPECT_NE(o.out.find("broken.ico: "), std::string::npos) << c.name;
-    EXPECT_NE(o.out.find("broken: "), std::string::npos) << c.name << ": says what is broken\n" << o.out;
+    EXPECT_NE(o.out.find("broken: "), std::string::npos) << c.name << ": says what is broken\n"
+                                                         << o.out;
   }
   EXPECT_EQ(RunCli("--list missing.ico", dir.Path()).status, 1);
 }
@@ -247,8 +259,10 @@ TEST_F(ModernCli, UnreadablePicturesFailAndTheOthersAreConverted) {
 }
 
 TEST_F(ModernCli, EveryCombinationPassesTheStrictChecker) {
-  const std::filesystem::path checker = std::filesystem::path(ORVALEN_SHARED_DIR) / "tools" / "check_ico.py";
-  if (!std::filesystem::exists(checker)) GTEST_SKIP() << "no " << checker << " (../shared is absent)";
+  const std::filesystem::path checker =
+      std::filesystem::path(ORVALEN_SHARED_DIR) / "tools" / "check_ico.py";
+  if (!std::filesystem::exists(checker))
+    GTEST_SKIP() << "no " << checker << " (../shared is absent)";
   Png("logo.png", Logo(150, 90));
   std::vector<std::uint32_t> pixels;
   for (int i = 0; i < 37 * 29; ++i) pixels.push_back(static_cast<std::uint32_t>(i * 2654435761u));
@@ -267,7 +281,8 @@ TEST_F(ModernCli, EveryCombinationPassesTheStrictChecker) {
       const auto o = RunCli(std::string(options) + " -o out.ico " + input, dir.Path());
       ASSERT_EQ(o.status, 0) << options << " " << input << "\n" << o.out;
       const std::string check =
-          test::CommandOutput("python3 '" + checker.string() + "' --strict '" + dir.File("out.ico") + "' 2>&1; echo rc=$?");
+          test::CommandOutput("python3 '" + checker.string() + "' --strict '" +
+                              dir.File("out.ico") + "' 2>&1; echo rc=$?");
       EXPECT_NE(check.find("rc=0"), std::string::npos) << options << " " << input << "\n" << check;
     }
   }
@@ -306,9 +321,17 @@ TEST(ModernOptions, PresetsAndTheRoadTheyTake) {
   }
   EXPECT_EQ(parse({"--preset", "windows", "--filter", "box"}).options.filter, ResizeFilter::Box);
   EXPECT_EQ(parse({"--png-from", "64"}).options.pngFrom, 64);
-  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-           {"-s", "17"}, {"-s", "16,"}, {"-s", "16,16"}, {"-s", ""}, {"-d", "31"}, {"--fit", "fill"},
-           {"--filter", "cubic"}, {"--png-from", "300"}, {"--preset", "mac"}, {"--list=x"}}) {
+  for (const std::vector<std::string>& bad :
+       std::vector<std::vector<std::string>>{{"-s", "17"},
+                                             {"-s", "16,"},
+                                             {"-s", "16,16"},
+                                             {"-s", ""},
+                                             {"-d", "31"},
+                                             {"--fit", "fill"},
+                                             {"--filter", "cubic"},
+                                             {"--png-from", "300"},
+                                             {"--preset", "mac"},
+                                             {"--list=x"}}) {
     EXPECT_NE(parse(bad).error, "") << ::testing::PrintToString(bad);
   }
 }

@@ -7,17 +7,17 @@
 #include <cmath>
 #include <sstream>
 
-#include "convert/icon_pictures.h"
 #include "base/byte_order.h"
 #include "convert/icon_builder.h"
+#include "convert/icon_pictures.h"
 #include "format/icon_file_writer.h"
 #include "format/icon_inspector.h"
 #include "format/png_reader.h"
 #include "tests/support/bmp_fixture.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/icon_image_fixture.h"
-#include "tests/unit/pillow.h"
 #include "tests/support/recording_host.h"
+#include "tests/unit/pillow.h"
 
 namespace orvalen::test {
 namespace {
@@ -45,14 +45,14 @@ TEST(BitmapBlock32, HoldsBgraRowsBottomFirstAndAnAndMaskBelowHalfAlpha) {
   EXPECT_EQ(block.planes, 1);
   EXPECT_EQ(block.bitCount, 32);
   const std::vector<std::uint8_t> expected = {
-      40,   0,  0,   0,   3, 0,   0, 0,   4,   0, 0, 0,   1,  0,  32, 0,  // size, width, doubled
-                                                                          // height, planes, bits
-      0,    0,  0,   0,   0, 0,   0, 0,   0,   0, 0, 0,   0,  0,  0,  0,  // BI_RGB, the rest 0
-      0,    0,  0,   0,   0, 0,   0, 0,   0,   0, 0, 0,   30, 20, 10, 200, 60,
-      50,   40, 255,                                       // the bottom row; alpha 0 stored as 0
-      0,    0,  255, 255, 0, 255, 0, 127, 255, 0, 0, 128,  // the top row
-      0x80, 0,  0,   0,                                    // AND, bottom row: alpha 0
-      0x40, 0,  0,   0};                                   // AND, top row: alpha 127, not 128
+      40, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0,  // size, width, doubled
+                                                         // height, planes, bits
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    // BI_RGB, the rest 0
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 30, 20, 10, 200, 60, 50, 40,
+      255,                                             // the bottom row; alpha 0 stored as 0
+      0, 0, 255, 255, 0, 255, 0, 127, 255, 0, 0, 128,  // the top row
+      0x80, 0, 0, 0,                                   // AND, bottom row: alpha 0
+      0x40, 0, 0, 0};                                  // AND, top row: alpha 127, not 128
   EXPECT_EQ(block.bytes, expected);
 }
 

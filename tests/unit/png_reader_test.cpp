@@ -10,8 +10,8 @@
 
 #include "base/big_endian.h"
 #include "tests/support/bmp_fixture.h"
-#include "tests/unit/pillow.h"
 #include "tests/support/png_test_files.h"
+#include "tests/unit/pillow.h"
 
 namespace orvalen::test {
 namespace {

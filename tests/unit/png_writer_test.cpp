@@ -62,7 +62,8 @@ std::vector<std::uint8_t> FilterTypes(const std::vector<std::uint8_t>& png, std:
   const std::size_t idat = 8 + 25;
   uLongf size = (1 + std::size_t{width} * 4) * height;
   std::vector<std::uint8_t> raw(size);
-  EXPECT_EQ(uncompress(raw.data(), &size, png.data() + idat + 8, LoadU32Be(png.data() + idat)), Z_OK);
+  EXPECT_EQ(uncompress(raw.data(), &size, png.data() + idat + 8, LoadU32Be(png.data() + idat)),
+            Z_OK);
   std::vector<std::uint8_t> types;
   for (std::uint32_t y = 0; y < height; ++y) types.push_back(raw[y * (1 + std::size_t{width} * 4)]);
   return types;

@@ -26,12 +26,14 @@ TEST(Palette, NearestIsTheSmallestDistanceAndTheLowestIndexOnATie) {
     std::uint32_t color;
     std::uint8_t nearest;
   } cases[] = {
-      {{0x020000, 0x000000}, 0x010000, 0},            // equally far: the lower index
+      {{0x020000, 0x000000}, 0x010000, 0},  // equally far: the lower index
       {{0x000000, 0x020000}, 0x010000, 0},
       {{0x808080, 0x123456, 0x808080}, 0x808080, 0},  // a colour at two entries
-      {{0x000000, 0xFF0000, 0x00FF00}, 0x7F8000, 2},  // green is 1 nearer in red than red is in green
+      {{0x000000, 0xFF0000, 0x00FF00},
+       0x7F8000,
+       2},  // green is 1 nearer in red than red is in green
       {{0x0000FF, 0x00FFFF}, 0x0000FF, 0},
-      {{}, 0x123456, 0},                              // an empty table answers 0
+      {{}, 0x123456, 0},  // an empty table answers 0
   };
   for (const Case& c : cases) {
     Palette palette = PaletteOf(c.table);
@@ -51,7 +53,8 @@ TEST(Palette, CachedAnswersEqualASearchOfTheWholeTable) {
   for (auto& c : colors) c = random() % 0x1000000;
   colors.push_back(table[200]);
   for (int round = 0; round < 2; ++round) {
-    for (std::uint32_t c : colors) ASSERT_EQ(palette.Nearest(c), NearestEntry(table, c)) << std::hex << c;
+    for (std::uint32_t c : colors)
+      ASSERT_EQ(palette.Nearest(c), NearestEntry(table, c)) << std::hex << c;
   }
 }
 
@@ -88,16 +91,26 @@ TEST(SurfaceFormat, RowsArePaddedToFourBytesAndPixelMemoryStaysUnder4GiB) {
     std::uint16_t bits;
     std::optional<std::size_t> stride;  // nothing: no surface has this shape
   } cases[] = {
-      {33, 1, 1, 8},    {9, 1, 4, 8},  {5, 1, 8, 8},    {3, 1, 16, 8},  {3, 1, 24, 12},
-      {3, 1, 32, 12},   {1, 1, 24, 4}, {0, 1, 24, {}},  {1, 0, 24, {}}, {-1, 1, 24, {}},
-      {1, 1, 2, {}},    {1, 1, 0, {}},
+      {33, 1, 1, 8},
+      {9, 1, 4, 8},
+      {5, 1, 8, 8},
+      {3, 1, 16, 8},
+      {3, 1, 24, 12},
+      {3, 1, 32, 12},
+      {1, 1, 24, 4},
+      {0, 1, 24, {}},
+      {1, 0, 24, {}},
+      {-1, 1, 24, {}},
+      {1, 1, 2, {}},
+      {1, 1, 0, {}},
       {32768, 32767, 32, 131072},  // 4 GiB less one row of 128 KiB: the largest that fits
       {32768, 32768, 32, {}},      // exactly 4 GiB
       {0x7FFFFFFF, 0x7FFFFFFF, 32, {}},
   };
   for (const Case& c : cases) {
     const std::optional<SurfaceFormat> format = SurfaceFormat::Of(c.width, c.height, c.bits);
-    ASSERT_EQ(format.has_value(), c.stride.has_value()) << c.width << "x" << c.height << "x" << c.bits;
+    ASSERT_EQ(format.has_value(), c.stride.has_value())
+        << c.width << "x" << c.height << "x" << c.bits;
     if (format) {
       EXPECT_EQ(format->stride, *c.stride) << c.width << "x" << c.height << "x" << c.bits;
     }
@@ -111,8 +124,8 @@ TEST(Surface, SetPixelStoresTheNearestColourAndLeavesItsNeighbours) {
     Surface surface(*SurfaceFormat::Of(9, 2, bits), table);
     surface.SetPixel(0, 0, 0xFFFFFF);
     surface.SetPixel(2, 0, 0xFFFFFF);
-    surface.SetPixel(1, 0, 0x0F1F2F);   // COLORREF: red 0x2F, green 0x1F, blue 0x0F
-    surface.SetPixel(9, 0, 0xFFFFFF);   // outside: nothing happens
+    surface.SetPixel(1, 0, 0x0F1F2F);  // COLORREF: red 0x2F, green 0x1F, blue 0x0F
+    surface.SetPixel(9, 0, 0xFFFFFF);  // outside: nothing happens
     surface.SetPixel(0, -1, 0xFFFFFF);
     const ColorRef white = bits == 16 ? 0xF8F8F8u : 0xFFFFFFu;
     EXPECT_EQ(surface.GetPixel(0, 0), white);

@@ -20,8 +20,10 @@ struct Source {
 std::vector<Source> Sources() {
   std::vector<Source> sources;
   const auto values = [](std::int32_t width, std::int32_t height, std::uint32_t mask) {
-    std::vector<std::uint32_t> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(std::abs(height)));
-    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint32_t>(i * 2654435761u >> 5) & mask;
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(width) *
+                                  static_cast<std::size_t>(std::abs(height)));
+    for (std::size_t i = 0; i < px.size(); ++i)
+      px[i] = static_cast<std::uint32_t>(i * 2654435761u >> 5) & mask;
     return px;
   };
   std::vector<std::uint32_t> palette(256);
@@ -29,12 +31,16 @@ std::vector<Source> Sources() {
   struct Shape {
     std::int32_t width, height;
   };
-  for (const Shape shape : {Shape{37, 23}, Shape{16, 16}, Shape{5, -3}, Shape{70, -51}, Shape{1, 90}}) {
+  for (const Shape shape :
+       {Shape{37, 23}, Shape{16, 16}, Shape{5, -3}, Shape{70, -51}, Shape{1, 90}}) {
     for (const std::uint16_t bits : {1, 4, 8, 16, 24, 32}) {
       const std::uint32_t mask = bits >= 24 ? 0xFFFFFFFFu : bits == 16 ? 0xFFFFu : (1u << bits) - 1;
-      const std::vector<std::uint32_t> table(palette.begin(), palette.begin() + (bits <= 8 ? (1 << bits) : 0));
-      sources.push_back({std::to_string(shape.width) + "x" + std::to_string(shape.height) + "@" + std::to_string(bits),
-                         MakeBitmap(shape.width, shape.height, bits, values(shape.width, shape.height, mask), table)});
+      const std::vector<std::uint32_t> table(palette.begin(),
+                                             palette.begin() + (bits <= 8 ? (1 << bits) : 0));
+      sources.push_back({std::to_string(shape.width) + "x" + std::to_string(shape.height) + "@" +
+                             std::to_string(bits),
+                         MakeBitmap(shape.width, shape.height, bits,
+                                    values(shape.width, shape.height, mask), table)});
     }
   }
   BmpSpec gap;  // rows after a gap, found through bfOffBits
@@ -58,7 +64,8 @@ int CompareBothWays(CIconBuilder& builder, const std::string& path) {
   for (const std::uint32_t side : {16u, 32u, 48u}) {
     for (const std::uint32_t bits : {1u, 4u, 8u, 16u, 24u, 32u}) {
       for (const int stretch : {0, 1}) {
-        SCOPED_TRACE(std::to_string(side) + "@" + std::to_string(bits) + (stretch ? " stretched" : ""));
+        SCOPED_TRACE(std::to_string(side) + "@" + std::to_string(bits) +
+                     (stretch ? " stretched" : ""));
         const IconImage sampled = FilledImage(builder, path, side, side, bits, stretch);
         IconImage whole = PreparedImage(builder, side, side, bits);
         const std::unique_ptr<PackedDib> dib = builder.LoadBitmapFile(path);
@@ -94,12 +101,14 @@ TEST(SampledRead, FillsEveryImageAsFromTheWholeBitmap) {
 // size, colour masks, odd offsets.
 TEST(SampledRead, FillsEverySuiteImageAsFromTheWholeBitmap) {
   const std::filesystem::path suite = BmpSuiteDir();
-  if (suite.empty()) GTEST_SKIP() << "the BMP suite (../shared/corpus/bmpsuite) is not beside this checkout";
+  if (suite.empty())
+    GTEST_SKIP() << "the BMP suite (../shared/corpus/bmpsuite) is not beside this checkout";
   RecordingHost host;
   CIconBuilder builder(host);
   int readable = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(suite)) {
-    if (entry.path().extension() != ".bmp" || !builder.CheckBitmapFile(entry.path().string())) continue;
+    if (entry.path().extension() != ".bmp" || !builder.CheckBitmapFile(entry.path().string()))
+      continue;
     SCOPED_TRACE(entry.path().string());
     ++readable;
     CompareBothWays(builder, entry.path().string());
@@ -132,7 +141,8 @@ TEST(SampledRead, GivesTheSelectedPixelsAsADibOfTheirOwn) {
     const std::vector<std::uint8_t> expected = {6, 0, 0, 4, 0, 0, 0, 0,   // picture row 1
                                                 3, 0, 0, 1, 0, 0, 0, 0,   // picture row 0
                                                 6, 0, 0, 4, 0, 0, 0, 0};  // picture row 1
-    EXPECT_EQ(std::vector<std::uint8_t>(PixelRows(*dib), PixelRows(*dib) + 24), expected) << "height " << height;
+    EXPECT_EQ(std::vector<std::uint8_t>(PixelRows(*dib), PixelRows(*dib) + 24), expected)
+        << "height " << height;
   }
   EXPECT_TRUE(host.messages.empty());
 }

@@ -11,7 +11,8 @@
 namespace orvalen::test {
 namespace {
 
-constexpr std::uint32_t W = 0xFFFFFF, K = 0x000000, R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, Y = 0xFFFF00;
+constexpr std::uint32_t W = 0xFFFFFF, K = 0x000000, R = 0xFF0000, G = 0x00FF00, B = 0x0000FF,
+                        Y = 0xFFFF00;
 constexpr std::uint32_t kNearBlack = 0x010101;
 
 // 5 x 3, top-left white, with black pixels, in pure colours. The 4-bit table (the stock
@@ -20,7 +21,9 @@ const std::vector<std::uint32_t> kWhiteCorner = {W, K, R, W, G,  //
                                                  K, W, B, K, Y,  //
                                                  R, R, W, K, W};
 
-std::uint32_t RgbOfColorRef(std::uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+std::uint32_t RgbOfColorRef(std::uint32_t c) {
+  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
 
 // The colour of `color` as an image of this table or depth stores it.
 std::uint32_t Stored(const PackedDib& picture, std::uint32_t color) {
@@ -50,9 +53,9 @@ struct MaskCase {
   const char* what;
   std::vector<std::uint32_t> picture;
   std::uint32_t bits;
-  std::uint32_t chosen;        // 0: the automatic mask
-  std::uint32_t expectedKey;   // what the mask must take as its key
-  int transparentPixels;  // how many pixels end transparent
+  std::uint32_t chosen;       // 0: the automatic mask
+  std::uint32_t expectedKey;  // what the mask must take as its key
+  int transparentPixels;      // how many pixels end transparent
 };
 
 class MaskEveryDepth : public testing::TestWithParam<MaskCase> {};
@@ -76,7 +79,8 @@ TEST_P(MaskEveryDepth, KeyPixelsTurnTransparentAndBlackAndBlackStaysOpaque) {
     EXPECT_EQ(image.andBits()[4 * y] & 0x07, 0x07) << "padding of AND row " << y;
   }
   EXPECT_EQ(transparent, c.transparentPixels);
-  EXPECT_TRUE(std::equal(image.block.begin(), image.block.begin() + image.xorOffset, before.block.begin()))
+  EXPECT_TRUE(
+      std::equal(image.block.begin(), image.block.begin() + image.xorOffset, before.block.begin()))
       << "header and table are unchanged";
 }
 
@@ -101,13 +105,17 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"4 chosen red", kWhiteCorner, 4, 0x0000FF, 0x0000FF, 3},
         MaskCase{"24 colour nobody has", kWhiteCorner, 24, 0x563412, 0x563412, 0},
         MaskCase{"8 colour nobody has", kWhiteCorner, 8, 0x563412, 0x563412, 0},
-        MaskCase{"24 chosen RGB(1,1,1) takes the black pixels", kWhiteCorner, 24, 0x010101, 0x010101, 4},
-        MaskCase{"8 chosen RGB(1,1,1) takes the black pixels", kWhiteCorner, 8, 0x010101, 0x010101, 4},
+        MaskCase{"24 chosen RGB(1,1,1) takes the black pixels", kWhiteCorner, 24, 0x010101,
+                 0x010101, 4},
+        MaskCase{"8 chosen RGB(1,1,1) takes the black pixels", kWhiteCorner, 8, 0x010101, 0x010101,
+                 4},
         MaskCase{"16 white as typed matches nothing", kWhiteCorner, 16, 0xFFFFFF, 0xFFFFFF, 0},
         MaskCase{"16 white as the surface reports it", kWhiteCorner, 16, 0xF8F8F8, 0xF8F8F8, 5}),
     [](const testing::TestParamInfo<MaskCase>& info) {
       std::string name = info.param.what;
-      std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+      std::replace_if(
+          name.begin(), name.end(),
+          [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
       return name;
     });
 

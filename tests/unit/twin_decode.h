@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/expected.h"
-#include "format/packed_dib.h"
 #include "format/bmp_error.h"
 #include "format/bmp_rows.h"
+#include "format/packed_dib.h"
 #include "tests/support/memory_file_system.h"
 
 namespace orvalen::test {

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "win/app/resource.h"
 #include "tests/win/dialog_script.h"
 #include "tests/win/shell_recorder.h"
 #include "win/app/about_dialog.h"
+#include "win/app/resource.h"
 
 namespace orvalen::test {
 namespace {
@@ -69,8 +69,7 @@ TEST_F(AboutDialogTest, ShowsItsTextsAndClosesWithItsCloseButton) {
 // Escape is the Cancel command, which the "阅读(&R)" button carries: it opens the help
 // document, owned by the box, and the box stays open; so does every press of the button.
 TEST_F(AboutDialogTest, EscapeAndReadOpenTheHelpAndKeepTheBoxOpen) {
-  script
-      .OnDialog([&](HWND) { PressKey(GetFocus(), VK_ESCAPE); })
+  script.OnDialog([&](HWND) { PressKey(GetFocus(), VK_ESCAPE); })
       .Then([&](HWND about) {
         EXPECT_TRUE(IsShown(about));
         ASSERT_EQ(shell.opened.size(), 1u);

@@ -12,11 +12,11 @@
 #include "convert/texts.h"
 #include "tests/support/bmp_fixture.h"
 #include "tests/win/case_name.h"
-#include "win/framework/list_control.h"
-#include "win/framework/wide_text.h"
 #include "tests/win/drop_files.h"
 #include "tests/win/main_window_test.h"
 #include "tests/win/test_files.h"
+#include "win/framework/list_control.h"
+#include "win/framework/wide_text.h"
 
 namespace orvalen::test {
 namespace {
@@ -31,7 +31,9 @@ std::vector<std::wstring> RowsWithSelection(HWND main) {
   return rows;
 }
 
-void SetDepth(HWND options, int position) { SendDlgItemMessageW(options, IDC_DEPTH, TBM_SETPOS, TRUE, position); }
+void SetDepth(HWND options, int position) {
+  SendDlgItemMessageW(options, IDC_DEPTH, TBM_SETPOS, TRUE, position);
+}
 
 class BatchTest : public MainDialogTest {
  protected:
@@ -64,7 +66,8 @@ class BatchTest : public MainDialogTest {
 // The colour and depth of one run are the next run's start; a skipped row stays,
 // deselected, and the status line keeps the text of the last converted row.
 TEST_F(BatchTest, SingleImageSkipInTheMiddle) {
-  const std::vector<std::string> bitmaps = {folder.WriteBitmap("a.bmp", 20, 20), folder.WriteBitmap("b.bmp", 20, 20),
+  const std::vector<std::string> bitmaps = {folder.WriteBitmap("a.bmp", 20, 20),
+                                            folder.WriteBitmap("b.bmp", 20, 20),
                                             folder.WriteBitmap("c.bmp", 20, 20)};
   StartBatch(bitmaps)
       .OnDialog([&](HWND options) {
@@ -96,7 +99,8 @@ TEST_F(BatchTest, SingleImageSkipInTheMiddle) {
 }
 
 TEST_F(BatchTest, CancelInTheMiddleEndsTheBatchWithTheErrorStatus) {
-  const std::vector<std::string> bitmaps = {folder.WriteBitmap("a.bmp", 16, 16), folder.WriteBitmap("b.bmp", 16, 16),
+  const std::vector<std::string> bitmaps = {folder.WriteBitmap("a.bmp", 16, 16),
+                                            folder.WriteBitmap("b.bmp", 16, 16),
                                             folder.WriteBitmap("c.bmp", 16, 16)};
   StartBatch(bitmaps)
       .OnDialog([&](HWND options) { Click(options, IDC_CONVERT); })
@@ -112,7 +116,8 @@ TEST_F(BatchTest, CancelInTheMiddleEndsTheBatchWithTheErrorStatus) {
 
 // A row whose file has gone ends the batch there: no dialog, no message, no status.
 TEST_F(BatchTest, MissingFileEndsTheBatchSilently) {
-  const std::vector<std::string> bitmaps = {folder.WriteBitmap("a.bmp", 16, 16), folder.WriteBitmap("b.bmp", 16, 16)};
+  const std::vector<std::string> bitmaps = {folder.WriteBitmap("a.bmp", 16, 16),
+                                            folder.WriteBitmap("b.bmp", 16, 16)};
   std::wstring statusBefore;
   script
       .OnDialog([&](HWND dialog) {
@@ -156,7 +161,8 @@ TEST_F(BatchTest, NothingSelectedIsReportedAndChangesNothing) {
 // the batch goes on. The main window takes no command while the message is up: it is
 // disabled before the options dialog that reads the bitmap exists.
 TEST_F(BatchTest, UnreadableRowIsSkippedAndTheBatchGoesOn) {
-  const std::vector<std::uint8_t> good = MakeBitmap(4, 4, 24, std::vector<std::uint32_t>(16, 0x102030));
+  const std::vector<std::uint8_t> good =
+      MakeBitmap(4, 4, 24, std::vector<std::uint32_t>(16, 0x102030));
   const std::vector<std::string> bitmaps = {
       folder.Write("bad.bmp", std::vector<std::uint8_t>(good.begin(), good.begin() + 20)),
       folder.WriteBitmap("b.bmp", 16, 16), folder.WriteBitmap("c.bmp", 16, 16)};
@@ -177,7 +183,8 @@ TEST_F(BatchTest, UnreadableRowIsSkippedAndTheBatchGoesOn) {
         Quit(main);
       });
   RunMainDialog();
-  EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"b.bmp", "b.ico", "bad.bmp", "c.bmp", "c.ico"}));
+  EXPECT_EQ(FilesIn(folder.Path()),
+            (std::vector<std::string>{"b.bmp", "b.ico", "bad.bmp", "c.bmp", "c.ico"}));
 }
 
 bool MultiImageChecked(HWND main) {
@@ -187,7 +194,8 @@ bool MultiImageChecked(HWND main) {
 // Ctrl+M switches to one icon for the batch: three bitmaps, each at its own size and depth,
 // become the three images of multi_resource_icon.ico beside the last one.
 TEST_F(BatchTest, MultiImageBatchOfThreeWritesOneIcon) {
-  const std::vector<std::string> bitmaps = {folder.WriteBitmap("a.bmp", 16, 16), folder.WriteBitmap("b.bmp", 32, 32),
+  const std::vector<std::string> bitmaps = {folder.WriteBitmap("a.bmp", 16, 16),
+                                            folder.WriteBitmap("b.bmp", 32, 32),
                                             folder.WriteBitmap("c.bmp", 60, 40)};
   std::optional<HoldControl> control;
   script
@@ -225,7 +233,8 @@ TEST_F(BatchTest, MultiImageBatchOfThreeWritesOneIcon) {
   RunMainDialog();
   EXPECT_EQ(ReadIconEntries(folder.File("multi_resource_icon.ico")),
             (std::vector<IconEntry>{{16, 16, 4}, {32, 32, 8}, {48, 48, 24}}));
-  EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "multi_resource_icon.ico"}));
+  EXPECT_EQ(FilesIn(folder.Path()),
+            (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "multi_resource_icon.ico"}));
 }
 
 // What the user does at each dialog or message of a multi-image batch.
@@ -241,7 +250,8 @@ struct MultiImageEndCase {
   std::vector<IconEntry> icon;  // empty: no icon
 };
 
-class MultiImageBatchEnd : public BatchTest, public testing::WithParamInterface<MultiImageEndCase> {};
+class MultiImageBatchEnd : public BatchTest,
+                           public testing::WithParamInterface<MultiImageEndCase> {};
 
 // However a multi-image batch ends, the images converted so far are written, in batch
 // order; when that write fails, their rows come back, selected, for another try.
@@ -271,9 +281,7 @@ TEST_P(MultiImageBatchEnd, WritesWhatWasConvertedOrGivesTheRowsBack) {
         case Answer::Convert: Click(dialog, IDC_CONVERT); return;
         case Answer::Skip: Click(dialog, IDC_SKIP); return;
         case Answer::Cancel: Click(dialog, IDCANCEL); return;
-        case Answer::CloseReaderMessage:
-          EXPECT_EQ(WindowText(dialog), Widen(bitmaps[2]));
-          break;
+        case Answer::CloseReaderMessage: EXPECT_EQ(WindowText(dialog), Widen(bitmaps[2])); break;
         case Answer::CloseWriteError:
           EXPECT_EQ(WindowText(dialog), L"错误");
           EXPECT_EQ(ItemText(dialog, kMessageBoxText),
@@ -291,7 +299,8 @@ TEST_P(MultiImageBatchEnd, WritesWhatWasConvertedOrGivesTheRowsBack) {
   });
   RunMainDialog();
   EXPECT_EQ(ReadIconEntries(folder.File("multi_resource_icon.ico")), c.icon);
-  EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "multi_resource_icon.ico"}))
+  EXPECT_EQ(FilesIn(folder.Path()),
+            (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "multi_resource_icon.ico"}))
       << "nothing else is written";
 }
 
@@ -301,17 +310,41 @@ using enum Answer;
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, MultiImageBatchEnd,
-    testing::Values(
-        MultiImageEndCase{"LastRowSkipped", {Convert, Convert, Skip}, false, false, {L"c.bmp"}, kSaved,
-                          {{16, 16, 8}, {32, 32, 8}}},
-        MultiImageEndCase{"LastRowUnreadable", {Convert, Convert, CloseReaderMessage}, true, false, {L"c.bmp"},
-                          kSaved, {{16, 16, 8}, {32, 32, 8}}},
-        MultiImageEndCase{"CancelAfterOneConvert", {Convert, Cancel}, false, false, {L"b.bmp*", L"c.bmp*"}, kSaved,
-                          {{16, 16, 8}}},
-        MultiImageEndCase{"WriteFailsAtTheLastRow", {Convert, Convert, Convert, CloseWriteError}, false, true,
-                          {L"a.bmp*", L"b.bmp*", L"c.bmp*"}, kFailed, {}},
-        MultiImageEndCase{"WriteFailsAfterTheLastRowIsSkipped", {Convert, Convert, Skip, CloseWriteError}, false,
-                          true, {L"c.bmp", L"a.bmp*", L"b.bmp*"}, kFailed, {}}),
+    testing::Values(MultiImageEndCase{"LastRowSkipped",
+                                      {Convert, Convert, Skip},
+                                      false,
+                                      false,
+                                      {L"c.bmp"},
+                                      kSaved,
+                                      {{16, 16, 8}, {32, 32, 8}}},
+                    MultiImageEndCase{"LastRowUnreadable",
+                                      {Convert, Convert, CloseReaderMessage},
+                                      true,
+                                      false,
+                                      {L"c.bmp"},
+                                      kSaved,
+                                      {{16, 16, 8}, {32, 32, 8}}},
+                    MultiImageEndCase{"CancelAfterOneConvert",
+                                      {Convert, Cancel},
+                                      false,
+                                      false,
+                                      {L"b.bmp*", L"c.bmp*"},
+                                      kSaved,
+                                      {{16, 16, 8}}},
+                    MultiImageEndCase{"WriteFailsAtTheLastRow",
+                                      {Convert, Convert, Convert, CloseWriteError},
+                                      false,
+                                      true,
+                                      {L"a.bmp*", L"b.bmp*", L"c.bmp*"},
+                                      kFailed,
+                                      {}},
+                    MultiImageEndCase{"WriteFailsAfterTheLastRowIsSkipped",
+                                      {Convert, Convert, Skip, CloseWriteError},
+                                      false,
+                                      true,
+                                      {L"c.bmp", L"a.bmp*", L"b.bmp*"},
+                                      kFailed,
+                                      {}}),
     CaseName<MultiImageEndCase>);
 
 // A bitmap of a Unicode name, in a folder of one, converts beside itself.
@@ -367,8 +400,9 @@ TEST_F(BatchTest, NameWithoutAnExtensionGetsIcoAdded) {
 // A multi-image batch is not limited to three rows; the icon holds the converted bitmaps
 // alone, in batch order.
 TEST_F(BatchTest, MultiImageBatchOfFourWithOneSkippedHoldsTheThreeConverted) {
-  const std::vector<std::string> bitmaps = {folder.WriteBitmap("a.bmp", 16, 16), folder.WriteBitmap("b.bmp", 16, 16),
-                                            folder.WriteBitmap("c.bmp", 32, 32), folder.WriteBitmap("d.bmp", 20, 20)};
+  const std::vector<std::string> bitmaps = {
+      folder.WriteBitmap("a.bmp", 16, 16), folder.WriteBitmap("b.bmp", 16, 16),
+      folder.WriteBitmap("c.bmp", 32, 32), folder.WriteBitmap("d.bmp", 20, 20)};
   script.OnDialog([&](HWND dialog) {
     SendMessageW(dialog, WM_COMMAND, ID_BITMAP_MULTI_RESOURCE, 0);
     main = dialog;

@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "win/framework/list_control.h"
-#include "win/framework/wide_text.h"
 #include "tests/win/case_name.h"
 #include "tests/win/drop_files.h"
 #include "tests/win/main_window_test.h"
 #include "tests/win/test_files.h"
 #include "win/app/bitmap_rows.h"
+#include "win/framework/list_control.h"
+#include "win/framework/wide_text.h"
 
 namespace orvalen::test {
 namespace {
@@ -62,14 +62,17 @@ int RowImage(HWND main, int row) {
   return item.iImage;
 }
 
-std::wstring DoubleNullList(const wchar_t* texts, std::size_t count) { return std::wstring(texts, count); }
+std::wstring DoubleNullList(const wchar_t* texts, std::size_t count) {
+  return std::wstring(texts, count);
+}
 
 TEST_F(MainDialogTest, FileDialogAddsInReverseOrderAndSkipsRowsAlreadyListed) {
   script.OnDialog([&](HWND main) {
     shell.fileDialogAnswer = ChosenFiles({L"C:\\pics", L"a.bmp", L"b.bmp", L"c.bmp"});
     Command(main, ID_FILE_ADD_IMAGES);
-    EXPECT_EQ(Rows(main), (std::vector<Row>{{L"c.bmp", L"C:\\pics"}, {L"b.bmp", L"C:\\pics"},
-                                            {L"a.bmp", L"C:\\pics"}}));
+    EXPECT_EQ(Rows(main),
+              (std::vector<Row>{
+                  {L"c.bmp", L"C:\\pics"}, {L"b.bmp", L"C:\\pics"}, {L"a.bmp", L"C:\\pics"}}));
     for (int row = 0; row < 3; ++row) {
       EXPECT_EQ(RowImage(main, row), 0) << "row " << row;
     }
@@ -112,9 +115,9 @@ TEST_F(MainDialogTest, DropAddsBitmapNamesInReverseOrderAndShowsTheLastRow) {
   script.OnDialog([&](HWND main) {
     DropFiles(main, {L"C:\\d\\picture.BMP", L"C:\\d\\notes.txt", L"C:\\d\\xbmp",
                      L"C:\\d\\图片ü😀.bmp", L"C:\\d\\picture.BMP", L"C:\\d\\bmp.txt"});
-    EXPECT_EQ(Rows(main), (std::vector<Row>{{L"picture.BMP", L"C:\\d"},
-                                            {L"图片ü😀.bmp", L"C:\\d"},
-                                            {L"xbmp", L"C:\\d"}}));
+    EXPECT_EQ(Rows(main),
+              (std::vector<Row>{
+                  {L"picture.BMP", L"C:\\d"}, {L"图片ü😀.bmp", L"C:\\d"}, {L"xbmp", L"C:\\d"}}));
     EXPECT_EQ(RowPath(ListOf(main), 1), "C:\\d\\图片ü😀.bmp");
 
     std::vector<std::wstring> many;
@@ -127,7 +130,8 @@ TEST_F(MainDialogTest, DropAddsBitmapNamesInReverseOrderAndShowsTheLastRow) {
     EXPECT_GT(SendMessageW(List(main), LVM_GETTOPINDEX, 0, 0), 0);
     RECT item{LVIR_BOUNDS, 0, 0, 0};
     RECT client{};
-    SendMessageW(List(main), LVM_GETITEMRECT, static_cast<WPARAM>(last), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(List(main), LVM_GETITEMRECT, static_cast<WPARAM>(last),
+                 reinterpret_cast<LPARAM>(&item));
     GetClientRect(List(main), &client);
     EXPECT_LE(item.bottom, client.bottom) << "the last row is not in view";
     Quit(main);
@@ -191,13 +195,21 @@ TEST_P(ListSelection, ActsOnTheSelectedRows) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, ListSelection,
     testing::Values(
-        SelectionCase{"RemoveRowsOneAndThree", 5, {1, 3}, ID_BITMAP_REMOVE,
-                      {L"0.bmp", L"2.bmp", L"4.bmp"}, {}},
+        SelectionCase{"RemoveRowsOneAndThree",
+                      5,
+                      {1, 3},
+                      ID_BITMAP_REMOVE,
+                      {L"0.bmp", L"2.bmp", L"4.bmp"},
+                      {}},
         SelectionCase{"RemoveNothingSelected", 2, {}, ID_BITMAP_REMOVE, {L"0.bmp", L"1.bmp"}, {}},
-        SelectionCase{"InvertRowsZeroAndTwo", 4, {0, 2}, ID_BITMAP_INVERT_SELECTION,
-                      {L"0.bmp", L"1.bmp", L"2.bmp", L"3.bmp"}, {1, 3}},
-        SelectionCase{"SelectAll", 3, {1}, ID_BITMAP_SELECT_ALL, {L"0.bmp", L"1.bmp", L"2.bmp"},
-                      {0, 1, 2}}),
+        SelectionCase{"InvertRowsZeroAndTwo",
+                      4,
+                      {0, 2},
+                      ID_BITMAP_INVERT_SELECTION,
+                      {L"0.bmp", L"1.bmp", L"2.bmp", L"3.bmp"},
+                      {1, 3}},
+        SelectionCase{
+            "SelectAll", 3, {1}, ID_BITMAP_SELECT_ALL, {L"0.bmp", L"1.bmp", L"2.bmp"}, {0, 1, 2}}),
     CaseName<SelectionCase>);
 
 TEST_F(MainDialogTest, PropertiesShowTheUpperSelectedRowOnly) {

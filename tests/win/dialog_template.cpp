@@ -46,9 +46,7 @@ class TemplateReader {
     return {ReadString(), -1};
   }
 
-  void AlignTo(std::size_t boundary) {
-    m_offset = (m_offset + boundary - 1) / boundary * boundary;
-  }
+  void AlignTo(std::size_t boundary) { m_offset = (m_offset + boundary - 1) / boundary * boundary; }
 
   void Skip(std::size_t count) {
     if (count <= m_size - std::min(m_offset, m_size)) {
@@ -124,9 +122,9 @@ std::optional<DialogTemplate> LoadDialogTemplate(int id) {
   dialog.caption = reader.ReadString();
   if (dialog.style & (DS_SETFONT | DS_SHELLFONT)) {
     dialog.pointSize = reader.Read<WORD>();
-    reader.Read<WORD>();   // weight
-    reader.Read<BYTE>();   // italic
-    reader.Read<BYTE>();   // character set
+    reader.Read<WORD>();  // weight
+    reader.Read<BYTE>();  // italic
+    reader.Read<BYTE>();  // character set
     dialog.face = reader.ReadString();
   }
   for (WORD i = 0; i < count && reader.ok(); ++i) {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "win/framework/wide_text.h"
-#include "convert/conversion_job.h"
 #include "base/file_system.h"
+#include "convert/conversion_job.h"
 #include "convert/texts.h"
 #include "tests/support/recording_host.h"
 #include "tests/win/test_files.h"
+#include "win/framework/wide_text.h"
 
 namespace orvalen::test {
 namespace {
@@ -21,8 +21,9 @@ namespace {
 // What another program gets when it opens `path` while we hold it, sharing everything it
 // can: true when its open succeeds.
 bool OthersCanOpen(const std::string& path, DWORD access) {
-  const HANDLE other = CreateFileW(Widen(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE other = CreateFileW(Widen(path).c_str(), access,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (other == INVALID_HANDLE_VALUE) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << path;
     return false;
@@ -44,7 +45,8 @@ TEST(FileSystemOnWindows, OpensTheBitmapAndTheTemporaryIconExclusively) {
   }
   EXPECT_TRUE(OthersCanOpen(bitmap, GENERIC_READ | GENERIC_WRITE)) << "closed with its object";
 
-  const std::unique_ptr<WritableFile> writing = DefaultFileSystem().CreateReplacing(folder.File("a.ico"));
+  const std::unique_ptr<WritableFile> writing =
+      DefaultFileSystem().CreateReplacing(folder.File("a.ico"));
   ASSERT_NE(writing, nullptr);
   const std::vector<std::string> names = FilesIn(folder.Path());
   ASSERT_EQ(names.size(), 2u) << "the bitmap and the temporary icon";
@@ -66,7 +68,8 @@ TEST(FileSystemOnWindows, APathWithoutAWindowsFormIsRefusedNotThrown) {
   RecordingHost dialogHost;
   CIconBuilder builder(readerHost);
   EXPECT_EQ(builder.LoadBitmapFile(cut), nullptr);
-  EXPECT_EQ(readerHost.messages, (std::vector<ShownMessage>{{texts::kOpenFileError, cut, MessageKind::Plain}}));
+  EXPECT_EQ(readerHost.messages,
+            (std::vector<ShownMessage>{{texts::kOpenFileError, cut, MessageKind::Plain}}));
 
   IconSet set;
   ConversionJobMembers members;
@@ -75,10 +78,12 @@ TEST(FileSystemOnWindows, APathWithoutAWindowsFormIsRefusedNotThrown) {
   IconOptions options;
   options.size = 16;
   options.fit = Fit::Crop;
-  EXPECT_EQ(RunConversionJob(options, members, builder, dialogHost, cut + ".ico"), JobResult::Stopped);
+  EXPECT_EQ(RunConversionJob(options, members, builder, dialogHost, cut + ".ico"),
+            JobResult::Stopped);
   EXPECT_EQ(members.m_writeResult, kWriteCreateFailed);
-  EXPECT_EQ(dialogHost.messages, (std::vector<ShownMessage>{{"图标已保存，发生错误!\n恢复参数是:0", texts::kErrorCaption,
-                                                              MessageKind::Error}}));
+  EXPECT_EQ(dialogHost.messages,
+            (std::vector<ShownMessage>{{"图标已保存，发生错误!\n恢复参数是:0", texts::kErrorCaption,
+                                        MessageKind::Error}}));
   EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"a.bmp"});
 }
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "win/framework/application.h"
-#include "win/app/resource.h"
 #include "tests/win/case_name.h"
 #include "tests/win/dialog_script.h"
 #include "tests/win/main_window_test.h"
 #include "tests/win/menu_reader.h"
 #include "win/app/main_dialog.h"
+#include "win/app/resource.h"
+#include "win/framework/application.h"
 
 namespace orvalen::test {
 namespace {
@@ -75,14 +75,13 @@ TEST_P(MainDialogKeys, BecomeTheirCommandWithTheFocusOnTheList) {
   RunMainDialog();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Accelerators, MainDialogKeys,
-    testing::Values(KeyCase{"Enter", VK_RETURN, ID_BITMAP_CONVERT},
-                    KeyCase{"Delete", VK_DELETE, ID_BITMAP_REMOVE},
-                    KeyCase{"Insert", VK_INSERT, ID_FILE_ADD_IMAGES},
-                    KeyCase{"F4", VK_F4, ID_BITMAP_PROPERTIES},
-                    KeyCase{"F1", VK_F1, ID_HELP}),
-    CaseName<KeyCase>);
+INSTANTIATE_TEST_SUITE_P(Accelerators, MainDialogKeys,
+                         testing::Values(KeyCase{"Enter", VK_RETURN, ID_BITMAP_CONVERT},
+                                         KeyCase{"Delete", VK_DELETE, ID_BITMAP_REMOVE},
+                                         KeyCase{"Insert", VK_INSERT, ID_FILE_ADD_IMAGES},
+                                         KeyCase{"F4", VK_F4, ID_BITMAP_PROPERTIES},
+                                         KeyCase{"F1", VK_F1, ID_HELP}),
+                         CaseName<KeyCase>);
 
 struct HelpCase {
   const char* name;
@@ -113,10 +112,9 @@ TEST_P(MainDialogHelp, OpensTheDocumentMaximisedWithoutTheAboutBox) {
   RunMainDialog();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Help, MainDialogHelp,
-    testing::Values(HelpCase{"F1", true}, HelpCase{"HelpMenu", false}),
-    CaseName<HelpCase>);
+INSTANTIATE_TEST_SUITE_P(Help, MainDialogHelp,
+                         testing::Values(HelpCase{"F1", true}, HelpCase{"HelpMenu", false}),
+                         CaseName<HelpCase>);
 
 struct AboutCase {
   const char* name;
@@ -153,17 +151,16 @@ TEST_P(MainDialogAbout, OpensTheModalAboutBox) {
   RunMainDialog();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, MainDialogAbout,
-    testing::Values(AboutCase{"HelpMenu", WM_COMMAND, ID_HELP_ABOUT},
-                    AboutCase{"SystemMenu", WM_SYSCOMMAND, IDM_SYS_ABOUT}),
-    CaseName<AboutCase>);
+INSTANTIATE_TEST_SUITE_P(Entries, MainDialogAbout,
+                         testing::Values(AboutCase{"HelpMenu", WM_COMMAND, ID_HELP_ABOUT},
+                                         AboutCase{"SystemMenu", WM_SYSCOMMAND, IDM_SYS_ABOUT}),
+                         CaseName<AboutCase>);
 
 TEST_F(MainDialogTest, KeepOnTopTogglesCheckMarkAndStackingWithoutMovingTheWindow) {
   RECT before{};
   auto topMostChecked = [](HWND main) {
-    return (GetMenuState(GetSystemMenu(main, FALSE), IDM_SYS_TOPMOST, MF_BYCOMMAND) &
-            MF_CHECKED) != 0;
+    return (GetMenuState(GetSystemMenu(main, FALSE), IDM_SYS_TOPMOST, MF_BYCOMMAND) & MF_CHECKED) !=
+           0;
   };
   auto isTopMost = [](HWND main) {
     return (GetWindowLongPtrW(main, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
@@ -205,23 +202,23 @@ TEST_F(MainDialogTest, ShowsItsTextsMenusAndSystemMenuEntries) {
 
     const HMENU bar = GetMenu(main);
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(ReadMenu(bar), (std::vector<MenuEntry>{
-                                 Item(L"文件(&F)", 0), Item(L"位图(&B)", 0), Item(L"帮助(&H)", 0)}));
+    EXPECT_EQ(ReadMenu(bar), (std::vector<MenuEntry>{Item(L"文件(&F)", 0), Item(L"位图(&B)", 0),
+                                                     Item(L"帮助(&H)", 0)}));
     EXPECT_EQ(ReadMenu(GetSubMenu(bar, 0)),
               (std::vector<MenuEntry>{Item(L"添加图像(&A)\tINSERT", ID_FILE_ADD_IMAGES),
                                       Separator(), Item(L"退出(&E)\tESC", ID_FILE_QUIT)}));
     // "多个资源图标(&M)\tCTRL+M" starts unchecked, like every other item.
-    EXPECT_EQ(ReadMenu(GetSubMenu(bar, 1)),
-              (std::vector<MenuEntry>{
-                  Item(L"移除(&R)\tDEL", ID_BITMAP_REMOVE),
-                  Item(L"全选(&S)\tCTRL+A", ID_BITMAP_SELECT_ALL),
-                  Item(L"转换选项(&I)\tCTRL+I", ID_BITMAP_INVERT_SELECTION), Separator(),
-                  Item(L"转换为图标(&C)\tENTER", ID_BITMAP_CONVERT),
-                  Item(L"多个资源图标(&M)\tCTRL+M", ID_BITMAP_MULTI_RESOURCE), Separator(),
-                  Item(L"图像属性\tF4", ID_BITMAP_PROPERTIES)}));
-    EXPECT_EQ(ReadMenu(GetSubMenu(bar, 2)),
-              (std::vector<MenuEntry>{Item(L"帮助(&H)\tF1", ID_HELP),
-                                      Item(L"关于(&A)", ID_HELP_ABOUT)}));
+    EXPECT_EQ(
+        ReadMenu(GetSubMenu(bar, 1)),
+        (std::vector<MenuEntry>{Item(L"移除(&R)\tDEL", ID_BITMAP_REMOVE),
+                                Item(L"全选(&S)\tCTRL+A", ID_BITMAP_SELECT_ALL),
+                                Item(L"转换选项(&I)\tCTRL+I", ID_BITMAP_INVERT_SELECTION),
+                                Separator(), Item(L"转换为图标(&C)\tENTER", ID_BITMAP_CONVERT),
+                                Item(L"多个资源图标(&M)\tCTRL+M", ID_BITMAP_MULTI_RESOURCE),
+                                Separator(), Item(L"图像属性\tF4", ID_BITMAP_PROPERTIES)}));
+    EXPECT_EQ(
+        ReadMenu(GetSubMenu(bar, 2)),
+        (std::vector<MenuEntry>{Item(L"帮助(&H)\tF1", ID_HELP), Item(L"关于(&A)", ID_HELP_ABOUT)}));
 
     const std::vector<MenuEntry> system = ReadMenu(GetSystemMenu(main, FALSE));
     ASSERT_GE(system.size(), 3u);
@@ -317,8 +314,7 @@ void RightClickEmptyPartOfList(HWND main) {
 }
 
 TEST_F(MainDialogTest, RightClickOnEmptyListOpensTheContextMenuAtTheCursor) {
-  script
-      .OnDialog([&](HWND main) { RightClickEmptyPartOfList(main); })
+  script.OnDialog([&](HWND main) { RightClickEmptyPartOfList(main); })
       .Then([&](HWND main) {
         const HWND popup = FindWindowW(L"#32768", nullptr);
         ASSERT_TRUE(IsShown(popup));

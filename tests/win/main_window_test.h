@@ -8,14 +8,14 @@
 
 #include <string>
 
-#include "win/framework/application.h"
-#include "win/framework/list_control.h"
-#include "win/app/resource.h"
 #include "tests/win/command_recorder.h"
 #include "tests/win/dialog_items.h"
 #include "tests/win/dialog_script.h"
 #include "tests/win/shell_recorder.h"
 #include "win/app/main_dialog.h"
+#include "win/app/resource.h"
+#include "win/framework/application.h"
+#include "win/framework/list_control.h"
 
 namespace orvalen::test {
 

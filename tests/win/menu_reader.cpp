@@ -21,8 +21,8 @@ std::vector<MenuEntry> ReadMenu(HMENU menu) {
       entries.push_back(Separator());  // a separator has no text, command or state
       continue;
     }
-    entries.push_back({text, info.hSubMenu != nullptr ? 0u : info.wID,
-                       false, (info.fState & MFS_CHECKED) != 0,
+    entries.push_back({text, info.hSubMenu != nullptr ? 0u : info.wID, false,
+                       (info.fState & MFS_CHECKED) != 0,
                        (info.fState & (MFS_DISABLED | MFS_GRAYED)) == 0});
   }
   return entries;

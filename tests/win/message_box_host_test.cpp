@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "win/app/message_box_host.h"
 #include "tests/win/case_name.h"
 #include "tests/win/dialog_script.h"
+#include "win/app/message_box_host.h"
 
 namespace orvalen::test {
 namespace {
@@ -55,12 +55,11 @@ TEST_P(MessageBoxHostTest, ShowsTheTextsAndIconAndWaitsForOk) {
   EXPECT_FALSE(script.TimedOut());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, MessageBoxHostTest,
-    testing::Values(BoxCase{"Plain", MessageKind::Plain, nullptr},
-                    BoxCase{"Warning", MessageKind::Warning, IDI_WARNING},
-                    BoxCase{"Error", MessageKind::Error, IDI_ERROR}),
-    CaseName<BoxCase>);
+INSTANTIATE_TEST_SUITE_P(Kinds, MessageBoxHostTest,
+                         testing::Values(BoxCase{"Plain", MessageKind::Plain, nullptr},
+                                         BoxCase{"Warning", MessageKind::Warning, IDI_WARNING},
+                                         BoxCase{"Error", MessageKind::Error, IDI_ERROR}),
+                         CaseName<BoxCase>);
 
 }  // namespace
 }  // namespace orvalen::test

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "win/framework/wide_text.h"
-#include "win/app/resource.h"
 #include "base/byte_order.h"
-#include "format/icon_image.h"
 #include "convert/texts.h"
+#include "format/icon_image.h"
 #include "tests/support/bmp_fixture.h"
 #include "tests/win/dialog_items.h"
 #include "tests/win/dialog_script.h"
 #include "tests/win/test_files.h"
 #include "win/app/options_dialog.h"
+#include "win/app/resource.h"
+#include "win/framework/wide_text.h"
 
 namespace orvalen::test {
 namespace {
@@ -64,13 +64,15 @@ struct Proposal {
 // Each bitmap gets its size proposal; every run starts from the numbers and depth the
 // batch hands in, with transparency and the automatic mask checked.
 TEST_F(OptionsDialogTest, ShowsTheBitmapAndProposesASize) {
-  const Proposal proposals[] = {{16, 16, IDC_SIZE_16, false}, {32, 32, IDC_SIZE_32, false},
-                                {48, 48, IDC_SIZE_48, true},  {16, 32, IDC_SIZE_48, true},
+  const Proposal proposals[] = {{16, 16, IDC_SIZE_16, false},  {32, 32, IDC_SIZE_32, false},
+                                {48, 48, IDC_SIZE_48, true},   {16, 32, IDC_SIZE_48, true},
                                 {100, 100, IDC_SIZE_48, true}, {16, -16, IDC_SIZE_16, false}};
   for (const Proposal& p : proposals) {
     SCOPED_TRACE(testing::Message() << p.width << "x" << p.height);
-    const std::size_t pixels = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(std::abs(p.height));
-    Prepare(folder.Write("p.bmp", MakeBitmap(p.width, p.height, 24, std::vector<std::uint32_t>(pixels, 0x808080))));
+    const std::size_t pixels =
+        static_cast<std::size_t>(p.width) * static_cast<std::size_t>(std::abs(p.height));
+    Prepare(folder.Write(
+        "p.bmp", MakeBitmap(p.width, p.height, 24, std::vector<std::uint32_t>(pixels, 0x808080))));
     options.m_red = 300;
     options.m_green = 0;
     options.m_blue = 7;
@@ -78,8 +80,9 @@ TEST_F(OptionsDialogTest, ShowsTheBitmapAndProposesASize) {
     HGDIOBJ preview = nullptr;
     script.OnDialog([&](HWND dialog) {
       EXPECT_EQ(WindowText(dialog), L"图标转换");
-      EXPECT_EQ(ItemText(dialog, IDC_BITMAP_INFO),
-                L"X:" + std::to_wstring(p.width) + L"\nY:" + std::to_wstring(std::abs(p.height)) + L"\nBPP:24");
+      EXPECT_EQ(ItemText(dialog, IDC_BITMAP_INFO), L"X:" + std::to_wstring(p.width) + L"\nY:" +
+                                                       std::to_wstring(std::abs(p.height)) +
+                                                       L"\nBPP:24");
       for (const int size : {IDC_SIZE_16, IDC_SIZE_32, IDC_SIZE_48}) {
         EXPECT_EQ(Checked(dialog, size), size == p.sizeButton) << "size button " << size;
       }
@@ -92,7 +95,8 @@ TEST_F(OptionsDialogTest, ShowsTheBitmapAndProposesASize) {
       EXPECT_EQ(DepthPosition(dialog), 3);
       EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_DEPTH, TBM_GETRANGEMIN, 0, 0), 0);
       EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_DEPTH, TBM_GETRANGEMAX, 0, 0), 3);
-      preview = reinterpret_cast<HGDIOBJ>(SendDlgItemMessageW(dialog, IDC_PREVIEW, STM_GETIMAGE, IMAGE_BITMAP, 0));
+      preview = reinterpret_cast<HGDIOBJ>(
+          SendDlgItemMessageW(dialog, IDC_PREVIEW, STM_GETIMAGE, IMAGE_BITMAP, 0));
       EXPECT_EQ(GetObjectType(preview), static_cast<DWORD>(OBJ_BITMAP));
       EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_RED));
       Click(dialog, IDC_SKIP);
@@ -108,19 +112,21 @@ TEST_F(OptionsDialogTest, ShowsTheBitmapAndProposesASize) {
 TEST_F(OptionsDialogTest, UpArrowLowersTheColourNumber) {
   Prepare(folder.WriteBitmap("a.bmp", 8, 8));
   options.m_red = 10;
-  script.OnDialog([&](HWND dialog) {
-    int minimum = 0;
-    int maximum = 0;
-    SendDlgItemMessageW(dialog, IDC_RED_SPIN, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&minimum),
-                        reinterpret_cast<LPARAM>(&maximum));
-    EXPECT_EQ(minimum, 255);
-    EXPECT_EQ(maximum, 0);
-    SetFocus(GetDlgItem(dialog, IDC_RED));
-    PressKey(GetDlgItem(dialog, IDC_RED), VK_UP);
-  }).Then([&](HWND dialog) {
-    EXPECT_EQ(ItemText(dialog, IDC_RED), L"9");
-    Click(dialog, IDC_SKIP);
-  });
+  script
+      .OnDialog([&](HWND dialog) {
+        int minimum = 0;
+        int maximum = 0;
+        SendDlgItemMessageW(dialog, IDC_RED_SPIN, UDM_GETRANGE32,
+                            reinterpret_cast<WPARAM>(&minimum), reinterpret_cast<LPARAM>(&maximum));
+        EXPECT_EQ(minimum, 255);
+        EXPECT_EQ(maximum, 0);
+        SetFocus(GetDlgItem(dialog, IDC_RED));
+        PressKey(GetDlgItem(dialog, IDC_RED), VK_UP);
+      })
+      .Then([&](HWND dialog) {
+        EXPECT_EQ(ItemText(dialog, IDC_RED), L"9");
+        Click(dialog, IDC_SKIP);
+      });
   EXPECT_EQ(Run(), IDC_SKIP);
   EXPECT_EQ(options.m_red, 9);
 }
@@ -139,7 +145,8 @@ TEST_F(OptionsDialogTest, EveryEndKeepsTheColourNumbersAndOnlyConvertTheDepth) {
       {"Cancel", IDCANCEL, [](HWND d) { Click(d, IDCANCEL); }},
       {"Escape", IDCANCEL, [](HWND d) { PressKey(GetDlgItem(d, IDC_RED), VK_ESCAPE); }},
       {"CloseBox", IDCANCEL, [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }},
-      {"EnterInAColourBox", IDC_CONVERT, [](HWND d) { PressKey(GetDlgItem(d, IDC_RED), VK_RETURN); }},
+      {"EnterInAColourBox", IDC_CONVERT,
+       [](HWND d) { PressKey(GetDlgItem(d, IDC_RED), VK_RETURN); }},
   };
   const std::string bitmap = folder.WriteBitmap("a.bmp", 20, 20);
   for (const EndCase& end : ends) {
@@ -231,23 +238,28 @@ struct BadBitmap {
   const char* text;                 // the reader's message for it
 };
 
-std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> bytes, std::size_t offset, std::uint32_t value) {
+std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> bytes, std::size_t offset,
+                                  std::uint32_t value) {
   StoreU32(&bytes[offset], value);
   return bytes;
 }
 
 std::vector<BadBitmap> BadBitmaps() {
-  const std::vector<std::uint8_t> good = MakeBitmap(4, 4, 24, std::vector<std::uint32_t>(16, 0x336699));
+  const std::vector<std::uint8_t> good =
+      MakeBitmap(4, 4, 24, std::vector<std::uint32_t>(16, 0x336699));
   BmpSpec sevenBits;
   sevenBits.width = sevenBits.height = 2;
   sevenBits.bitCount = 7;
   sevenBits.rows.assign(8, 0);
   return {
-      {"truncated-header.bmp", std::vector<std::uint8_t>(good.begin(), good.begin() + 30), texts::kReadFileError},
-      {"truncated-rows.bmp", std::vector<std::uint8_t>(good.begin(), good.end() - 5), texts::kReadFileError},
+      {"truncated-header.bmp", std::vector<std::uint8_t>(good.begin(), good.begin() + 30),
+       texts::kReadFileError},
+      {"truncated-rows.bmp", std::vector<std::uint8_t>(good.begin(), good.end() - 5),
+       texts::kReadFileError},
       {"empty.bmp", {}, texts::kReadFileError},
       {"absurd-size.bmp", Patched(Patched(good, 18, 30000), 22, 30000), texts::kReadFileError},
-      {"negative-width.bmp", Patched(good, 18, static_cast<std::uint32_t>(-4)), texts::kDibAllocationFailed},
+      {"negative-width.bmp", Patched(good, 18, static_cast<std::uint32_t>(-4)),
+       texts::kDibAllocationFailed},
       {"offset-past-the-end.bmp", Patched(good, 10, 0xFFFFFF00u), texts::kReadFileError},
       {"png-compressed.bmp", Patched(good, 30, 5), texts::kNotABitmap},
       {"seven-bits.bmp", MakeBmp(sevenBits), texts::kNotABitmap},

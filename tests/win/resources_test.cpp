@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "win/app/resource.h"
 #include "tests/win/case_name.h"
 #include "tests/win/dialog_template.h"
+#include "win/app/resource.h"
 #include "win/framework/scoped_handles.h"
 
 namespace orvalen::test {
@@ -43,24 +43,28 @@ TEST(DialogTemplates, MainWindow) {
   EXPECT_EQ(dialog->caption, L"Orvalen 3.0---Tarnwick汉化版");
   EXPECT_EQ(dialog->pointSize, 9);
   EXPECT_EQ(dialog->face, L"宋体");
-  ExpectControls(*dialog, {
-      {IDC_BITMAP_LIST, L"SYSLISTVIEW32", Text(L"List1"), 68, 32, 194, 145,
-       kChild | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_TABSTOP, WS_EX_CLIENTEDGE},
-      {IDC_STATUS, L"STATIC", Text(L"按下 F1 求助..."), 1, 179, 260, 11,
-       kChild | SS_LEFT | SS_CENTERIMAGE | SS_SUNKEN | WS_GROUP, 0},
-      {IDC_INSTRUCTIONS, L"STATIC",
-       Text(L"拖入或插入位图在列表中，选择需要转换的位图，需要的话可查看多个资源图标命令，"
-            L"并点击转换。请查看帮助(readme.rtf 文件)中完整的介绍"),
-       2, 1, 260, 28, kChild | SS_CENTER | SS_SUNKEN | WS_GROUP, 0},
-      {IDC_STATIC, L"STATIC", Ordinal(IDB_SIDE_PICTURE), 2, 32, 63, 145,
-       kChild | SS_BITMAP | SS_SUNKEN, 0},
-  });
+  ExpectControls(
+      *dialog,
+      {
+          {IDC_BITMAP_LIST, L"SYSLISTVIEW32", Text(L"List1"), 68, 32, 194, 145,
+           kChild | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_TABSTOP,
+           WS_EX_CLIENTEDGE},
+          {IDC_STATUS, L"STATIC", Text(L"按下 F1 求助..."), 1, 179, 260, 11,
+           kChild | SS_LEFT | SS_CENTERIMAGE | SS_SUNKEN | WS_GROUP, 0},
+          {IDC_INSTRUCTIONS, L"STATIC",
+           Text(L"拖入或插入位图在列表中，选择需要转换的位图，需要的话可查看多个资源图标命令，"
+                L"并点击转换。请查看帮助(readme.rtf 文件)中完整的介绍"),
+           2, 1, 260, 28, kChild | SS_CENTER | SS_SUNKEN | WS_GROUP, 0},
+          {IDC_STATIC, L"STATIC", Ordinal(IDB_SIDE_PICTURE), 2, 32, 63, 145,
+           kChild | SS_BITMAP | SS_SUNKEN, 0},
+      });
 }
 
 TEST(DialogTemplates, OptionsDialog) {
   const auto dialog = LoadDialogTemplate(IDD_OPTIONS);
   ASSERT_TRUE(dialog.has_value());
-  EXPECT_EQ(dialog->style, static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT));
+  EXPECT_EQ(dialog->style,
+            static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT));
   EXPECT_EQ(dialog->exStyle, 0u);
   EXPECT_EQ(dialog->x, 0);
   EXPECT_EQ(dialog->y, 0);
@@ -76,41 +80,44 @@ TEST(DialogTemplates, OptionsDialog) {
   constexpr DWORD kGroupBox = kChild | BS_GROUPBOX;
   constexpr DWORD kLabel = kChild | SS_RIGHT | SS_CENTERIMAGE | WS_GROUP;
   constexpr DWORD kButton = kChild | BS_PUSHBUTTON | WS_TABSTOP;
-  ExpectControls(*dialog, {
-      {IDC_BITMAP_INFO, L"STATIC", Text(L""), 209, 84, 35, 32, kChild | SS_LEFT | WS_GROUP, 0},
-      {IDC_STATIC, L"BUTTON", Text(L"位图"), 204, 73, 46, 79, kGroupBox, 0},
-      {IDC_PREVIEW, L"STATIC", Text(L""), 216, 119, 20, 20,
-       kChild | SS_BITMAP | SS_CENTERIMAGE | SS_REALSIZEIMAGE | WS_GROUP, WS_EX_STATICEDGE},
-      {IDC_RED, L"EDIT", Text(L""), 37, 85, 27, 13, kEdit, 0},
-      {IDC_RED_SPIN, L"MSCTLS_UPDOWN32", Text(L"Spin1"), 65, 85, 11, 13, kSpin, 0},
-      {IDC_GREEN, L"EDIT", Text(L""), 37, 101, 27, 13, kEdit, 0},
-      {IDC_GREEN_SPIN, L"MSCTLS_UPDOWN32", Text(L"Spin1"), 65, 101, 11, 13, kSpin, 0},
-      {IDC_BLUE, L"EDIT", Text(L""), 37, 117, 27, 13, kEdit, 0},
-      {IDC_BLUE_SPIN, L"MSCTLS_UPDOWN32", Text(L"Spin1"), 65, 117, 11, 13, kSpin, 0},
-      {IDC_SIZE_16, L"BUTTON", Text(L"16x16"), 15, 20, 49, 9, kRadio, 0},
-      {IDC_SIZE_32, L"BUTTON", Text(L"32x32"), 15, 35, 49, 9, kRadio, 0},
-      {IDC_SIZE_48, L"BUTTON", Text(L"48x48"), 15, 50, 49, 9, kRadio, 0},
-      {IDC_STRETCH, L"BUTTON", Text(L"拉伸位图"), 81, 21, 90, 10, kCheck, 0},
-      {IDC_TRANSPARENT, L"BUTTON", Text(L"透明图标"), 81, 35, 90, 10, kCheck, 0},
-      {IDC_CONVERT, L"BUTTON", Text(L"转换"), 200, 7, 50, 14, kChild | BS_DEFPUSHBUTTON | WS_TABSTOP, 0},
-      {IDC_SKIP, L"BUTTON", Text(L"跳过(&S)"), 200, 24, 50, 14, kButton, 0},
-      {IDC_STATIC, L"BUTTON", Text(L"透明颜色"), 7, 73, 77, 79, kGroupBox, 0},
-      {IDC_STATIC, L"STATIC", Text(L"红:"), 12, 85, 21, 13, kLabel, 0},
-      {IDC_STATIC, L"STATIC", Text(L"绿:"), 12, 101, 21, 13, kLabel, 0},
-      {IDC_STATIC, L"BUTTON", Text(L"图标大小"), 7, 7, 60, 61, kGroupBox, 0},
-      {IDC_STATIC, L"BUTTON", Text(L"其他要求"), 75, 7, 119, 61, kGroupBox, 0},
-      {IDC_STATIC, L"STATIC", Text(L"蓝:"), 12, 117, 21, 13, kLabel, 0},
-      {IDC_AUTO_MASK, L"BUTTON", Text(L"自动遮罩"), 81, 49, 90, 10, kCheck, 0},
-      {IDC_STATIC, L"BUTTON", Text(L"颜色范围"), 93, 73, 101, 79, kGroupBox, 0},
-      {IDC_DEPTH, L"MSCTLS_TRACKBAR32", Text(L"Slider1"), 177, 84, 13, 61,
-       kChild | TBS_VERT | TBS_BOTH | TBS_NOTICKS | WS_TABSTOP, 0},
-      {IDC_STATIC, L"STATIC", Text(L"256 色 - 位数:8"), 97, 102, 75, 10, kLabel, 0},
-      {IDC_STATIC, L"STATIC", Text(L"16 色 - 位数:4"), 97, 86, 75, 10, kLabel, 0},
-      {IDC_STATIC, L"STATIC", Text(L"更多颜色 - 位数:16"), 97, 118, 75, 10, kLabel, 0},
-      {IDC_STATIC, L"STATIC", Text(L"更多颜色 - 位数:24"), 97, 134, 75, 10, kLabel, 0},
-      {IDCANCEL, L"BUTTON", Text(L"取消"), 200, 41, 50, 14, kButton, 0},
-      {IDC_PICK_COLOR, L"BUTTON", Text(L"选择颜色..."), 12, 133, 66, 14, kButton, 0},
-  });
+  ExpectControls(
+      *dialog,
+      {
+          {IDC_BITMAP_INFO, L"STATIC", Text(L""), 209, 84, 35, 32, kChild | SS_LEFT | WS_GROUP, 0},
+          {IDC_STATIC, L"BUTTON", Text(L"位图"), 204, 73, 46, 79, kGroupBox, 0},
+          {IDC_PREVIEW, L"STATIC", Text(L""), 216, 119, 20, 20,
+           kChild | SS_BITMAP | SS_CENTERIMAGE | SS_REALSIZEIMAGE | WS_GROUP, WS_EX_STATICEDGE},
+          {IDC_RED, L"EDIT", Text(L""), 37, 85, 27, 13, kEdit, 0},
+          {IDC_RED_SPIN, L"MSCTLS_UPDOWN32", Text(L"Spin1"), 65, 85, 11, 13, kSpin, 0},
+          {IDC_GREEN, L"EDIT", Text(L""), 37, 101, 27, 13, kEdit, 0},
+          {IDC_GREEN_SPIN, L"MSCTLS_UPDOWN32", Text(L"Spin1"), 65, 101, 11, 13, kSpin, 0},
+          {IDC_BLUE, L"EDIT", Text(L""), 37, 117, 27, 13, kEdit, 0},
+          {IDC_BLUE_SPIN, L"MSCTLS_UPDOWN32", Text(L"Spin1"), 65, 117, 11, 13, kSpin, 0},
+          {IDC_SIZE_16, L"BUTTON", Text(L"16x16"), 15, 20, 49, 9, kRadio, 0},
+          {IDC_SIZE_32, L"BUTTON", Text(L"32x32"), 15, 35, 49, 9, kRadio, 0},
+          {IDC_SIZE_48, L"BUTTON", Text(L"48x48"), 15, 50, 49, 9, kRadio, 0},
+          {IDC_STRETCH, L"BUTTON", Text(L"拉伸位图"), 81, 21, 90, 10, kCheck, 0},
+          {IDC_TRANSPARENT, L"BUTTON", Text(L"透明图标"), 81, 35, 90, 10, kCheck, 0},
+          {IDC_CONVERT, L"BUTTON", Text(L"转换"), 200, 7, 50, 14,
+           kChild | BS_DEFPUSHBUTTON | WS_TABSTOP, 0},
+          {IDC_SKIP, L"BUTTON", Text(L"跳过(&S)"), 200, 24, 50, 14, kButton, 0},
+          {IDC_STATIC, L"BUTTON", Text(L"透明颜色"), 7, 73, 77, 79, kGroupBox, 0},
+          {IDC_STATIC, L"STATIC", Text(L"红:"), 12, 85, 21, 13, kLabel, 0},
+          {IDC_STATIC, L"STATIC", Text(L"绿:"), 12, 101, 21, 13, kLabel, 0},
+          {IDC_STATIC, L"BUTTON", Text(L"图标大小"), 7, 7, 60, 61, kGroupBox, 0},
+          {IDC_STATIC, L"BUTTON", Text(L"其他要求"), 75, 7, 119, 61, kGroupBox, 0},
+          {IDC_STATIC, L"STATIC", Text(L"蓝:"), 12, 117, 21, 13, kLabel, 0},
+          {IDC_AUTO_MASK, L"BUTTON", Text(L"自动遮罩"), 81, 49, 90, 10, kCheck, 0},
+          {IDC_STATIC, L"BUTTON", Text(L"颜色范围"), 93, 73, 101, 79, kGroupBox, 0},
+          {IDC_DEPTH, L"MSCTLS_TRACKBAR32", Text(L"Slider1"), 177, 84, 13, 61,
+           kChild | TBS_VERT | TBS_BOTH | TBS_NOTICKS | WS_TABSTOP, 0},
+          {IDC_STATIC, L"STATIC", Text(L"256 色 - 位数:8"), 97, 102, 75, 10, kLabel, 0},
+          {IDC_STATIC, L"STATIC", Text(L"16 色 - 位数:4"), 97, 86, 75, 10, kLabel, 0},
+          {IDC_STATIC, L"STATIC", Text(L"更多颜色 - 位数:16"), 97, 118, 75, 10, kLabel, 0},
+          {IDC_STATIC, L"STATIC", Text(L"更多颜色 - 位数:24"), 97, 134, 75, 10, kLabel, 0},
+          {IDCANCEL, L"BUTTON", Text(L"取消"), 200, 41, 50, 14, kButton, 0},
+          {IDC_PICK_COLOR, L"BUTTON", Text(L"选择颜色..."), 12, 133, 66, 14, kButton, 0},
+      });
 }
 
 TEST(DialogTemplates, AboutBox) {
@@ -125,15 +132,18 @@ TEST(DialogTemplates, AboutBox) {
   EXPECT_EQ(dialog->caption, L"关于");
   EXPECT_EQ(dialog->pointSize, 9);
   EXPECT_EQ(dialog->face, L"宋体");
-  ExpectControls(*dialog, {
-      {IDC_STATIC, L"STATIC",
-       Text(L"Orvalen 版本 3.0\n欢迎使用Tarnwick的汉化作品\n"
-            L"我的汉化日志：https://tarnwick.example/orvalen"),
-       4, 42, 208, 29, kChild | SS_LEFT | WS_GROUP, 0},
-      {IDC_ABOUT_CLOSE, L"BUTTON", Text(L"关闭(&C)"), 146, 73, 64, 22, kAboutButton, kAboutButtonEx},
-      {IDC_STATIC, L"STATIC", Ordinal(IDB_ABOUT_BANNER), 0, 0, 214, 37, kChild | SS_BITMAP, 0},
-      {IDCANCEL, L"BUTTON", Text(L"阅读(&R)"), 73, 73, 64, 22, kAboutButton, kAboutButtonEx},
-  });
+  ExpectControls(
+      *dialog,
+      {
+          {IDC_STATIC, L"STATIC",
+           Text(L"Orvalen 版本 3.0\n欢迎使用Tarnwick的汉化作品\n"
+                L"我的汉化日志：https://tarnwick.example/orvalen"),
+           4, 42, 208, 29, kChild | SS_LEFT | WS_GROUP, 0},
+          {IDC_ABOUT_CLOSE, L"BUTTON", Text(L"关闭(&C)"), 146, 73, 64, 22, kAboutButton,
+           kAboutButtonEx},
+          {IDC_STATIC, L"STATIC", Ordinal(IDB_ABOUT_BANNER), 0, 0, 214, 37, kChild | SS_BITMAP, 0},
+          {IDCANCEL, L"BUTTON", Text(L"阅读(&R)"), 73, 73, 64, 22, kAboutButton, kAboutButtonEx},
+      });
 }
 
 TEST(Accelerators, EveryKeyIsAVirtualKeyWithoutMenuFlash) {

@@ -3,12 +3,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
-#include "win/framework/wide_text.h"
 #include "tests/support/bmp_fixture.h"
+#include "win/framework/wide_text.h"
 
 namespace orvalen::test {
 
@@ -46,10 +46,12 @@ TestFolder::~TestFolder() {
   std::filesystem::remove_all(Native(m_path), error);
 }
 
-std::string TestFolder::Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+std::string TestFolder::Write(const std::string& name,
+                              const std::vector<std::uint8_t>& bytes) const {
   const std::string path = File(name);
   FILE* file = _wfopen(Widen(path).c_str(), L"wb");
-  const bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool written =
+      file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   if (file == nullptr || std::fclose(file) != 0 || !written) {
     throw std::runtime_error("cannot write " + path);
   }
@@ -57,8 +59,8 @@ std::string TestFolder::Write(const std::string& name, const std::vector<std::ui
 }
 
 std::string TestFolder::WriteBitmap(const std::string& name, int width, int height) const {
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                                    0x2060A0);
+  std::vector<std::uint32_t> pixels(
+      static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0x2060A0);
   pixels[0] = 0xFFFFFF;  // the top-left pixel, which the automatic mask makes transparent
   return Write(name, MakeBitmap(width, height, 24, pixels));
 }

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "win/framework/wide_text.h"
 #include "convert/conversion_job.h"
+#include "convert/texts.h"
 #include "dialog_model/options_rules.h"
 #include "format/icon_image.h"
-#include "convert/texts.h"
 #include "win/app/bitmap_rows.h"
 #include "win/app/main_dialog.h"
 #include "win/app/options_dialog.h"
 #include "win/app/texts.h"
+#include "win/framework/wide_text.h"
 
 namespace orvalen {
 
@@ -80,8 +80,9 @@ void CMainDialog::OnBitmapConvert() {
         convertedRows.push_back({path, m_list.ItemImage(row)});
       }
       m_list.DeleteRow(row);
-      status = m_multiResource ? std::wstring(texts::kSavedMultiImage)
-                               : texts::kSavedSingleImagePrefix + name + texts::kSavedSingleImageSuffix;
+      status = m_multiResource
+                   ? std::wstring(texts::kSavedMultiImage)
+                   : texts::kSavedSingleImagePrefix + name + texts::kSavedSingleImageSuffix;
     } else if (code == kEndCancelled) {
       m_status.SetText(Widen(texts::kConversionFailed));
       break;

@@ -1,7 +1,7 @@
 #include "win/app/bitmap_rows.h"
 
-#include "win/framework/wide_text.h"
 #include "convert/conversion_job.h"
+#include "win/framework/wide_text.h"
 
 namespace orvalen {
 
@@ -16,7 +16,8 @@ std::string JoinRowPath(const std::string& folder, const std::string& name) {
 }
 
 std::string RowPath(const ListControl& list, int row) {
-  return JoinRowPath(Narrow(list.ItemText(row, kFolderColumn)), Narrow(list.ItemText(row, kNameColumn)));
+  return JoinRowPath(Narrow(list.ItemText(row, kFolderColumn)),
+                     Narrow(list.ItemText(row, kNameColumn)));
 }
 
 bool ListHoldsPath(const ListControl& list, const std::string& path) {

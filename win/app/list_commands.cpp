@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "win/framework/application.h"
-#include "win/framework/scoped_handles.h"
-#include "win/framework/wide_text.h"
 #include "win/app/bitmap_rows.h"
 #include "win/app/main_dialog.h"
 #include "win/app/texts.h"
+#include "win/framework/application.h"
+#include "win/framework/scoped_handles.h"
+#include "win/framework/wide_text.h"
 
 namespace orvalen {
 

@@ -102,9 +102,9 @@ bool CMainDialog::OnInitDialog() {
   m_list.InsertColumn(1, texts::kColumnPath, LVCFMT_LEFT, kPathColumnWidth);
   if (m_imageList.Create(kListImageSize, kListImageSize, ILC_COLOR16, 1, 2)) {
     m_imageList.SetBackgroundColor(GetSysColor(COLOR_WINDOW));
-    const ScopedIcon rowIcon(static_cast<HICON>(
-        LoadImageW(ResourceModule(), MAKEINTRESOURCEW(IDI_LIST_ITEM), IMAGE_ICON,
-                   kListImageSize, kListImageSize, LR_DEFAULTCOLOR)));
+    const ScopedIcon rowIcon(
+        static_cast<HICON>(LoadImageW(ResourceModule(), MAKEINTRESOURCEW(IDI_LIST_ITEM), IMAGE_ICON,
+                                      kListImageSize, kListImageSize, LR_DEFAULTCOLOR)));
     if (rowIcon) {
       m_imageList.AddIcon(rowIcon.Get());  // the list keeps a copy
     }
@@ -123,12 +123,8 @@ bool CMainDialog::PreTranslateMessage(MSG& msg) {
 
 void CMainDialog::OnSysCommand(UINT id, LPARAM) {
   switch (id & 0xFFF0) {
-    case IDM_SYS_ABOUT:
-      OnHelpAbout();
-      break;
-    case IDM_SYS_TOPMOST:
-      ToggleTopMost();
-      break;
+    case IDM_SYS_ABOUT: OnHelpAbout(); break;
+    case IDM_SYS_TOPMOST: ToggleTopMost(); break;
     default:
       Default();  // move, minimise, close and the other system commands
       break;

@@ -56,14 +56,14 @@ class CMainDialog : public MappedDialog<CMainDialog> {
   void OnBitmapConvert();
   void OnBitmapMultiResource();
 
-  Window m_status;           // IDC_STATUS, the status line
-  ListControl m_list;        // IDC_BITMAP_LIST
-  ImageList m_imageList;     // the list's small images, until the list takes them
-  Menu m_mainMenu;           // the menu bar: a fresh copy of IDR_MAIN_MENU
-  Menu m_contextMenu;        // the list's context menu
+  Window m_status;               // IDC_STATUS, the status line
+  ListControl m_list;            // IDC_BITMAP_LIST
+  ImageList m_imageList;         // the list's small images, until the list takes them
+  Menu m_mainMenu;               // the menu bar: a fresh copy of IDR_MAIN_MENU
+  Menu m_contextMenu;            // the list's context menu
   HMENU m_systemMenu = nullptr;  // the window's system menu, which the system owns
-  HICON m_hIcon;             // IDI_APP
-  HACCEL m_hAccel = nullptr; // IDR_ACCELERATORS
+  HICON m_hIcon;                 // IDI_APP
+  HACCEL m_hAccel = nullptr;     // IDR_ACCELERATORS
   bool m_multiResource = false;  // multi-image mode
   bool m_topMost = false;        // the window stays above all others
 };

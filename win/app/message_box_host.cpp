@@ -8,12 +8,9 @@ namespace {
 
 UINT IconFor(MessageKind kind) {
   switch (kind) {
-    case MessageKind::Warning:
-      return MB_ICONWARNING;
-    case MessageKind::Error:
-      return MB_ICONERROR;
-    case MessageKind::Plain:
-      break;
+    case MessageKind::Warning: return MB_ICONWARNING;
+    case MessageKind::Error: return MB_ICONERROR;
+    case MessageKind::Plain: break;
   }
   return 0;
 }

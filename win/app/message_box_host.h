@@ -13,8 +13,7 @@ class MessageBoxHost : public MessageHost {
   explicit MessageBoxHost(HWND owner = nullptr) : m_owner(owner) {}
 
   // A modal box with an OK button, the kind's icon, and the texts as given.
-  void ShowMessage(const std::string& text, const std::string& caption,
-                   MessageKind kind) override;
+  void ShowMessage(const std::string& text, const std::string& caption, MessageKind kind) override;
 
  private:
   HWND m_owner;

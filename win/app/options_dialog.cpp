@@ -6,10 +6,10 @@
 #include <cwchar>
 #include <string>
 
-#include "win/framework/wide_text.h"
-#include "win/app/resource.h"
 #include "base/decimal_text.h"
+#include "win/app/resource.h"
 #include "win/app/texts.h"
+#include "win/framework/wide_text.h"
 
 namespace orvalen {
 
@@ -22,7 +22,9 @@ constexpr LPARAM kSpinRange = 0x00FF0000;
 constexpr int kDepthPositions = 4;
 constexpr int kPreviewSize = 32;
 
-std::string DialogItemText(HWND dialog, int id) { return Narrow(Window(GetDlgItem(dialog, id)).Text()); }
+std::string DialogItemText(HWND dialog, int id) {
+  return Narrow(Window(GetDlgItem(dialog, id)).Text());
+}
 
 }  // namespace
 
@@ -78,10 +80,11 @@ bool COptionsDialog::OnInitDialog() {
 // The file scaled to 32x32 by the system's loader; a file it cannot load leaves the
 // preview empty.
 void COptionsDialog::ShowBitmapPreview() {
-  m_previewBitmap.Reset(LoadImageW(nullptr, Widen(m_path).c_str(), IMAGE_BITMAP,
-                                   kPreviewSize, kPreviewSize, LR_LOADFROMFILE));
+  m_previewBitmap.Reset(LoadImageW(nullptr, Widen(m_path).c_str(), IMAGE_BITMAP, kPreviewSize,
+                                   kPreviewSize, LR_LOADFROMFILE));
   if (m_previewBitmap) {
-    SendMessageW(m_preview.Hwnd(), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_previewBitmap.Get()));
+    SendMessageW(m_preview.Hwnd(), STM_SETIMAGE, IMAGE_BITMAP,
+                 reinterpret_cast<LPARAM>(m_previewBitmap.Get()));
   }
 }
 
@@ -146,8 +149,8 @@ void COptionsDialog::OnDestroy() {
   m_blue = LeadingInt(DialogItemText(hwnd, IDC_BLUE));
   if (m_previewBitmap) {
     // The control may have shown a copy of its own; it hands back whatever it holds.
-    GdiObject shown(reinterpret_cast<HBITMAP>(
-        SendMessageW(m_preview.Hwnd(), STM_SETIMAGE, IMAGE_BITMAP, 0)));
+    GdiObject shown(
+        reinterpret_cast<HBITMAP>(SendMessageW(m_preview.Hwnd(), STM_SETIMAGE, IMAGE_BITMAP, 0)));
     if (shown.Get() == m_previewBitmap.Get()) {
       shown.Detach();  // not a copy: our own bitmap, given back below
     }

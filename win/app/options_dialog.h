@@ -9,13 +9,13 @@
 
 #include <span>
 
-#include "win/framework/dialog.h"
-#include "win/framework/scoped_handles.h"
-#include "win/framework/window.h"
-#include "win/app/message_box_host.h"
 #include "convert/conversion_job.h"
 #include "convert/icon_builder.h"
 #include "dialog_model/options_rules.h"
+#include "win/app/message_box_host.h"
+#include "win/framework/dialog.h"
+#include "win/framework/scoped_handles.h"
+#include "win/framework/window.h"
 
 namespace orvalen {
 
@@ -56,12 +56,12 @@ class COptionsDialog : public MappedDialog<COptionsDialog>, public ConversionJob
   void ProposeIconSize(int width, int height);
   void SetNumberText(int id, int value) const;
 
-  MessageBoxHost m_readerHost;  // the reader's messages: boxes without an owner
-  CIconBuilder m_builder;       // lives as long as the dialog object, the whole batch
-  Window m_preview;             // IDC_PREVIEW
-  Window m_depthSlider;         // IDC_DEPTH
-  GdiObject m_previewBitmap;          // ours until the window ends
-  COLORREF m_customColors[16] = {};   // the colour chooser's custom colours
+  MessageBoxHost m_readerHost;       // the reader's messages: boxes without an owner
+  CIconBuilder m_builder;            // lives as long as the dialog object, the whole batch
+  Window m_preview;                  // IDC_PREVIEW
+  Window m_depthSlider;              // IDC_DEPTH
+  GdiObject m_previewBitmap;         // ours until the window ends
+  COLORREF m_customColors[16] = {};  // the colour chooser's custom colours
 };
 
 }  // namespace orvalen

@@ -23,8 +23,7 @@ inline constexpr wchar_t kContextProperties[] = L"属性";
 // The file dialog of the add command: its title, and its filters as the dialog wants them
 // (pairs of text and pattern, each ended by a null, the whole list by a second null).
 inline constexpr wchar_t kAddImagesTitle[] = L"添加图像";
-inline constexpr wchar_t kAddImagesFilter[] =
-    L"Windows 位图 (*.bmp)\0*.bmp\0所有文件 (*.*)\0*.*\0";
+inline constexpr wchar_t kAddImagesFilter[] = L"Windows 位图 (*.bmp)\0*.bmp\0所有文件 (*.*)\0*.*\0";
 
 // The batch: its message when nothing is selected, and the status line after each bitmap.
 inline constexpr wchar_t kNoImageInList[] = L"无图像在列表中!";

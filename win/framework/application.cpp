@@ -29,9 +29,7 @@ bool Application::RouteCommand(UINT) { return false; }
 
 void Application::OnHelp() {}
 
-Shell& Application::GetShell() const {
-  return m_shell != nullptr ? *m_shell : SystemShell();
-}
+Shell& Application::GetShell() const { return m_shell != nullptr ? *m_shell : SystemShell(); }
 
 Shell& CurrentShell() {
   const Application* application = Application::Current();

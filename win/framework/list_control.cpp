@@ -32,8 +32,8 @@ int ListControl::SelectedCount() const {
 }
 
 int ListControl::NextSelected(int after) const {
-  return static_cast<int>(
-      SendMessageW(m_hwnd, LVM_GETNEXTITEM, static_cast<WPARAM>(after), MAKELPARAM(LVNI_SELECTED, 0)));
+  return static_cast<int>(SendMessageW(m_hwnd, LVM_GETNEXTITEM, static_cast<WPARAM>(after),
+                                       MAKELPARAM(LVNI_SELECTED, 0)));
 }
 
 bool ListControl::IsSelected(int row) const {
@@ -91,7 +91,8 @@ int ListControl::AppendRow(const std::wstring& text, int image) const {
     item.mask |= LVIF_IMAGE;
     item.iImage = image;
   }
-  return static_cast<int>(SendMessageW(m_hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  return static_cast<int>(
+      SendMessageW(m_hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
 void ListControl::DeleteRow(int row) const {

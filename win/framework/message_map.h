@@ -22,11 +22,11 @@ namespace orvalen {
 
 template <class T>
 struct MessageEntry {
-  using Plain = void (T::*)();                    // a command, or a message without arguments
-  using SysCommand = void (T::*)(UINT, LPARAM);   // WM_SYSCOMMAND: command id, lParam
-  using DragIcon = HCURSOR (T::*)();              // WM_QUERYDRAGICON
-  using DropFiles = void (T::*)(HDROP);           // WM_DROPFILES
-  using Notify = void (T::*)(NMHDR*, LRESULT*);   // WM_NOTIFY: header, result to return
+  using Plain = void (T::*)();                   // a command, or a message without arguments
+  using SysCommand = void (T::*)(UINT, LPARAM);  // WM_SYSCOMMAND: command id, lParam
+  using DragIcon = HCURSOR (T::*)();             // WM_QUERYDRAGICON
+  using DropFiles = void (T::*)(HDROP);          // WM_DROPFILES
+  using Notify = void (T::*)(NMHDR*, LRESULT*);  // WM_NOTIFY: header, result to return
 
   UINT message;
   UINT id;    // the command id (WM_COMMAND) or the control id (WM_NOTIFY); 0 otherwise
@@ -89,8 +89,7 @@ bool Matches(const MessageEntry<T>& entry, UINT message, WPARAM wParam, LPARAM l
 }
 
 template <class T>
-void Call(const MessageEntry<T>& entry, T& target, WPARAM wParam, LPARAM lParam,
-          LRESULT& result) {
+void Call(const MessageEntry<T>& entry, T& target, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   using Entry = MessageEntry<T>;
   if (const auto* plain = std::get_if<typename Entry::Plain>(&entry.handler)) {
     (target.**plain)();

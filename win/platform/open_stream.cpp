@@ -10,9 +10,9 @@
 namespace orvalen {
 
 std::FILE* OpenStream(const std::filesystem::path& path, bool forWriting) {
-  const HANDLE handle = CreateFileW(path.c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ,
-                                    0, nullptr, forWriting ? CREATE_NEW : OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle =
+      CreateFileW(path.c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ, 0, nullptr,
+                  forWriting ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   const int flags = (forWriting ? _O_WRONLY : _O_RDONLY) | _O_BINARY;
   const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
