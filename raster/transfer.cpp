@@ -9,7 +9,8 @@ namespace {
 
 // The source position under the centre of destination position `d`, along one axis.
 std::int32_t CentreSample(std::int32_t d, std::int32_t sourceLength, std::int32_t length) {
-  return static_cast<std::int32_t>((2 * std::int64_t{d} + 1) * sourceLength / (2 * std::int64_t{length}));
+  return static_cast<std::int32_t>((2 * std::int64_t{d} + 1) * sourceLength /
+                                   (2 * std::int64_t{length}));
 }
 
 }  // namespace
@@ -44,7 +45,8 @@ void StretchPixels(Surface& destination, const SurfaceView& source) {
 
 std::vector<std::int32_t> CentreSamples(std::int32_t sourceLength, std::int32_t length) {
   std::vector<std::int32_t> samples(static_cast<std::size_t>(std::max(length, 0)));
-  for (std::int32_t d = 0; d < length; ++d) samples[static_cast<std::size_t>(d)] = CentreSample(d, sourceLength, length);
+  for (std::int32_t d = 0; d < length; ++d)
+    samples[static_cast<std::size_t>(d)] = CentreSample(d, sourceLength, length);
   return samples;
 }
 

@@ -10,9 +10,8 @@ scripts/install-deps.sh
 jobs="$(nproc)"
 
 echo "== lint"
-# Every shell script through shellcheck; the C++ format check joins once the tree has been
-# formatted.
-scripts/lint.sh --no-format
+# Every shell script through shellcheck, every C++ file through clang-format.
+scripts/lint.sh
 
 build() {  # build DIR [cmake options...]
   local dir="$1"; shift

@@ -20,8 +20,8 @@ class CommandRecorder {
   std::vector<UINT> commands;  // WM_COMMAND ids
 
  private:
-  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                               UINT_PTR id, DWORD_PTR self);
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                               DWORD_PTR self);
 };
 
 }  // namespace orvalen::test

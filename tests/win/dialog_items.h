@@ -23,6 +23,8 @@ inline std::wstring WindowText(HWND window) {
 }
 
 // Presses a button as a click would: its command arrives after the current step.
-inline void Click(HWND dialog, int id) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+inline void Click(HWND dialog, int id) {
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+}
 
 }  // namespace orvalen::test

@@ -130,6 +130,8 @@ void PressKey(HWND target, UINT virtualKey) {
   PostMessageW(target, WM_KEYUP, virtualKey, up);
 }
 
-bool IsShown(HWND window) { return window != nullptr && IsWindow(window) && IsWindowVisible(window); }
+bool IsShown(HWND window) {
+  return window != nullptr && IsWindow(window) && IsWindowVisible(window);
+}
 
 }  // namespace orvalen::test

@@ -58,8 +58,8 @@ class DialogScript {
   UINT m_timeoutMs;
   UINT_PTR m_watchdog = 0;
   std::deque<PendingStep> m_steps;
-  std::vector<HWND> m_seen;          // every dialog that has appeared
-  std::deque<HWND> m_unclaimed;      // appeared, not yet taken by an OnDialog step
+  std::vector<HWND> m_seen;      // every dialog that has appeared
+  std::deque<HWND> m_unclaimed;  // appeared, not yet taken by an OnDialog step
   HWND m_current = nullptr;
   bool m_running = false;
   bool m_timedOut = false;

@@ -10,8 +10,8 @@
 namespace orvalen::test {
 
 struct MenuEntry {
-  std::wstring text;   // empty for a separator
-  UINT command;        // 0 for a separator or a submenu
+  std::wstring text;  // empty for a separator
+  UINT command;       // 0 for a separator or a submenu
   bool separator;
   bool checked;
   bool enabled;
