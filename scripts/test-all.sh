@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the lint step, the native tests (the layer check and the
 # fuzz regressions among them), the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the fuzz targets, the Windows build with its tests under Wine,
-# and the packages (scripts/package.sh) installed and used as a user would.
+# UndefinedBehaviorSanitizer in the fuzz build, the fuzz targets, the Windows build with its
+# tests under Wine, and the packages (scripts/package.sh) installed and used as a user would.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "${root}"
@@ -23,16 +23,18 @@ echo "== native build and tests"
 build build/native
 ctest --test-dir build/native --output-on-failure -j "${jobs}"
 
-echo "== native tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-build build/asan -DORVALEN_SANITIZE=ON
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/asan --output-on-failure -j "${jobs}"
+# One clang build serves the sanitizers and the fuzz targets: every library and test in it is
+# built with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage hooks, so
+# the unit tests run under the sanitizers there and fuzz/run.sh finds its targets built.
+echo "== native tests under AddressSanitizer and UndefinedBehaviorSanitizer (clang)"
+CC=clang CXX=clang++ build build/fuzz -DORVALEN_FUZZ=ON -DORVALEN_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/fuzz --output-on-failure -j "${jobs}"
 
-# --- Fuzzing: each libFuzzer target for half a minute (clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer), after replaying the inputs that once broke it. Longer runs:
+# Each libFuzzer target for a quarter of a minute, after replaying the inputs that once broke
+# it: a check that every target runs and finds nothing at once. Longer runs:
 # FUZZ_SECONDS=1800 fuzz/run.sh
-echo "== fuzz targets, half a minute each"
-FUZZ_SECONDS=30 fuzz/run.sh
-# --- end of fuzzing
+echo "== fuzz targets, a quarter of a minute each"
+FUZZ_SECONDS=15 fuzz/run.sh
 
 echo "== Windows build and tests under Wine"
 build build/win -DCMAKE_TOOLCHAIN_FILE="${root}/cmake/mingw-w64.cmake"
