@@ -6,6 +6,7 @@
 // palettized; rows come in stored order, each once, TwinStride bytes long, zero from
 // their extent on, and add up to the picture's height; and the number of row runs stays
 // within what the input's bytes can describe.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -83,8 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "a row's extent lies in it");
     const std::size_t written =
         static_cast<std::size_t>(orvalen::PixelBytes(twinBits, next->extent));
-    for (std::size_t i = written; i < next->row.size(); ++i)
-      Require(next->row[i] == 0, "a row is 0 from its extent on");
+    // One test of the whole tail: a row of a few kilobytes of run-length data can claim
+    // millions of pixels, and a check per byte made such inputs time out.
+    Require(std::all_of(next->row.begin() + static_cast<std::ptrdiff_t>(written), next->row.end(),
+                        [](std::uint8_t byte) { return byte == 0; }),
+            "a row is 0 from its extent on");
     given += next->count;
     ++runs;
     Require(runs <= size + 2, "each run of rows stands for bytes of the input");
