@@ -6,6 +6,8 @@
 #   FUZZ_SECONDS=1800 fuzz/run.sh    # a long run; the corpus grows across runs
 #   fuzz/run.sh census_fuzzer        # only the targets named
 #   FUZZ_BUILD=build/fuzz-long ...   # another build folder, e.g. for a run in the background
+#   FUZZ_TIMEOUT=60 ...              # seconds one input may take (10); more on a busy machine,
+#                                    # where a nice'd run waits for the processor
 #
 # Seeds: the bitmaps the unit tests' fixture builds, and the BMP suite in ../shared when it
 # is there; for png_fuzzer and icon_fuzzer, the PNG files and icons make_modern_seeds
@@ -58,7 +60,7 @@ for target in "${targets[@]}"; do
   mkdir -p "${corpus}" "${findings}"
   # Inputs up to 64 KiB; any single allocation over 256 MiB, or 2 GiB in all, is a
   # finding: no input that small may make the engine ask for that much.
-  if "${build}/fuzz/${target}" -max_total_time="${seconds}" -max_len=65536 -timeout=10 \
+  if "${build}/fuzz/${target}" -max_total_time="${seconds}" -max_len=65536 -timeout="${FUZZ_TIMEOUT:-10}" \
        -malloc_limit_mb=256 -rss_limit_mb=2048 -print_final_stats=1 \
        -artifact_prefix="${findings}/" "${corpus}" "${target_seeds[@]}" >"${log}" 2>&1; then
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "${log}" | tail -n 1)"
