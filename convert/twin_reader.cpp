@@ -89,10 +89,10 @@ Expected<bool, BmpError> FillFromRunLength(BmpRows& rows, std::span<const Picked
 bool IsReadAsStored(const BmpHeader& header) {
   if (header.headerSize != kInfoHeaderSize) return false;
   const std::uint16_t bits = header.bitCount;
-  if (header.compressionField == 0) {
-    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-  }
-  return header.compressionField == 3 && (bits == 16 || bits == 32);
+  // Colour masks always go through the twin, which widens every channel alike: 5-6-5
+  // white is (248, 252, 248) whatever the header's size.
+  return header.compressionField == 0 &&
+         (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32);
 }
 
 Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwin(ReadableFile& file) {

@@ -1,5 +1,5 @@
 // Reads the bitmaps that the reader's plain path does not: every header version other
-// than the 40-byte one, run-length data, any colour masks, 2- and 64-bit pixels. Each is
+// than the 40-byte one, run-length data, colour masks, 2- and 64-bit pixels. Each is
 // read as its twin (format/bmp_pixel_format.h), the plain bitmap with the same picture,
 // so that the rest of the conversion treats it exactly as that plain bitmap.
 #pragma once
@@ -16,7 +16,7 @@
 namespace orvalen {
 
 // Whether the reader's plain path reads the bitmap as it is stored: a 40-byte header with
-// plain rows of 1, 4, 8, 16, 24 or 32 bits, or 16- or 32-bit rows laid out by colour masks.
+// plain rows (BI_RGB) of 1, 4, 8, 16, 24 or 32 bits.
 bool IsReadAsStored(const BmpHeader& header);
 
 // The twin of the bitmap in `file`, bottom row first, as a DIB.

@@ -196,9 +196,6 @@ TEST(BmpTwin, EveryVariantConvertsToItsPlainTwinsIcon) {
   const std::string variantPath = dir.File("variant.bmp");
   const std::string twinPath = dir.File("twin.bmp");
   for (const Variant& variant : Variants()) {
-    // A 40-byte 5-6-5 bitmap keeps today's reading (5 bits of green, as 16-bit icons hold
-    // it) so that the icons it gave before do not change; its twin holds all 6 bits.
-    if (variant.headerSize == 40 && variant.encoding == Encoding::Bitfields565) continue;
     const Picture picture = PictureFor(variant.encoding);
     WriteFile(variantPath, MakeVariant(picture, variant));
     WriteFile(twinPath, MakeTwinOf(picture, variant));
