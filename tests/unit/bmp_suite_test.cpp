@@ -180,17 +180,6 @@ const Expectation kExpectations[] = {
     Refused("bad/shortfile.bmp", BmpError::TruncatedPixels),
 };
 
-std::vector<std::uint8_t> CommandBytes(const std::string& command) {
-  std::vector<std::uint8_t> out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    std::uint8_t buffer[1 << 16];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      out.insert(out.end(), buffer, buffer + n);
-    pclose(pipe);
-  }
-  return out;
-}
-
 // A Python that has Pillow, or empty.
 std::string PillowPython() {
   for (const char* python : {"python3", "/usr/bin/python3"}) {
