@@ -1,6 +1,7 @@
 #include "convert/twin_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <vector>
 
@@ -182,6 +183,17 @@ Expected<BitmapInfoHeader, BmpError> CheckTwin(ReadableFile& file) {
     if (got->count == 0) break;
   }
   return BottomUpTwin(rows->Format());
+}
+
+std::optional<std::uint16_t> StoredBitCount(FileSystem& files, const std::string& path) {
+  const std::unique_ptr<ReadableFile> file = files.OpenRead(path);
+  if (!file) return std::nullopt;
+  std::array<std::uint8_t, kBmpHeadersMaxSize> start{};
+  const std::optional<std::size_t> got = file->Read(start.data(), start.size());
+  if (!got) return std::nullopt;
+  const Expected<BmpHeader, BmpError> header = ParseBmpHeader(std::span(start.data(), *got));
+  if (!header) return std::nullopt;
+  return header->bitCount;
 }
 
 }  // namespace orvalen

@@ -4,7 +4,10 @@
 // so that the rest of the conversion treats it exactly as that plain bitmap.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "base/expected.h"
 #include "base/file_system.h"
@@ -28,5 +31,10 @@ Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwinPixels(
 // The header that ReadTwin's DIB has, without reading plain rows; run-length data is
 // decoded, a row at a time, to find it cut short.
 Expected<BitmapInfoHeader, BmpError> CheckTwin(ReadableFile& file);
+
+// The bit count that the bitmap at `path` states in its own header: 32 for a V5 bitmap
+// with alpha, 8 for an RLE8 one, 2 for a 2-bit one, where its twin may have another.
+// Nothing when the file cannot be read or its headers do not parse.
+std::optional<std::uint16_t> StoredBitCount(FileSystem& files, const std::string& path);
 
 }  // namespace orvalen

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/icon_builder.h"
+#include "convert/twin_reader.h"
 #include "tests/support/bmp_fixture.h"
 #include "tests/support/icon_image_fixture.h"
 #include "tests/support/recording_host.h"
@@ -213,6 +214,37 @@ TEST(BmpTwin, EveryVariantConvertsToItsPlainTwinsIcon) {
     }
   }
   EXPECT_TRUE(host.messages.empty());
+}
+
+// What a user is told of a bitmap is its own bit count, which its twin's may differ from.
+TEST(BmpTwin, TheFilesOwnBitCountIsKeptBesideItsTwins) {
+  struct Case {
+    Variant variant;
+    std::uint16_t stored;
+    std::uint16_t twin;
+  };
+  const Case cases[] = {
+      {{124, Encoding::Bitfields565}, 16, 24},     {{124, Encoding::Bitfields32}, 32, 24},
+      {{108, Encoding::AlphaBitfields32}, 32, 32}, {{40, Encoding::Rle8}, 8, 8},
+      {{124, Encoding::Rle4, true, true}, 4, 4},   {{12, Encoding::Plain24}, 24, 24},
+  };
+  TempDir dir;
+  RecordingHost host;
+  CIconBuilder builder(host);
+  const std::string path = dir.File("bitmap.bmp");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variant.Name());
+    WriteFile(path, MakeVariant(PictureFor(c.variant.encoding), c.variant));
+    EXPECT_EQ(StoredBitCount(DefaultFileSystem(), path), std::optional<std::uint16_t>(c.stored));
+    const std::optional<BitmapInfoHeader> twin = builder.CheckBitmapFile(path);
+    ASSERT_TRUE(twin);
+    EXPECT_EQ(twin->biBitCount, c.twin);
+  }
+  EXPECT_TRUE(host.messages.empty());
+
+  EXPECT_EQ(StoredBitCount(DefaultFileSystem(), dir.File("missing.bmp")), std::nullopt);
+  WriteFile(path, {'B', 'M', 0, 0});
+  EXPECT_EQ(StoredBitCount(DefaultFileSystem(), path), std::nullopt) << "headers cut short";
 }
 
 }  // namespace
