@@ -10,7 +10,7 @@
 #include "tests/support/bmp_fixture.h"
 #include "tests/support/icon_image_fixture.h"
 #include "tests/support/recording_host.h"
-#include "tests/unit/bmp_variant_fixture.h"
+#include "tests/support/bmp_variant_fixture.h"
 #include "tests/unit/twin_decode.h"
 
 namespace orvalen::test {
