@@ -288,11 +288,12 @@ std::uint32_t PreviewPixel(HBITMAP preview, int x, int y) {
   return pixels[static_cast<std::size_t>(y * 32 + x)] & 0xFFFFFF;
 }
 
-// Bitmaps that only the engine's twin reading takes: a V5 bitmap with an alpha channel
-// and an RLE8 one. The dialog shows each one's own bit count and its picture as the
+// Bitmaps that only the engine's twin reading takes: a V5 bitmap with an alpha channel,
+// an RLE8 one and a V5 5-6-5 one. The dialog shows each one's own bit count and its picture as the
 // preview, and converts it.
-TEST_F(OptionsDialogTest, ShowsAndConvertsAVersion5AlphaBitmapAndAnRle8One) {
-  // Four quadrants of their own colour; the V5 bitmap's lower half half transparent.
+TEST_F(OptionsDialogTest, ShowsAndConvertsVersion5AndRle8Bitmaps) {
+  // Four quadrants of their own colour, which 5-6-5 pixels keep; the V5 bitmap's lower
+  // half half transparent.
   const std::uint32_t quadrants[] = {0xC03020, 0x2080C0, 0x40C040, 0xE0E0E0};
   Picture colors{32, 32, {}, {}};
   Picture indices{32, 32, {}, {0, quadrants[0], quadrants[1], quadrants[2], quadrants[3]}};
@@ -308,10 +309,13 @@ TEST_F(OptionsDialogTest, ShowsAndConvertsAVersion5AlphaBitmapAndAnRle8One) {
     const Picture& picture;
     Variant variant;
     const wchar_t* info;
+    std::uint32_t previewBits;  // the system's loader may fill the low bits of 5-6-5 pixels
   };
   const Case cases[] = {
-      {"v5", colors, {124, Encoding::AlphaBitfields32}, L"X:32\nY:32\nBPP:32"},
-      {"rle8", indices, {40, Encoding::Rle8}, L"X:32\nY:32\nBPP:8"},
+      {"v5", colors, {124, Encoding::AlphaBitfields32}, L"X:32\nY:32\nBPP:32", 0xFFFFFF},
+      {"rle8", indices, {40, Encoding::Rle8}, L"X:32\nY:32\nBPP:8", 0xFFFFFF},
+      // The twin of 5-6-5 pixels holds 24 bits; the file's own count is shown.
+      {"v5-565", colors, {124, Encoding::Bitfields565}, L"X:32\nY:32\nBPP:16", 0xF8FCF8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -324,7 +328,8 @@ TEST_F(OptionsDialogTest, ShowsAndConvertsAVersion5AlphaBitmapAndAnRle8One) {
       EXPECT_EQ(GetObjectType(preview), static_cast<DWORD>(OBJ_BITMAP)) << "no preview";
       if (preview) {
         for (int q = 0; q < 4; ++q) {
-          EXPECT_EQ(PreviewPixel(preview, q % 2 ? 24 : 8, q >= 2 ? 24 : 8), quadrants[q])
+          EXPECT_EQ(PreviewPixel(preview, q % 2 ? 24 : 8, q >= 2 ? 24 : 8) & c.previewBits,
+                    quadrants[q])
               << "quadrant " << q;
         }
       }
