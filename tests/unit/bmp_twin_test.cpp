@@ -8,9 +8,9 @@
 #include "convert/icon_builder.h"
 #include "convert/twin_reader.h"
 #include "tests/support/bmp_fixture.h"
+#include "tests/support/bmp_variant_fixture.h"
 #include "tests/support/icon_image_fixture.h"
 #include "tests/support/recording_host.h"
-#include "tests/support/bmp_variant_fixture.h"
 #include "tests/unit/twin_decode.h"
 
 namespace orvalen::test {
