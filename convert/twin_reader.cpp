@@ -1,6 +1,7 @@
 #include "convert/twin_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <vector>
 
@@ -89,10 +90,10 @@ Expected<bool, BmpError> FillFromRunLength(BmpRows& rows, std::span<const Picked
 bool IsReadAsStored(const BmpHeader& header) {
   if (header.headerSize != kInfoHeaderSize) return false;
   const std::uint16_t bits = header.bitCount;
-  if (header.compressionField == 0) {
-    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-  }
-  return header.compressionField == 3 && (bits == 16 || bits == 32);
+  // Colour masks always go through the twin, which widens every channel alike: 5-6-5
+  // white is (248, 252, 248) whatever the header's size.
+  return header.compressionField == 0 &&
+         (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32);
 }
 
 Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwin(ReadableFile& file) {
@@ -182,6 +183,17 @@ Expected<BitmapInfoHeader, BmpError> CheckTwin(ReadableFile& file) {
     if (got->count == 0) break;
   }
   return BottomUpTwin(rows->Format());
+}
+
+std::optional<std::uint16_t> StoredBitCount(FileSystem& files, const std::string& path) {
+  const std::unique_ptr<ReadableFile> file = files.OpenRead(path);
+  if (!file) return std::nullopt;
+  std::array<std::uint8_t, kBmpHeadersMaxSize> start{};
+  const std::optional<std::size_t> got = file->Read(start.data(), start.size());
+  if (!got) return std::nullopt;
+  const Expected<BmpHeader, BmpError> header = ParseBmpHeader(std::span(start.data(), *got));
+  if (!header) return std::nullopt;
+  return header->bitCount;
 }
 
 }  // namespace orvalen

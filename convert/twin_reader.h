@@ -1,10 +1,13 @@
 // Reads the bitmaps that the reader's plain path does not: every header version other
-// than the 40-byte one, run-length data, any colour masks, 2- and 64-bit pixels. Each is
+// than the 40-byte one, run-length data, colour masks, 2- and 64-bit pixels. Each is
 // read as its twin (format/bmp_pixel_format.h), the plain bitmap with the same picture,
 // so that the rest of the conversion treats it exactly as that plain bitmap.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "base/expected.h"
 #include "base/file_system.h"
@@ -16,7 +19,7 @@
 namespace orvalen {
 
 // Whether the reader's plain path reads the bitmap as it is stored: a 40-byte header with
-// plain rows of 1, 4, 8, 16, 24 or 32 bits, or 16- or 32-bit rows laid out by colour masks.
+// plain rows (BI_RGB) of 1, 4, 8, 16, 24 or 32 bits.
 bool IsReadAsStored(const BmpHeader& header);
 
 // The twin of the bitmap in `file`, bottom row first, as a DIB.
@@ -28,5 +31,10 @@ Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwinPixels(
 // The header that ReadTwin's DIB has, without reading plain rows; run-length data is
 // decoded, a row at a time, to find it cut short.
 Expected<BitmapInfoHeader, BmpError> CheckTwin(ReadableFile& file);
+
+// The bit count that the bitmap at `path` states in its own header: 32 for a V5 bitmap
+// with alpha, 8 for an RLE8 one, 2 for a 2-bit one, where its twin may have another.
+// Nothing when the file cannot be read or its headers do not parse.
+std::optional<std::uint16_t> StoredBitCount(FileSystem& files, const std::string& path);
 
 }  // namespace orvalen

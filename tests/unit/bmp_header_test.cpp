@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "base/byte_order.h"
-#include "tests/unit/bmp_variant_fixture.h"
+#include "tests/support/bmp_variant_fixture.h"
 #include "tests/unit/twin_decode.h"
 
 namespace orvalen::test {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/unit/bmp_variant_fixture.h"
+#include "tests/support/bmp_variant_fixture.h"
 #include "tests/unit/twin_decode.h"
 
 namespace orvalen::test {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "format/bmp_rows.h"
+#include "tests/support/bmp_variant_fixture.h"
 #include "tests/support/memory_file_system.h"
-#include "tests/unit/bmp_variant_fixture.h"
 #include "tests/unit/twin_decode.h"
 
 namespace orvalen::test {

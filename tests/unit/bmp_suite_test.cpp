@@ -7,19 +7,23 @@
 // expected with its reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <set>
 #include <string_view>
 
+#include "convert/texts.h"
 #include "tests/support/bmp_fixture.h"
 #include "tests/support/external_tools.h"
+#include "tests/unit/run_cli.h"
 #include "tests/unit/twin_decode.h"
 
 namespace orvalen::test {
@@ -176,17 +180,6 @@ const Expectation kExpectations[] = {
     Refused("bad/shortfile.bmp", BmpError::TruncatedPixels),
 };
 
-std::vector<std::uint8_t> CommandBytes(const std::string& command) {
-  std::vector<std::uint8_t> out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    std::uint8_t buffer[1 << 16];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      out.insert(out.end(), buffer, buffer + n);
-    pclose(pipe);
-  }
-  return out;
-}
-
 // A Python that has Pillow, or empty.
 std::string PillowPython() {
   for (const char* python : {"python3", "/usr/bin/python3"}) {
@@ -256,20 +249,36 @@ bool Agrees(int ours, int theirs, int bits, int slack) {
   return ours == theirs;
 }
 
-// How many pixels of `twin` differ from the peer's decode; the first one described.
-int CountDifferences(const WholeTwin& twin, const std::vector<std::uint8_t>& peer,
-                     bool blackBeyondPalette, int slack, std::string& first) {
-  const auto width = static_cast<std::uint32_t>(twin.header.biWidth);
-  const std::uint32_t height = twin.source.Rows();
+// Pixel (x, y) of RGBA bytes `width` pixels wide, top row first, as 0xAARRGGBB.
+std::uint32_t RgbaAt(const std::vector<std::uint8_t>& rgba, std::uint32_t width, std::uint32_t x,
+                     std::uint32_t y) {
+  const std::uint8_t* p = &rgba[4 * (std::size_t{y} * width + x)];
+  return std::uint32_t{p[3]} << 24 | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+}
+
+// What is compared: the top-left `width` x `height` pixels, `ours` giving ours as
+// 0xAARRGGBB, and the peer's RGBA bytes, `peerWidth` pixels wide; alpha only when
+// `withAlpha`.
+struct Region {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::function<std::uint32_t(std::uint32_t x, std::uint32_t y)> ours;
+  std::uint32_t peerWidth = 0;
+  bool withAlpha = true;
+};
+
+// How many pixels of the region differ from the peer's decode; the first one described.
+// `twin` is the file's own decode, for its channel bits and palette indices.
+int CountDifferences(const WholeTwin& twin, const Region& region,
+                     const std::vector<std::uint8_t>& peer, bool blackBeyondPalette, int slack,
+                     std::string& first) {
   const std::array<int, 4> bits = ChannelBits(twin.source);
-  const bool anyAlpha = AnyAlpha(twin);
+  const int alphaBits = AnyAlpha(twin) ? bits[3] : 8;
   int differences = 0;
-  for (std::uint32_t y = 0; y < height; ++y) {
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const std::uint32_t ours = ShownTwinColor(twin, x, y, anyAlpha);
-      const std::uint8_t* p = &peer[4 * (std::size_t{y} * width + x)];
-      std::uint32_t theirs =
-          std::uint32_t{p[3]} << 24 | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+  for (std::uint32_t y = 0; y < region.height; ++y) {
+    for (std::uint32_t x = 0; x < region.width; ++x) {
+      const std::uint32_t ours = region.ours(x, y);
+      std::uint32_t theirs = RgbaAt(peer, region.peerWidth, x, y);
       if (blackBeyondPalette && TwinValue(twin, x, y) >= twin.table.size() / 4) theirs = 0xFF000000;
       const auto channel = [](std::uint32_t color, int shift) {
         return static_cast<int>(color >> shift & 0xFF);
@@ -278,7 +287,7 @@ int CountDifferences(const WholeTwin& twin, const std::vector<std::uint8_t>& pee
           Agrees(channel(ours, 16), channel(theirs, 16), bits[0], slack) &&
           Agrees(channel(ours, 8), channel(theirs, 8), bits[1], slack) &&
           Agrees(channel(ours, 0), channel(theirs, 0), bits[2], slack) &&
-          Agrees(channel(ours, 24), channel(theirs, 24), anyAlpha ? bits[3] : 8, slack);
+          (!region.withAlpha || Agrees(channel(ours, 24), channel(theirs, 24), alphaBits, slack));
       if (agrees) continue;
       if (differences++ == 0) {
         char text[96];
@@ -289,6 +298,17 @@ int CountDifferences(const WholeTwin& twin, const std::vector<std::uint8_t>& pee
     }
   }
   return differences;
+}
+
+// The whole decoded picture, compared with the peer's, alpha included.
+Region WholePicture(const WholeTwin& twin) {
+  const auto width = static_cast<std::uint32_t>(twin.header.biWidth);
+  const bool anyAlpha = AnyAlpha(twin);
+  return Region{width, twin.source.Rows(),
+                [&twin, anyAlpha](std::uint32_t x, std::uint32_t y) {
+                  return ShownTwinColor(twin, x, y, anyAlpha);
+                },
+                width, true};
 }
 
 struct Tally {
@@ -334,8 +354,9 @@ TEST(BmpSuite, DecodesEachFileAsItsPeerOrRefusesItForItsReason) {
         std::size_t{static_cast<std::uint32_t>(twin->header.biWidth)} * twin->source.Rows();
     ASSERT_EQ(peer.size(), 4 * pixels) << "the peer does not decode the same picture";
     std::string first;
-    EXPECT_EQ(
-        CountDifferences(*twin, peer, e.oracle == Oracle::ImageMagickInPalette, e.slack, first), 0)
+    EXPECT_EQ(CountDifferences(*twin, WholePicture(*twin), peer,
+                               e.oracle == Oracle::ImageMagickInPalette, e.slack, first),
+              0)
         << "first difference " << first;
   }
 
@@ -347,6 +368,85 @@ TEST(BmpSuite, DecodesEachFileAsItsPeerOrRefusesItForItsReason) {
   }
   EXPECT_EQ(tallies["good"].decoded, 27);
   EXPECT_GE(tallies["questionable"].decoded, 36);
+}
+
+// Our own decode of the whole picture as RGBA bytes, top row first, as a peer gives it.
+std::vector<std::uint8_t> TwinRgba(const WholeTwin& twin) {
+  const Region whole = WholePicture(twin);
+  std::vector<std::uint8_t> rgba;
+  for (std::uint32_t y = 0; y < whole.height; ++y) {
+    for (std::uint32_t x = 0; x < whole.width; ++x) {
+      const std::uint32_t c = whole.ours(x, y);
+      rgba.insert(rgba.end(),
+                  {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                   static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 24)});
+    }
+  }
+  return rgba;
+}
+
+// Files the row decoder reads but the command line refuses with "读取文件错误": a 40-byte
+// header is read as it is stored, and there a colour table longer than the file is a read
+// error; other headers take the entries that lie before the pixels.
+constexpr std::string_view kReadErrorsOfThePlainReading[] = {"bad/badpalettesize.bmp"};
+
+// The same files through the whole command line: each one converted becomes a 24-bit
+// icon, the picture copied onto it without stretching or transparency, and the part of
+// the icon that the picture covers, as ImageMagick reads the icon, shows the colours the
+// peer shows there. A file that no peer shows is held to our own decode of it.
+TEST(BmpSuite, TheCommandLineGivesEachConvertedFilesColoursToItsIcon) {
+  const std::filesystem::path suite = BmpSuiteDir();
+  if (suite.empty()) {
+    GTEST_SKIP() << "the BMP suite (../shared/corpus/bmpsuite) is not beside this checkout";
+  }
+  const std::string python = PillowPython();
+  if (!HasCommand("convert") || python.empty()) {
+    GTEST_SKIP() << "ImageMagick's convert or Pillow is not installed";
+  }
+
+  TempDir dir;
+  const std::string icon = dir.File("icon.ico");
+  for (const Expectation& e : kExpectations) {
+    if (e.refusal) continue;
+    SCOPED_TRACE(e.file);
+    const std::filesystem::path path = suite / e.file;
+    const Expected<WholeTwin, BmpError> twin = DecodeWhole(ReadFile(path.string()));
+    ASSERT_TRUE(twin) << ErrorName(twin.error());
+
+    std::filesystem::remove(icon);
+    const CliOutcome run =
+        RunCli("-q -d 24 --no-stretch --no-transparent -o '" + icon + "' '" + path.string() + "'",
+               dir.Path().string());
+    if (std::ranges::find(kReadErrorsOfThePlainReading, e.file) !=
+        std::end(kReadErrorsOfThePlainReading)) {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.out.find(texts::kReadFileError), std::string::npos) << run.out;
+      continue;
+    }
+    EXPECT_EQ(run.status, 0) << run.out;
+    if (run.status != 0) continue;
+    const std::vector<std::uint8_t> shown =
+        CommandBytes("convert '" + icon + "' -depth 8 rgba:- 2>/dev/null");
+    std::uint32_t side = 1;
+    while (4 * std::size_t{side} * side < shown.size()) ++side;
+    ASSERT_EQ(4 * std::size_t{side} * side, shown.size()) << "ImageMagick cannot read the icon";
+
+    const std::vector<std::uint8_t> peer =
+        e.oracle == Oracle::NoPeer
+            ? TwinRgba(*twin)
+            : PeerDecode(e.oracle, e.sibling.empty() ? path : suite / e.sibling, python);
+    const auto width = static_cast<std::uint32_t>(twin->header.biWidth);
+    ASSERT_EQ(peer.size(), 4 * std::size_t{width} * twin->source.Rows())
+        << "the peer does not decode the same picture";
+    const Region covered{
+        std::min(width, side), std::min(twin->source.Rows(), side),
+        [&](std::uint32_t x, std::uint32_t y) { return RgbaAt(shown, side, x, y); }, width, false};
+    std::string first;
+    EXPECT_EQ(CountDifferences(*twin, covered, peer, e.oracle == Oracle::ImageMagickInPalette,
+                               e.slack, first),
+              0)
+        << "first difference " << first;
+  }
 }
 
 // The table above names every file of the suite, so that none goes unchecked.

@@ -6,10 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "convert/icon_builder.h"
+#include "convert/twin_reader.h"
 #include "tests/support/bmp_fixture.h"
+#include "tests/support/bmp_variant_fixture.h"
 #include "tests/support/icon_image_fixture.h"
 #include "tests/support/recording_host.h"
-#include "tests/unit/bmp_variant_fixture.h"
 #include "tests/unit/twin_decode.h"
 
 namespace orvalen::test {
@@ -196,9 +197,6 @@ TEST(BmpTwin, EveryVariantConvertsToItsPlainTwinsIcon) {
   const std::string variantPath = dir.File("variant.bmp");
   const std::string twinPath = dir.File("twin.bmp");
   for (const Variant& variant : Variants()) {
-    // A 40-byte 5-6-5 bitmap keeps today's reading (5 bits of green, as 16-bit icons hold
-    // it) so that the icons it gave before do not change; its twin holds all 6 bits.
-    if (variant.headerSize == 40 && variant.encoding == Encoding::Bitfields565) continue;
     const Picture picture = PictureFor(variant.encoding);
     WriteFile(variantPath, MakeVariant(picture, variant));
     WriteFile(twinPath, MakeTwinOf(picture, variant));
@@ -216,6 +214,37 @@ TEST(BmpTwin, EveryVariantConvertsToItsPlainTwinsIcon) {
     }
   }
   EXPECT_TRUE(host.messages.empty());
+}
+
+// What a user is told of a bitmap is its own bit count, which its twin's may differ from.
+TEST(BmpTwin, TheFilesOwnBitCountIsKeptBesideItsTwins) {
+  struct Case {
+    Variant variant;
+    std::uint16_t stored;
+    std::uint16_t twin;
+  };
+  const Case cases[] = {
+      {{124, Encoding::Bitfields565}, 16, 24},     {{124, Encoding::Bitfields32}, 32, 24},
+      {{108, Encoding::AlphaBitfields32}, 32, 32}, {{40, Encoding::Rle8}, 8, 8},
+      {{124, Encoding::Rle4, true, true}, 4, 4},   {{12, Encoding::Plain24}, 24, 24},
+  };
+  TempDir dir;
+  RecordingHost host;
+  CIconBuilder builder(host);
+  const std::string path = dir.File("bitmap.bmp");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variant.Name());
+    WriteFile(path, MakeVariant(PictureFor(c.variant.encoding), c.variant));
+    EXPECT_EQ(StoredBitCount(DefaultFileSystem(), path), std::optional<std::uint16_t>(c.stored));
+    const std::optional<BitmapInfoHeader> twin = builder.CheckBitmapFile(path);
+    ASSERT_TRUE(twin);
+    EXPECT_EQ(twin->biBitCount, c.twin);
+  }
+  EXPECT_TRUE(host.messages.empty());
+
+  EXPECT_EQ(StoredBitCount(DefaultFileSystem(), dir.File("missing.bmp")), std::nullopt);
+  WriteFile(path, {'B', 'M', 0, 0});
+  EXPECT_EQ(StoredBitCount(DefaultFileSystem(), path), std::nullopt) << "headers cut short";
 }
 
 }  // namespace

@@ -120,19 +120,20 @@ TEST(ColorCensus, DirectPixelsGiveTheirColourWithAZeroFourthByte) {
 }
 
 TEST(ColorCensus, RefusesUnusableMasksAndCutRunLengthDataWithoutListingAnything) {
-  // Colour masks that describe no usable layout (no blue), and RLE8 data that ends inside
-  // its first row (run-length data is otherwise listed as its plain twin is).
+  // Colour masks that describe no usable layout (red and green overlap), and RLE8 data
+  // that ends inside its first row (run-length data is otherwise listed as its plain twin
+  // is).
   for (std::uint32_t compression : {1u, 3u}) {
     BmpSpec s;
     s.width = 2;
     s.bitCount = compression == 3 ? 16 : 8;
     s.compression = compression;
-    s.table = compression == 3 ? MakeTable({0x7C00, 0x03E0, 0})
+    s.table = compression == 3 ? MakeTable({0x7C00, 0x07E0, 0x001F})
                                : MakeTable(std::vector<std::uint32_t>(256, 0x123456));
     s.rows =
         compression == 3 ? MakeRows(2, 1, s.bitCount, {1, 2}) : std::vector<std::uint8_t>{1, 2};
     const Census c = TakeCensus(MakeBmp(s));
-    EXPECT_EQ(c.result, compression == 3 ? kCensusCompressed : kCensusUnreadable) << compression;
+    EXPECT_EQ(c.result, kCensusUnreadable) << compression;
     EXPECT_EQ(c.table[2], 0u);
   }
 }

@@ -51,9 +51,8 @@ TEST(ColorMasks, UnusableLayoutsAreRefused) {
       << "outside a 16-bit pixel";
 }
 
-// A 2x2 5-6-5 bitmap; the same picture as a plain 5-5-5 one, top row first.
+// A 2x2 5-6-5 bitmap: red, green, blue and white, top row first.
 const std::vector<std::uint32_t> kPixels565 = {0xF800, 0x07E0, 0x001F, 0xFFFF};
-const std::vector<std::uint32_t> kPixels555 = {0x7C00, 0x03E0, 0x001F, 0x7FFF};
 
 std::vector<std::uint8_t> Bitmap565(bool withPalette) {
   BmpSpec s;
@@ -71,7 +70,9 @@ std::vector<std::uint8_t> Bitmap565(bool withPalette) {
   return test::MakeBmp(s);
 }
 
-TEST(ColorMasks, TheReaderStoresPlainRowsAndTheCensusListsTheirColours) {
+// Each channel is shifted up, v << (8 - bits), so that green keeps its sixth bit and
+// 5-6-5 white is (248, 252, 248), whatever reads the pixels.
+TEST(ColorMasks, FiveSixFiveChannelsWidenByShiftingInTheReaderAndTheCensus) {
   for (bool withPalette : {false, true}) {
     SCOPED_TRACE(withPalette ? "with a palette after the masks" : "masks alone");
     test::TempDir dir;
@@ -82,14 +83,15 @@ TEST(ColorMasks, TheReaderStoresPlainRowsAndTheCensusListsTheirColours) {
     const auto dib = builder.LoadBitmapFile(path);
     ASSERT_NE(dib, nullptr);
     EXPECT_EQ(dib->Header().biCompression, 0u);
-    const auto plainRows = test::MakeRows(2, 2, 16, kPixels555);
-    EXPECT_TRUE(std::equal(plainRows.begin(), plainRows.end(), PixelRows(*dib)));
+    ASSERT_EQ(dib->Header().biBitCount, 24u);
+    const auto rows = test::MakeRows(2, 2, 24, {0xF80000, 0x00FC00, 0x0000F8, 0xF8FCF8});
+    EXPECT_TRUE(std::equal(rows.begin(), rows.end(), PixelRows(*dib)));
 
     std::vector<std::uint32_t> table(256, 0);
     EXPECT_EQ(CColorCensus::CollectColors(DefaultFileSystem(), path, table), 6);
     // Bottom row first: blue, white, then red, green.
     EXPECT_EQ(std::vector<std::uint32_t>(table.begin() + 2, table.begin() + 6),
-              (std::vector<std::uint32_t>{0x0000F8, 0xF8F8F8, 0xF80000, 0x00F800}));
+              (std::vector<std::uint32_t>{0x0000F8, 0xF8FCF8, 0xF80000, 0x00FC00}));
   }
 }
 
@@ -98,7 +100,7 @@ TEST(ColorMasks, AFileWithUnusableMasksGetsTheReadersMessage) {
   s.width = 1;
   s.bitCount = 16;
   s.compression = kBitfieldsCompression;
-  s.table = Masks(0xFF00, 0x00FF, 0);
+  s.table = Masks(0xFF00, 0x0FF0, 0x000F);  // red and green overlap
   s.rows = {0, 0, 0, 0};
   test::TempDir dir;
   const std::string path = dir.File("bad.bmp");

@@ -14,6 +14,7 @@
 #include "convert/texts.h"
 #include "format/icon_image.h"
 #include "tests/support/bmp_fixture.h"
+#include "tests/support/bmp_variant_fixture.h"
 #include "tests/win/dialog_items.h"
 #include "tests/win/dialog_script.h"
 #include "tests/win/test_files.h"
@@ -268,6 +269,77 @@ std::vector<BadBitmap> BadBitmaps() {
       {"width-0.bmp", Patched(good, 18, 0), texts::kNotABitmap},
       {"height-0.bmp", Patched(good, 22, 0), texts::kNotABitmap},
   };
+}
+
+// The colour of pixel (x, y) of a 32x32 preview, 0x00RRGGBB, y counted from the top.
+std::uint32_t PreviewPixel(HBITMAP preview, int x, int y) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 32;
+  info.bmiHeader.biHeight = -32;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint32_t> pixels(32 * 32);
+  const HDC screen = GetDC(nullptr);
+  const int rows = GetDIBits(screen, preview, 0, 32, pixels.data(), &info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(rows, 32);
+  return pixels[static_cast<std::size_t>(y * 32 + x)] & 0xFFFFFF;
+}
+
+// Bitmaps that only the engine's twin reading takes: a V5 bitmap with an alpha channel,
+// an RLE8 one and a V5 5-6-5 one. The dialog shows each one's own bit count and its picture as the
+// preview, and converts it.
+TEST_F(OptionsDialogTest, ShowsAndConvertsVersion5AndRle8Bitmaps) {
+  // Four quadrants of their own colour, which 5-6-5 pixels keep; the V5 bitmap's lower
+  // half half transparent.
+  const std::uint32_t quadrants[] = {0xC03020, 0x2080C0, 0x40C040, 0xE0E0E0};
+  Picture colors{32, 32, {}, {}};
+  Picture indices{32, 32, {}, {0, quadrants[0], quadrants[1], quadrants[2], quadrants[3]}};
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const int q = (y >= 16 ? 2 : 0) + (x >= 16 ? 1 : 0);
+      colors.pixels.push_back(quadrants[q] | (y >= 16 ? 0x80000000u : 0xFF000000u));
+      indices.pixels.push_back(static_cast<std::uint32_t>(q + 1));
+    }
+  }
+  struct Case {
+    const char* name;
+    const Picture& picture;
+    Variant variant;
+    const wchar_t* info;
+    std::uint32_t previewBits;  // the system's loader may fill the low bits of 5-6-5 pixels
+  };
+  const Case cases[] = {
+      {"v5", colors, {124, Encoding::AlphaBitfields32}, L"X:32\nY:32\nBPP:32", 0xFFFFFF},
+      {"rle8", indices, {40, Encoding::Rle8}, L"X:32\nY:32\nBPP:8", 0xFFFFFF},
+      // The twin of 5-6-5 pixels holds 24 bits; the file's own count is shown.
+      {"v5-565", colors, {124, Encoding::Bitfields565}, L"X:32\nY:32\nBPP:16", 0xF8FCF8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prepare(folder.Write(std::string(c.name) + ".bmp", MakeVariant(c.picture, c.variant)));
+    options.m_depthPos = 3;
+    script.OnDialog([&](HWND dialog) {
+      EXPECT_EQ(ItemText(dialog, IDC_BITMAP_INFO), c.info);
+      const auto preview = reinterpret_cast<HBITMAP>(
+          SendDlgItemMessageW(dialog, IDC_PREVIEW, STM_GETIMAGE, IMAGE_BITMAP, 0));
+      EXPECT_EQ(GetObjectType(preview), static_cast<DWORD>(OBJ_BITMAP)) << "no preview";
+      if (preview) {
+        for (int q = 0; q < 4; ++q) {
+          EXPECT_EQ(PreviewPixel(preview, q % 2 ? 24 : 8, q >= 2 ? 24 : 8) & c.previewBits,
+                    quadrants[q])
+              << "quadrant " << q;
+        }
+      }
+      Click(dialog, IDC_CONVERT);
+    });
+    EXPECT_EQ(Run(), IDC_CONVERT);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(ReadIconEntries(folder.File(std::string(c.name) + ".ico")),
+              (std::vector<IconEntry>{{32, 32, 24}}));
+  }
 }
 
 // A bitmap that cannot be read gets the reader's message (no owner, the path as caption)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/decimal_text.h"
+#include "convert/twin_reader.h"
 #include "win/app/resource.h"
 #include "win/app/texts.h"
 #include "win/framework/wide_text.h"
@@ -67,9 +68,12 @@ bool COptionsDialog::OnInitDialog() {
     return true;
   }
   ShowBitmapPreview();
+  // The file's own bit count: a bitmap read through its twin (5-6-5, RLE, 2 bits...) is
+  // shown as the file states it.
+  const std::uint16_t bits = StoredBitCount(m_builder.Files(), m_path).value_or(header->biBitCount);
   wchar_t info[64];
   std::swprintf(info, std::size(info), texts::kBitmapInfoFormat, static_cast<int>(header->biWidth),
-                static_cast<int>(header->biHeight), static_cast<int>(header->biBitCount));
+                static_cast<int>(header->biHeight), static_cast<int>(bits));
   SetDlgItemTextW(hwnd, IDC_BITMAP_INFO, info);
   ProposeIconSize(header->biWidth, header->biHeight);
   CheckDlgButton(hwnd, IDC_TRANSPARENT, BST_CHECKED);

@@ -1,4 +1,4 @@
-#include "tests/unit/bmp_variant_fixture.h"
+#include "tests/support/bmp_variant_fixture.h"
 
 #include <algorithm>
 #include <bit>
