@@ -36,6 +36,8 @@ ModernIconRecipe RecipeFor(const Options& options, std::uint32_t width, std::uin
   recipe.sides = SidesFor(options, width, height);
   recipe.fit = FitFor(options, width, height);
   recipe.filter = options.filter;
+  // Without -d (or a preset naming it) a modern icon is made at 32 bits.
+  recipe.bitCount = static_cast<std::uint16_t>(options.depthGiven ? options.depth : 32);
   recipe.pngFrom = static_cast<std::uint32_t>(options.pngFrom.value_or(256));
   switch (options.transparency) {
     case Transparency::None: recipe.transparent = TransparentColor::None; break;
@@ -51,7 +53,13 @@ ModernIconRecipe RecipeFor(const Options& options, std::uint32_t width, std::uin
 struct Converted {
   std::vector<IconBlock> blocks;
   std::vector<std::uint32_t> sides;
+  std::uint16_t bitCount = 32;
 };
+
+Converted Blocks(const ModernIconRecipe& recipe, std::span<const RgbaImage> pictures) {
+  return {MakeModernBlocks(pictures, recipe.bitCount, recipe.pngFrom), recipe.sides,
+          recipe.bitCount};
+}
 
 // A PNG picture's images; the reader's fault, said with the path as caption, when it
 // cannot be decoded.
@@ -81,7 +89,7 @@ std::optional<Converted> ConvertPng(const Options& options, const std::string& p
     return std::nullopt;
   }
   const auto pictures = maker.FinishPictures();
-  return Converted{MakeModernBlocks(pictures, recipe.pngFrom), recipe.sides};
+  return Blocks(recipe, pictures);
 }
 
 // A bitmap's images; the bitmap reader has said why when it cannot be read.
@@ -99,13 +107,13 @@ std::optional<Converted> ConvertBitmap(const Options& options, const std::string
   ReadDibRgbaRows(
       *dib, [&](std::uint32_t y, std::span<const std::uint8_t> rgba) { maker.AddRow(y, rgba); });
   const auto pictures = maker.FinishPictures();
-  return Converted{MakeModernBlocks(pictures, recipe.pngFrom), recipe.sides};
+  return Blocks(recipe, pictures);
 }
 
 std::string Describe(const Converted& c, const Options& options) {
   std::string sizes;
   for (std::uint32_t side : c.sides) sizes += (sizes.empty() ? "" : ",") + std::to_string(side);
-  return sizes + ", 32 bits" + (options.pad ? ", padded" : "");
+  return sizes + ", " + std::to_string(c.bitCount) + " bits" + (options.pad ? ", padded" : "");
 }
 
 // Writes the icon; the error box (`format` takes the writer's code) and false when that fails.

@@ -3,6 +3,7 @@
 // ImageMagick, Pillow, the shared icon checker) judging what it writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -11,9 +12,12 @@
 #include "base/byte_order.h"
 #include "cli/options.h"
 #include "format/icon_block.h"
+#include "format/icon_image.h"
 #include "format/icon_inspector.h"
+#include "raster/palette.h"
 #include "tests/support/bmp_fixture.h"
 #include "tests/support/external_tools.h"
+#include "tests/support/pixel_oracle.h"
 #include "tests/support/png_test_files.h"
 #include "tests/unit/pillow.h"
 #include "tests/unit/run_cli.h"
@@ -258,11 +262,17 @@ TEST_F(ModernCli, UnreadablePicturesFailAndTheOthersAreConverted) {
   EXPECT_NE(o.out.find("bad.png: "), std::string::npos) << o.out;
 }
 
-TEST_F(ModernCli, EveryCombinationPassesTheStrictChecker) {
+// The shared icon checker's verdict on an icon, or "" when ../shared is absent.
+std::string StrictCheck(const std::string& icon) {
   const std::filesystem::path checker =
       std::filesystem::path(ORVALEN_SHARED_DIR) / "tools" / "check_ico.py";
-  if (!std::filesystem::exists(checker))
-    GTEST_SKIP() << "no " << checker << " (../shared is absent)";
+  if (!std::filesystem::exists(checker)) return "";
+  return test::CommandOutput("python3 '" + checker.string() + "' --strict '" + icon +
+                             "' 2>&1; echo rc=$?");
+}
+
+TEST_F(ModernCli, EveryCombinationPassesTheStrictChecker) {
+  if (StrictCheck("/dev/null").empty()) GTEST_SKIP() << "no icon checker (../shared is absent)";
   Png("logo.png", Logo(150, 90));
   std::vector<std::uint32_t> pixels;
   for (int i = 0; i < 37 * 29; ++i) pixels.push_back(static_cast<std::uint32_t>(i * 2654435761u));
@@ -275,15 +285,96 @@ TEST_F(ModernCli, EveryCombinationPassesTheStrictChecker) {
       "-s 256 -d 32 --png-from never --fit crop",
       "-s 96,40 -d 32 --fit stretch -t 255,0,255",
       "-s 24 --fit pad --filter lanczos",
+      "--preset windows -d 8",
+      "-s 256,20 -d 4 --fit crop --filter box",
+      "-s 72,16 -d 8 --fit stretch -t 255,0,255",
+      "-s 40,32 -d 24 --fit pad --filter nearest -t none",
   };
   for (const char* options : optionSets) {
     for (const char* input : {"logo.png", "alpha.bmp", "plain.bmp"}) {
       const auto o = RunCli(std::string(options) + " -o out.ico " + input, dir.Path());
       ASSERT_EQ(o.status, 0) << options << " " << input << "\n" << o.out;
-      const std::string check =
-          test::CommandOutput("python3 '" + checker.string() + "' --strict '" +
-                              dir.File("out.ico") + "' 2>&1; echo rc=$?");
+      const std::string check = StrictCheck(dir.File("out.ico"));
       EXPECT_NE(check.find("rc=0"), std::string::npos) << options << " " << input << "\n" << check;
+    }
+  }
+}
+
+// The AND bit of pixel (x, y), from the top, of a bitmap image block: 1 is transparent.
+int AndBit(const ListedImage& image, std::uint32_t x, std::uint32_t y) {
+  const BitmapInfoHeader h = ReadInfoHeader(image.block.data());
+  const std::uint32_t side = image.report.width;
+  const std::size_t xorEnd = kInfoHeaderSize + ColorTableBytes(h) +
+                             static_cast<std::size_t>(RowStride(h)) * image.report.height;
+  const std::uint8_t* row =
+      image.block.data() + xorEnd + AndRowBytes(side) * (image.report.height - 1 - y);
+  return (row[x / 8] >> (7 - x % 8)) & 1;
+}
+
+TEST_F(ModernCli, DepthsBelow32StoreEachFitWithAnAndMask) {
+  // Opaque white, 3 to 1, so that padding to 48 and 24 leaves exact bands.
+  RgbaImage white(30, 10);
+  std::fill(white.Pixels().begin(), white.Pixels().end(), 0xFF);
+  Png("wide.png", white);
+  const std::string python = test::PythonWithPillow();
+  // What Pillow sees in each image: x for the opaque colour given as R,G,B, . for
+  // transparent, ? for anything else.
+  const std::string pillowMap =
+      "import sys; from PIL import Image; im = Image.open(sys.argv[1])\n"
+      "want = tuple(int(c) for c in sys.argv[2].split(',')) + (255,)\n"
+      "for s in (48, 24):\n"
+      " im.size = (s, s); im.load()\n"
+      " print(''.join('x' if p == want else '.' if p[3] == 0 else '?' "
+      "for p in im.convert('RGBA').getdata()))";
+  // White as each depth stores it: the nearest stock colour at 4 bits, else itself (Pillow
+  // widens 16-bit channels of 31 to 255).
+  const auto& stock = StockPaletteColors();
+  const Rgb white4 = stock[test::NearestEntry({stock.begin(), stock.end()}, 0xFFFFFF)];
+  const std::pair<const char*, FitMode> fits[] = {
+      {"stretch", FitMode::Stretch}, {"crop", FitMode::Crop}, {"pad", FitMode::Pad}};
+  for (const int depth : {4, 8, 16, 24}) {
+    for (const auto& [fitName, fit] : fits) {
+      const std::string options = "-s 48,24 -d " + std::to_string(depth) + " --fit " + fitName +
+                                  " --filter lanczos -t none";
+      SCOPED_TRACE(options);
+      const auto o = RunCli(options + " wide.png -o out.ico", dir.Path());
+      ASSERT_EQ(o.status, 0) << o.out;
+      EXPECT_NE(o.out.find(", " + std::to_string(depth) + " bits"), std::string::npos) << o.out;
+      const auto images = ImagesOf(Icon("out.ico"));
+      ASSERT_EQ(images.size(), 2u);
+      std::string expectedMaps;
+      for (const ListedImage& image : images) {
+        const std::uint32_t side = image.report.width;
+        EXPECT_EQ(image.report.bitCount, static_cast<std::uint32_t>(depth));
+        EXPECT_EQ(image.report.kind, IconImageKind::Bitmap);
+        const Placement p = PlaceInSquare(30, 10, side, fit);
+        int wrong = 0;
+        for (std::uint32_t y = 0; y < side; ++y) {
+          for (std::uint32_t x = 0; x < side; ++x) {
+            const bool inside =
+                x >= p.left && x < p.left + p.width && y >= p.top && y < p.top + p.height;
+            wrong += AndBit(image, x, y) != (inside ? 0 : 1);
+            expectedMaps += inside ? 'x' : '.';
+          }
+        }
+        EXPECT_EQ(wrong, 0) << side << ": AND bits that do not follow the fit";
+        expectedMaps += '\n';
+      }
+      // icotool and ImageMagick read no 16-bit icon at all, so the checker fails every
+      // one of them; Pillow judges those below.
+      if (const std::string check = StrictCheck(dir.File("out.ico"));
+          depth != 16 && !check.empty()) {
+        EXPECT_NE(check.find("rc=0"), std::string::npos) << check;
+      }
+      if (!python.empty()) {
+        const Rgb white = depth == 4 ? white4 : 0xFFFFFF;
+        const std::string want = std::to_string(RedOf(white)) + "," +
+                                 std::to_string(GreenOf(white)) + "," +
+                                 std::to_string(BlueOf(white));
+        EXPECT_EQ(test::CommandOutput(python + " -c \"" + pillowMap + "\" '" + dir.File("out.ico") +
+                                      "' " + want + " 2>&1"),
+                  expectedMaps);
+      }
     }
   }
 }
