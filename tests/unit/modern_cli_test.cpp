@@ -19,6 +19,7 @@
 #include "tests/support/external_tools.h"
 #include "tests/support/pixel_oracle.h"
 #include "tests/support/png_test_files.h"
+#include "tests/unit/bmp_variant_fixture.h"
 #include "tests/unit/pillow.h"
 #include "tests/unit/run_cli.h"
 
@@ -113,32 +114,60 @@ TEST_F(ModernCli, WindowsPresetWritesEightImagesWith256AsPng) {
   }
 }
 
-TEST_F(ModernCli, KeepsTheAlphaOfA32BitBitmap) {
-  // A 40-byte header, 32 bits, BI_RGB: the fourth byte of each pixel is its alpha.
+// Colour and alpha of pixel (x, y), from the top, of a 32-bit bitmap image block, as
+// 0xAARRGGBB.
+std::uint32_t BitmapPixel(const ListedImage& image, std::uint32_t x, std::uint32_t y) {
+  const std::uint32_t w = image.report.width, h = image.report.height;
+  return LoadU32(&image.block[40 + (std::size_t{h - 1 - y} * w + x) * 4]);
+}
+
+TEST_F(ModernCli, KeepsTheAlphaOfBitmapsThatCarryIt) {
   const int width = 64, height = 48;
-  auto alphaAt = [](int x, int y) { return static_cast<std::uint32_t>((x * 4 + y * 5) % 256); };
-  std::vector<std::uint32_t> pixels;
+  const auto pixelAt = [](int x, int y) {
+    const auto alpha = static_cast<std::uint32_t>((x * 4 + y * 5) % 256);
+    return alpha << 24 | static_cast<std::uint32_t>(x * 3) << 16 |
+           static_cast<std::uint32_t>(y * 5) << 8 | 0x40u;
+  };
+  test::Picture picture{width, height, {}, {}};
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) pixels.push_back(alphaAt(x, y) << 24 | 0x204080u);
-  test::WriteFile(dir.File("alpha.bmp"), test::MakeBitmap(width, height, 32, pixels));
-  const auto o = RunCli("-s 16,32,48 -d 32 -t none alpha.bmp", dir.Path());
-  ASSERT_EQ(o.status, 0) << o.out;
-  const auto images = ImagesOf(Icon("alpha.ico"));
-  ASSERT_EQ(images.size(), 3u);
-  for (const ListedImage& image : images) {
-    const std::uint32_t side = image.report.width;
-    ASSERT_EQ(image.report.kind, IconImageKind::Bitmap);
-    int worst = 0;
-    for (std::uint32_t y = 0; y < side; ++y) {
-      for (std::uint32_t x = 0; x < side; ++x) {
-        // Nearest: the source pixel under each centre, stretched onto the square.
-        const int sx = static_cast<int>((2 * x + 1) * width / (2 * side));
-        const int sy = static_cast<int>((2 * y + 1) * height / (2 * side));
-        worst =
-            std::max(worst, std::abs(BitmapAlpha(image, x, y) - static_cast<int>(alphaAt(sx, sy))));
+    for (int x = 0; x < width; ++x) picture.pixels.push_back(pixelAt(x, y));
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> file;
+  } bitmaps[] = {
+      // A 40-byte header, 32 bits, BI_RGB: the fourth byte of each pixel is its alpha.
+      {"40-byte header", test::MakeBitmap(width, height, 32, picture.pixels)},
+      // A V5 header whose masks name the channels in an unusual order, alpha among them.
+      {"V5 header with an alpha mask",
+       test::MakeVariant(picture, {124, test::Encoding::AlphaBitfields32})},
+  };
+  for (const auto& bitmap : bitmaps) {
+    SCOPED_TRACE(bitmap.name);
+    test::WriteFile(dir.File("alpha.bmp"), bitmap.file);
+    const auto o = RunCli("-s 16,32,48 -d 32 -t none alpha.bmp", dir.Path());
+    ASSERT_EQ(o.status, 0) << o.out;
+    const auto images = ImagesOf(Icon("alpha.ico"));
+    ASSERT_EQ(images.size(), 3u);
+    for (const ListedImage& image : images) {
+      const std::uint32_t side = image.report.width;
+      ASSERT_EQ(image.report.kind, IconImageKind::Bitmap);
+      int worstAlpha = 0, wrongColours = 0;
+      for (std::uint32_t y = 0; y < side; ++y) {
+        for (std::uint32_t x = 0; x < side; ++x) {
+          // Nearest: the source pixel under each centre, stretched onto the square.
+          const std::uint32_t source = pixelAt(static_cast<int>((2 * x + 1) * width / (2 * side)),
+                                               static_cast<int>((2 * y + 1) * height / (2 * side)));
+          const std::uint32_t got = BitmapPixel(image, x, y);
+          worstAlpha = std::max(
+              worstAlpha, std::abs(static_cast<int>(got >> 24) - static_cast<int>(source >> 24)));
+          // A fully transparent pixel is stored as 0 in all four bytes.
+          const std::uint32_t colour = (source >> 24) == 0 ? 0 : source & 0xFFFFFF;
+          wrongColours += (got & 0xFFFFFF) != colour;
+        }
       }
+      EXPECT_LE(worstAlpha, 1) << side;
+      EXPECT_EQ(wrongColours, 0) << side;
     }
-    EXPECT_LE(worst, 1) << side;
   }
 }
 
