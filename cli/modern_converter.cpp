@@ -1,12 +1,13 @@
 #include "cli/modern_converter.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
 #include "cli/whole_file.h"
+#include "convert/bitmap_rgba_rows.h"
 #include "convert/conversion_job.h"
-#include "convert/dib_rgba_rows.h"
 #include "convert/icon_builder.h"
 #include "convert/modern_icon.h"
 #include "convert/texts.h"
@@ -92,22 +93,22 @@ std::optional<Converted> ConvertPng(const Options& options, const std::string& p
   return Blocks(recipe, pictures);
 }
 
-// A bitmap's images; the bitmap reader has said why when it cannot be read.
+// A bitmap's images; the bitmap reader has said why when it cannot be read. The rows are
+// read a band at a time, so a large bitmap is never held whole.
 std::optional<Converted> ConvertBitmap(const Options& options, const std::string& path,
                                        CIconBuilder& builder) {
-  const auto dib = builder.LoadBitmapFile(path);
-  if (!dib) return std::nullopt;
-  const BitmapInfoHeader h = dib->Header();
-  const auto width =
-      static_cast<std::uint32_t>(h.biWidth < 0 ? -std::int64_t{h.biWidth} : h.biWidth);
-  const auto height =
-      static_cast<std::uint32_t>(h.biHeight < 0 ? -std::int64_t{h.biHeight} : h.biHeight);
+  const auto header = builder.CheckBitmapFile(path);
+  if (!header) return std::nullopt;
+  const auto width = static_cast<std::uint32_t>(std::abs(std::int64_t{header->biWidth}));
+  const auto height = static_cast<std::uint32_t>(std::abs(std::int64_t{header->biHeight}));
   const ModernIconRecipe recipe = RecipeFor(options, width, height);
   ModernIconMaker maker(width, height, recipe);
-  ReadDibRgbaRows(
-      *dib, [&](std::uint32_t y, std::span<const std::uint8_t> rgba) { maker.AddRow(y, rgba); });
-  const auto pictures = maker.FinishPictures();
-  return Blocks(recipe, pictures);
+  if (!ReadBitmapRgbaRows(
+          builder, path, *header,
+          [&](std::uint32_t y, std::span<const std::uint8_t> rgba) { maker.AddRow(y, rgba); })) {
+    return std::nullopt;
+  }
+  return Blocks(recipe, maker.FinishPictures());
 }
 
 std::string Describe(const Converted& c, const Options& options) {

@@ -171,6 +171,42 @@ TEST_F(ModernCli, KeepsTheAlphaOfBitmapsThatCarryIt) {
   }
 }
 
+TEST_F(ModernCli, ReadsALargeBitmapInBandsAsOnePicture) {
+  // 2048 x 1100 at 32 bits spans several bands of rows. Each row has its own colour, so a
+  // band put in the wrong place shows; the fourth bytes are alpha when any of them is not
+  // 0, even if only the last band has such a byte, and otherwise the picture is opaque.
+  const int width = 2048, height = 1100;
+  const auto colourAt = [](int x, int y) {
+    return static_cast<std::uint32_t>(x / 8) << 16 | static_cast<std::uint32_t>(y % 256) << 8 |
+           static_cast<std::uint32_t>(y / 256);
+  };
+  for (const bool lastRowsCarryAlpha : {true, false}) {
+    SCOPED_TRACE(lastRowsCarryAlpha ? "alpha in the last rows" : "every fourth byte 0");
+    const auto alphaAt = [&](int y) -> std::uint32_t {
+      return lastRowsCarryAlpha && y >= height - 50 ? 200 : 0;
+    };
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) pixels.push_back(alphaAt(y) << 24 | colourAt(x, y));
+    test::WriteFile(dir.File("big.bmp"), test::MakeBitmap(width, height, 32, pixels));
+    const auto o = RunCli("-s 48 -d 32 -t none big.bmp", dir.Path());
+    ASSERT_EQ(o.status, 0) << o.out;
+    const auto images = ImagesOf(Icon("big.ico"));
+    ASSERT_EQ(images.size(), 1u);
+    int wrong = 0;
+    for (std::uint32_t y = 0; y < 48; ++y) {
+      for (std::uint32_t x = 0; x < 48; ++x) {
+        const int sx = static_cast<int>((2 * x + 1) * width / 96);
+        const int sy = static_cast<int>((2 * y + 1) * height / 96);
+        const std::uint32_t alpha = lastRowsCarryAlpha ? alphaAt(sy) : 255;
+        const std::uint32_t expected = alpha == 0 ? 0 : alpha << 24 | colourAt(sx, sy);
+        wrong += BitmapPixel(images[0], x, y) != expected;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST_F(ModernCli, OpaqueBitmapStaysOpaqueAndTheAutomaticColourBecomesTransparent) {
   // 24 bits: no alpha; the top-left colour (the left column here) becomes alpha 0.
   std::vector<std::uint32_t> pixels;
