@@ -23,16 +23,6 @@ constexpr std::size_t kTableEntries = 256;
 constexpr std::uint32_t kBlack = 0x00000000;
 constexpr std::uint32_t kNearBlack = 0x00010101;
 
-BitmapInfoHeader HeaderOf(std::int32_t width, std::int32_t height, std::uint16_t bitCount) {
-  BitmapInfoHeader header;
-  header.biSize = kInfoHeaderSize;
-  header.biWidth = width;
-  header.biHeight = height;
-  header.biPlanes = 1;
-  header.biBitCount = bitCount;
-  return header;
-}
-
 // The picture's colours as a 24-bit surface, with black where the AND mask will show
 // the ground.
 Surface OpaqueColors(const RgbaImage& picture) {
@@ -63,7 +53,7 @@ std::vector<std::uint8_t> ColorTableFor(const Surface& colors, std::uint16_t bit
     std::array<std::uint32_t, kTableEntries> entries{kBlack, kNearBlack};
     std::uint8_t header[kInfoHeaderSize];
     const SurfaceFormat& format = colors.Format();
-    WriteInfoHeader(header, HeaderOf(format.width, format.height, 24));
+    WriteInfoHeader(header, PlainInfoHeader(format.width, format.height, 24));
     std::uint16_t used = 2;
     // A full table ends the census early; the colours listed until then stay.
     CColorCensus::ScanRows(header, colors.Bits(), static_cast<std::uint32_t>(format.height),
@@ -93,7 +83,7 @@ IconBlock MakeMaskedBitmapBlock(const RgbaImage& picture, std::uint16_t bitCount
   const std::size_t andOffset = xorOffset + pixels.Bits().size();
   IconBlock block{width, height, 1, bitCount, {}};
   block.bytes.assign(andOffset + std::size_t{AndRowBytes(width)} * height, 0);
-  WriteInfoHeader(block.bytes.data(), HeaderOf(w, 2 * h, bitCount));
+  WriteInfoHeader(block.bytes.data(), PlainInfoHeader(w, 2 * h, bitCount));
   std::copy(table.begin(), table.end(), block.bytes.begin() + kInfoHeaderSize);
   std::copy(pixels.Bits().begin(), pixels.Bits().end(), block.bytes.begin() + xorOffset);
   StoreAndMask(picture, block.bytes.data() + andOffset);

@@ -28,13 +28,9 @@ IconBlock MakeBitmapBlock32(const RgbaImage& picture) {
   IconBlock block{width, height, 1, kModernBitCount, {}};
   block.bytes.assign(kInfoHeaderSize + (xorRowBytes + AndRowBytes(width)) * height, 0);
 
-  BitmapInfoHeader header;
-  header.biSize = kInfoHeaderSize;
-  header.biWidth = static_cast<std::int32_t>(width);
-  header.biHeight = static_cast<std::int32_t>(2 * height);
-  header.biPlanes = 1;
-  header.biBitCount = kModernBitCount;
-  WriteInfoHeader(block.bytes.data(), header);
+  WriteInfoHeader(block.bytes.data(),
+                  PlainInfoHeader(static_cast<std::int32_t>(width),
+                                  static_cast<std::int32_t>(2 * height), kModernBitCount));
 
   std::uint8_t* xorRows = block.bytes.data() + kInfoHeaderSize;
   for (std::uint32_t y = 0; y < height; ++y) {
