@@ -146,6 +146,10 @@ int ConvertAllModern(const Options& options, MessageHost& host, std::ostream& ou
   std::string lastFolder;
   bool anyConverted = false;
   for (const std::string& path : options.bitmaps) {
+    // The options dialog's notice for 16 bits, said before each picture as the classic
+    // road says it.
+    if (options.depthGiven && options.depth == 16)
+      host.ShowMessage(texts::kSixteenBitWarning, texts::kWarningCaption, MessageKind::Warning);
     const auto converted = IsPngFile(files, path) ? ConvertPng(options, path, host, files)
                                                   : ConvertBitmap(options, path, builder);
     if (!converted) {

@@ -11,6 +11,7 @@
 
 #include "base/byte_order.h"
 #include "cli/options.h"
+#include "convert/texts.h"
 #include "format/icon_block.h"
 #include "format/icon_image.h"
 #include "format/icon_inspector.h"
@@ -405,6 +406,7 @@ TEST_F(ModernCli, DepthsBelow32StoreEachFitWithAnAndMask) {
       const auto o = RunCli(options + " wide.png -o out.ico", dir.Path());
       ASSERT_EQ(o.status, 0) << o.out;
       EXPECT_NE(o.out.find(", " + std::to_string(depth) + " bits"), std::string::npos) << o.out;
+      EXPECT_EQ(o.out.find(texts::kSixteenBitWarning) != std::string::npos, depth == 16) << o.out;
       const auto images = ImagesOf(Icon("out.ico"));
       ASSERT_EQ(images.size(), 2u);
       std::string expectedMaps;
