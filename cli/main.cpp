@@ -45,12 +45,6 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < options.bitmaps.size() && !modern; ++i) {
     modern = orvalen::cli::IsPngFile(orvalen::DefaultFileSystem(), options.bitmaps[i]);
   }
-  if (modern && options.depthGiven && options.depth != 32) {
-    std::cerr << "orvalen-cli: modern icons (several sizes, other sizes, --fit pad, --filter, "
-                 "--png-from, PNG pictures) are made at 32 bits only: give -d 32\n"
-                 "Try 'orvalen-cli --help'.\n";
-    return 2;
-  }
   if (modern) return orvalen::cli::ConvertAllModern(options, host, std::cout);
   return orvalen::cli::ConvertAll(options, host, std::cout);
 }

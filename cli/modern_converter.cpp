@@ -1,12 +1,13 @@
 #include "cli/modern_converter.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
 #include "cli/whole_file.h"
+#include "convert/bitmap_rgba_rows.h"
 #include "convert/conversion_job.h"
-#include "convert/dib_rgba_rows.h"
 #include "convert/icon_builder.h"
 #include "convert/modern_icon.h"
 #include "convert/texts.h"
@@ -36,6 +37,8 @@ ModernIconRecipe RecipeFor(const Options& options, std::uint32_t width, std::uin
   recipe.sides = SidesFor(options, width, height);
   recipe.fit = FitFor(options, width, height);
   recipe.filter = options.filter;
+  // Without -d (or a preset naming it) a modern icon is made at 32 bits.
+  recipe.bitCount = static_cast<std::uint16_t>(options.depthGiven ? options.depth : 32);
   recipe.pngFrom = static_cast<std::uint32_t>(options.pngFrom.value_or(256));
   switch (options.transparency) {
     case Transparency::None: recipe.transparent = TransparentColor::None; break;
@@ -51,7 +54,13 @@ ModernIconRecipe RecipeFor(const Options& options, std::uint32_t width, std::uin
 struct Converted {
   std::vector<IconBlock> blocks;
   std::vector<std::uint32_t> sides;
+  std::uint16_t bitCount = 32;
 };
+
+Converted Blocks(const ModernIconRecipe& recipe, std::span<const RgbaImage> pictures) {
+  return {MakeModernBlocks(pictures, recipe.bitCount, recipe.pngFrom), recipe.sides,
+          recipe.bitCount};
+}
 
 // A PNG picture's images; the reader's fault, said with the path as caption, when it
 // cannot be decoded.
@@ -81,31 +90,31 @@ std::optional<Converted> ConvertPng(const Options& options, const std::string& p
     return std::nullopt;
   }
   const auto pictures = maker.FinishPictures();
-  return Converted{MakeModernBlocks(pictures, recipe.pngFrom), recipe.sides};
+  return Blocks(recipe, pictures);
 }
 
-// A bitmap's images; the bitmap reader has said why when it cannot be read.
+// A bitmap's images; the bitmap reader has said why when it cannot be read. The rows are
+// read a band at a time, so a large bitmap is never held whole.
 std::optional<Converted> ConvertBitmap(const Options& options, const std::string& path,
                                        CIconBuilder& builder) {
-  const auto dib = builder.LoadBitmapFile(path);
-  if (!dib) return std::nullopt;
-  const BitmapInfoHeader h = dib->Header();
-  const auto width =
-      static_cast<std::uint32_t>(h.biWidth < 0 ? -std::int64_t{h.biWidth} : h.biWidth);
-  const auto height =
-      static_cast<std::uint32_t>(h.biHeight < 0 ? -std::int64_t{h.biHeight} : h.biHeight);
+  const auto header = builder.CheckBitmapFile(path);
+  if (!header) return std::nullopt;
+  const auto width = static_cast<std::uint32_t>(std::abs(std::int64_t{header->biWidth}));
+  const auto height = static_cast<std::uint32_t>(std::abs(std::int64_t{header->biHeight}));
   const ModernIconRecipe recipe = RecipeFor(options, width, height);
   ModernIconMaker maker(width, height, recipe);
-  ReadDibRgbaRows(
-      *dib, [&](std::uint32_t y, std::span<const std::uint8_t> rgba) { maker.AddRow(y, rgba); });
-  const auto pictures = maker.FinishPictures();
-  return Converted{MakeModernBlocks(pictures, recipe.pngFrom), recipe.sides};
+  if (!ReadBitmapRgbaRows(
+          builder, path, *header,
+          [&](std::uint32_t y, std::span<const std::uint8_t> rgba) { maker.AddRow(y, rgba); })) {
+    return std::nullopt;
+  }
+  return Blocks(recipe, maker.FinishPictures());
 }
 
 std::string Describe(const Converted& c, const Options& options) {
   std::string sizes;
   for (std::uint32_t side : c.sides) sizes += (sizes.empty() ? "" : ",") + std::to_string(side);
-  return sizes + ", 32 bits" + (options.pad ? ", padded" : "");
+  return sizes + ", " + std::to_string(c.bitCount) + " bits" + (options.pad ? ", padded" : "");
 }
 
 // Writes the icon; the error box (`format` takes the writer's code) and false when that fails.
@@ -137,6 +146,10 @@ int ConvertAllModern(const Options& options, MessageHost& host, std::ostream& ou
   std::string lastFolder;
   bool anyConverted = false;
   for (const std::string& path : options.bitmaps) {
+    // The options dialog's notice for 16 bits, said before each picture as the classic
+    // road says it.
+    if (options.depthGiven && options.depth == 16)
+      host.ShowMessage(texts::kSixteenBitWarning, texts::kWarningCaption, MessageKind::Warning);
     const auto converted = IsPngFile(files, path) ? ConvertPng(options, path, host, files)
                                                   : ConvertBitmap(options, path, builder);
     if (!converted) {

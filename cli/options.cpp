@@ -44,6 +44,8 @@ const char* const kUsage =
     "other a 48x48 icon, stretched. Several sizes, a size other than 16, 32 and 48, 32 bits,\n"
     "--fit pad, --filter box or lanczos, --png-from or a PNG picture make a modern icon: its\n"
     "32-bit images keep the picture's alpha, and the transparent colour becomes alpha 0.\n"
+    "With -d 4, 8, 16 or 24 its images are bitmaps of that depth, whatever --png-from says\n"
+    "(a PNG image holds 32 bits), and pixels less than half opaque become transparent.\n"
     "PNG pictures are told by their content, not their name.\n"
     "Exit status: 0 when every picture was converted (with --list: every icon is sound),\n"
     "1 when any failed (the others are still converted), 2 for a usage error.\n";

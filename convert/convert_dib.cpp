@@ -37,12 +37,7 @@ std::unique_ptr<PackedDib> CIconBuilder::ConvertDib(const PackedDib& source, std
   const std::optional<SurfaceFormat> targetFormat = SurfaceFormat::Of(width, height, bitCount);
   if (!sourceFormat || !targetFormat) return nullptr;
   try {
-    BitmapInfoHeader header;
-    header.biSize = kInfoHeaderSize;
-    header.biWidth = width;
-    header.biHeight = height;
-    header.biPlanes = 1;
-    header.biBitCount = bitCount;
+    const BitmapInfoHeader header = PlainInfoHeader(width, height, bitCount);
     std::vector<std::uint8_t> scratch(kScratchBlockSize, 0);
     WriteInfoHeader(scratch.data(), header);
     if (BuildColorTable(scratch.data(), source) == 0) return nullptr;

@@ -26,8 +26,8 @@ bool HasAlpha(const DibLayout& d) {
 }
 
 template <unsigned Bits>
-void ReadRows(const PackedDib& dib, const DibLayout& d, const RgbaRowSink& sink) {
-  const bool alpha = Bits == 32 && HasAlpha(d);
+void ReadRows(const PackedDib& dib, const DibLayout& d, bool keepAlpha, const RgbaRowSink& sink) {
+  const bool alpha = Bits == 32 && keepAlpha;
   std::vector<std::uint8_t> rgba(std::size_t{d.width} * 4);
   const std::uint16_t tableSize = ColorCount(dib.Header());
   for (std::uint32_t y = 0; y < d.height; ++y) {
@@ -51,22 +51,31 @@ void ReadRows(const PackedDib& dib, const DibLayout& d, const RgbaRowSink& sink)
   }
 }
 
-}  // namespace
-
-void ReadDibRgbaRows(const PackedDib& dib, const RgbaRowSink& sink) {
+DibLayout LayoutOf(const PackedDib& dib) {
   const BitmapInfoHeader h = dib.Header();
   DibLayout d;
   d.width = static_cast<std::uint32_t>(std::abs(h.biWidth));
   d.height = static_cast<std::uint32_t>(std::abs(h.biHeight));
   d.stride = PaddedRowBytes(h.biBitCount, d.width);
   d.rows = PixelRows(dib);
-  switch (h.biBitCount) {
-    case 1: ReadRows<1>(dib, d, sink); break;
-    case 4: ReadRows<4>(dib, d, sink); break;
-    case 8: ReadRows<8>(dib, d, sink); break;
-    case 16: ReadRows<16>(dib, d, sink); break;
-    case 24: ReadRows<24>(dib, d, sink); break;
-    case 32: ReadRows<32>(dib, d, sink); break;
+  return d;
+}
+
+}  // namespace
+
+bool DibCarriesAlpha(const PackedDib& dib) {
+  return dib.Header().biBitCount == 32 && HasAlpha(LayoutOf(dib));
+}
+
+void ReadDibRgbaRows(const PackedDib& dib, bool keepAlpha, const RgbaRowSink& sink) {
+  const DibLayout d = LayoutOf(dib);
+  switch (dib.Header().biBitCount) {
+    case 1: ReadRows<1>(dib, d, keepAlpha, sink); break;
+    case 4: ReadRows<4>(dib, d, keepAlpha, sink); break;
+    case 8: ReadRows<8>(dib, d, keepAlpha, sink); break;
+    case 16: ReadRows<16>(dib, d, keepAlpha, sink); break;
+    case 24: ReadRows<24>(dib, d, keepAlpha, sink); break;
+    case 32: ReadRows<32>(dib, d, keepAlpha, sink); break;
     default: break;
   }
 }

@@ -9,6 +9,11 @@
 
 namespace orvalen {
 
-void ReadDibRgbaRows(const PackedDib& dib, const RgbaRowSink& sink);
+// `keepAlpha`: whether a 32-bit DIB's fourth bytes are alpha, which DibCarriesAlpha tells
+// (a picture read in bands asks it of every band before reading any).
+void ReadDibRgbaRows(const PackedDib& dib, bool keepAlpha, const RgbaRowSink& sink);
+
+// Whether the fourth bytes of a 32-bit DIB carry alpha: any of them is not 0.
+bool DibCarriesAlpha(const PackedDib& dib);
 
 }  // namespace orvalen

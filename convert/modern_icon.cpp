@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "convert/masked_block.h"
+
 namespace orvalen {
 
 ModernIconMaker::ModernIconMaker(std::uint32_t sourceWidth, std::uint32_t sourceHeight,
@@ -31,11 +33,15 @@ void ModernIconMaker::AddRow(std::uint32_t y, std::span<const std::uint8_t> rgba
 
 std::vector<RgbaImage> ModernIconMaker::FinishPictures() { return m_pictures.Finish(); }
 
-std::vector<IconBlock> MakeModernBlocks(std::span<const RgbaImage> pictures,
+std::vector<IconBlock> MakeModernBlocks(std::span<const RgbaImage> pictures, std::uint16_t bitCount,
                                         std::uint32_t pngFrom) {
   std::vector<IconBlock> blocks;
   blocks.reserve(pictures.size());
   for (const RgbaImage& picture : pictures) {
+    if (bitCount != 32) {
+      blocks.push_back(MakeMaskedBitmapBlock(picture, bitCount));
+      continue;
+    }
     const std::uint32_t side = std::max(picture.Width(), picture.Height());
     const bool png = pngFrom != 0 && side >= pngFrom;
     blocks.push_back(png ? MakePngBlock(picture) : MakeBitmapBlock32(picture));

@@ -1,7 +1,7 @@
 // Makes the images of a modern icon from one source picture: one square image per
 // requested side, fitted and resized as asked, stored as a 32-bit bitmap image with alpha
-// or, from a chosen side up, as a PNG image. The source arrives row by row, top row first,
-// so a large picture is never held whole.
+// or, from a chosen side up, as a PNG image; or at 4, 8, 16 or 24 bits with an AND mask. The source
+// arrives row by row, top row first, so a large picture is never held whole.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,9 @@ struct ModernIconRecipe {
   std::vector<std::uint32_t> sides;  // one image per side, in this order; 1 to 256 each
   FitMode fit = FitMode::Stretch;
   ResizeFilter filter = ResizeFilter::Nearest;
-  std::uint32_t pngFrom = 256;  // sides of this many pixels and more are stored as PNG; 0: never
+  std::uint16_t bitCount = 32;  // 4, 8, 16, 24 or 32
+  std::uint32_t pngFrom = 256;  // at 32 bits, sides of this many pixels and more are stored
+                                // as PNG; 0: never
   TransparentColor transparent = TransparentColor::None;
   Rgb color = 0;  // with TransparentColor::Given; red, green and blue are compared
 };
@@ -49,8 +51,11 @@ class ModernIconMaker {
   std::vector<std::uint8_t> m_row;
 };
 
-// The 32-bit blocks of the pictures: a PNG image for a side of `pngFrom` and more (never
-// when 0), else a 32-bit bitmap image.
-std::vector<IconBlock> MakeModernBlocks(std::span<const RgbaImage> pictures, std::uint32_t pngFrom);
+// The blocks of the pictures. At 32 bits: a PNG image for a side of `pngFrom` and more
+// (never when 0), else a 32-bit bitmap image. At 4, 8, 16 and 24 bits every picture is a
+// bitmap image of that depth with an AND mask (MakeMaskedBitmapBlock), whatever its side:
+// a PNG image inside an icon holds 32-bit RGBA, which is not the depth asked for.
+std::vector<IconBlock> MakeModernBlocks(std::span<const RgbaImage> pictures, std::uint16_t bitCount,
+                                        std::uint32_t pngFrom);
 
 }  // namespace orvalen

@@ -24,27 +24,20 @@ void RequireIconSize(const RgbaImage& picture) {
 IconBlock MakeBitmapBlock32(const RgbaImage& picture) {
   RequireIconSize(picture);
   const std::uint32_t width = picture.Width(), height = picture.Height();
-  const std::size_t xorRowBytes = picture.RowBytes(), andRowBytes = AndRowBytes(width);
+  const std::size_t xorRowBytes = picture.RowBytes();
   IconBlock block{width, height, 1, kModernBitCount, {}};
-  block.bytes.assign(kInfoHeaderSize + (xorRowBytes + andRowBytes) * height, 0);
+  block.bytes.assign(kInfoHeaderSize + (xorRowBytes + AndRowBytes(width)) * height, 0);
 
-  BitmapInfoHeader header;
-  header.biSize = kInfoHeaderSize;
-  header.biWidth = static_cast<std::int32_t>(width);
-  header.biHeight = static_cast<std::int32_t>(2 * height);
-  header.biPlanes = 1;
-  header.biBitCount = kModernBitCount;
-  WriteInfoHeader(block.bytes.data(), header);
+  WriteInfoHeader(block.bytes.data(),
+                  PlainInfoHeader(static_cast<std::int32_t>(width),
+                                  static_cast<std::int32_t>(2 * height), kModernBitCount));
 
   std::uint8_t* xorRows = block.bytes.data() + kInfoHeaderSize;
-  std::uint8_t* andRows = xorRows + xorRowBytes * height;
   for (std::uint32_t y = 0; y < height; ++y) {
     const std::uint8_t* in = picture.Row(height - 1 - y).data();  // rows are stored bottom first
     std::uint8_t* out = xorRows + xorRowBytes * y;
-    std::uint8_t* mask = andRows + andRowBytes * y;
     for (std::uint32_t x = 0; x < width; ++x, in += 4, out += 4) {
       const std::uint8_t alpha = in[3];
-      if (alpha < kOpaqueFromAlpha) mask[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
       if (alpha == 0) continue;  // stays 0, 0, 0, 0
       out[0] = in[2];
       out[1] = in[1];
@@ -52,7 +45,20 @@ IconBlock MakeBitmapBlock32(const RgbaImage& picture) {
       out[3] = alpha;
     }
   }
+  StoreAndMask(picture, xorRows + xorRowBytes * height);
   return block;
+}
+
+void StoreAndMask(const RgbaImage& picture, std::uint8_t* andRows) {
+  const std::uint32_t width = picture.Width(), height = picture.Height();
+  const std::size_t andRowBytes = AndRowBytes(width);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint8_t* in = picture.Row(height - 1 - y).data();  // rows are stored bottom first
+    std::uint8_t* mask = andRows + andRowBytes * y;
+    for (std::uint32_t x = 0; x < width; ++x, in += 4) {
+      if (in[3] < kOpaqueFromAlpha) mask[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+    }
+  }
 }
 
 IconBlock MakePngBlock(const RgbaImage& picture) {

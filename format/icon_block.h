@@ -29,6 +29,10 @@ struct IconBlock {
 // is at most 256 pixels on each side.
 IconBlock MakeBitmapBlock32(const RgbaImage& picture);
 
+// The AND mask of a picture into `andRows` (AndRowBytes(width) x height bytes, zero): rows
+// bottom first, a bit set wherever alpha is below 128.
+void StoreAndMask(const RgbaImage& picture, std::uint8_t* andRows);
+
 // A PNG image: the picture as a PNG file of 8-bit RGBA, stated in the directory as 1
 // plane of 32 bits. At most 256 pixels on each side.
 IconBlock MakePngBlock(const RgbaImage& picture);

@@ -20,6 +20,16 @@ BitmapInfoHeader ReadInfoHeader(const std::uint8_t* b) {
   return h;
 }
 
+BitmapInfoHeader PlainInfoHeader(std::int32_t width, std::int32_t height, std::uint16_t bitCount) {
+  BitmapInfoHeader header;
+  header.biSize = kInfoHeaderSize;
+  header.biWidth = width;
+  header.biHeight = height;
+  header.biPlanes = 1;
+  header.biBitCount = bitCount;
+  return header;
+}
+
 void WriteInfoHeader(std::uint8_t* b, const BitmapInfoHeader& h) {
   StoreU32(b + 0, h.biSize);
   StoreI32(b + 4, h.biWidth);

@@ -41,6 +41,8 @@ struct RgbQuad {
 
 BitmapInfoHeader ReadInfoHeader(const std::uint8_t* bytes);  // 40 bytes
 void WriteInfoHeader(std::uint8_t* bytes, const BitmapInfoHeader& header);
+// A 40-byte header of one plane, BI_RGB, with every other field 0.
+BitmapInfoHeader PlainInfoHeader(std::int32_t width, std::int32_t height, std::uint16_t bitCount);
 
 // Number of colour-table entries: biClrUsed when not 0, else 2, 16 or 256 for 1, 4 and
 // 8 bits, else 0.

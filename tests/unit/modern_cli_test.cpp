@@ -3,6 +3,7 @@
 // ImageMagick, Pillow, the shared icon checker) judging what it writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -10,11 +11,16 @@
 
 #include "base/byte_order.h"
 #include "cli/options.h"
+#include "convert/texts.h"
 #include "format/icon_block.h"
+#include "format/icon_image.h"
 #include "format/icon_inspector.h"
+#include "raster/palette.h"
 #include "tests/support/bmp_fixture.h"
 #include "tests/support/external_tools.h"
+#include "tests/support/pixel_oracle.h"
 #include "tests/support/png_test_files.h"
+#include "tests/unit/bmp_variant_fixture.h"
 #include "tests/unit/pillow.h"
 #include "tests/unit/run_cli.h"
 
@@ -109,32 +115,96 @@ TEST_F(ModernCli, WindowsPresetWritesEightImagesWith256AsPng) {
   }
 }
 
-TEST_F(ModernCli, KeepsTheAlphaOfA32BitBitmap) {
-  // A 40-byte header, 32 bits, BI_RGB: the fourth byte of each pixel is its alpha.
+// Colour and alpha of pixel (x, y), from the top, of a 32-bit bitmap image block, as
+// 0xAARRGGBB.
+std::uint32_t BitmapPixel(const ListedImage& image, std::uint32_t x, std::uint32_t y) {
+  const std::uint32_t w = image.report.width, h = image.report.height;
+  return LoadU32(&image.block[40 + (std::size_t{h - 1 - y} * w + x) * 4]);
+}
+
+TEST_F(ModernCli, KeepsTheAlphaOfBitmapsThatCarryIt) {
   const int width = 64, height = 48;
-  auto alphaAt = [](int x, int y) { return static_cast<std::uint32_t>((x * 4 + y * 5) % 256); };
-  std::vector<std::uint32_t> pixels;
+  const auto pixelAt = [](int x, int y) {
+    const auto alpha = static_cast<std::uint32_t>((x * 4 + y * 5) % 256);
+    return alpha << 24 | static_cast<std::uint32_t>(x * 3) << 16 |
+           static_cast<std::uint32_t>(y * 5) << 8 | 0x40u;
+  };
+  test::Picture picture{width, height, {}, {}};
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) pixels.push_back(alphaAt(x, y) << 24 | 0x204080u);
-  test::WriteFile(dir.File("alpha.bmp"), test::MakeBitmap(width, height, 32, pixels));
-  const auto o = RunCli("-s 16,32,48 -d 32 -t none alpha.bmp", dir.Path());
-  ASSERT_EQ(o.status, 0) << o.out;
-  const auto images = ImagesOf(Icon("alpha.ico"));
-  ASSERT_EQ(images.size(), 3u);
-  for (const ListedImage& image : images) {
-    const std::uint32_t side = image.report.width;
-    ASSERT_EQ(image.report.kind, IconImageKind::Bitmap);
-    int worst = 0;
-    for (std::uint32_t y = 0; y < side; ++y) {
-      for (std::uint32_t x = 0; x < side; ++x) {
-        // Nearest: the source pixel under each centre, stretched onto the square.
-        const int sx = static_cast<int>((2 * x + 1) * width / (2 * side));
-        const int sy = static_cast<int>((2 * y + 1) * height / (2 * side));
-        worst =
-            std::max(worst, std::abs(BitmapAlpha(image, x, y) - static_cast<int>(alphaAt(sx, sy))));
+    for (int x = 0; x < width; ++x) picture.pixels.push_back(pixelAt(x, y));
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> file;
+  } bitmaps[] = {
+      // A 40-byte header, 32 bits, BI_RGB: the fourth byte of each pixel is its alpha.
+      {"40-byte header", test::MakeBitmap(width, height, 32, picture.pixels)},
+      // A V5 header whose masks name the channels in an unusual order, alpha among them.
+      {"V5 header with an alpha mask",
+       test::MakeVariant(picture, {124, test::Encoding::AlphaBitfields32})},
+  };
+  for (const auto& bitmap : bitmaps) {
+    SCOPED_TRACE(bitmap.name);
+    test::WriteFile(dir.File("alpha.bmp"), bitmap.file);
+    const auto o = RunCli("-s 16,32,48 -d 32 -t none alpha.bmp", dir.Path());
+    ASSERT_EQ(o.status, 0) << o.out;
+    const auto images = ImagesOf(Icon("alpha.ico"));
+    ASSERT_EQ(images.size(), 3u);
+    for (const ListedImage& image : images) {
+      const std::uint32_t side = image.report.width;
+      ASSERT_EQ(image.report.kind, IconImageKind::Bitmap);
+      int worstAlpha = 0, wrongColours = 0;
+      for (std::uint32_t y = 0; y < side; ++y) {
+        for (std::uint32_t x = 0; x < side; ++x) {
+          // Nearest: the source pixel under each centre, stretched onto the square.
+          const std::uint32_t source = pixelAt(static_cast<int>((2 * x + 1) * width / (2 * side)),
+                                               static_cast<int>((2 * y + 1) * height / (2 * side)));
+          const std::uint32_t got = BitmapPixel(image, x, y);
+          worstAlpha = std::max(
+              worstAlpha, std::abs(static_cast<int>(got >> 24) - static_cast<int>(source >> 24)));
+          // A fully transparent pixel is stored as 0 in all four bytes.
+          const std::uint32_t colour = (source >> 24) == 0 ? 0 : source & 0xFFFFFF;
+          wrongColours += (got & 0xFFFFFF) != colour;
+        }
+      }
+      EXPECT_LE(worstAlpha, 1) << side;
+      EXPECT_EQ(wrongColours, 0) << side;
+    }
+  }
+}
+
+TEST_F(ModernCli, ReadsALargeBitmapInBandsAsOnePicture) {
+  // 2048 x 1100 at 32 bits spans several bands of rows. Each row has its own colour, so a
+  // band put in the wrong place shows; the fourth bytes are alpha when any of them is not
+  // 0, even if only the last band has such a byte, and otherwise the picture is opaque.
+  const int width = 2048, height = 1100;
+  const auto colourAt = [](int x, int y) {
+    return static_cast<std::uint32_t>(x / 8) << 16 | static_cast<std::uint32_t>(y % 256) << 8 |
+           static_cast<std::uint32_t>(y / 256);
+  };
+  for (const bool lastRowsCarryAlpha : {true, false}) {
+    SCOPED_TRACE(lastRowsCarryAlpha ? "alpha in the last rows" : "every fourth byte 0");
+    const auto alphaAt = [&](int y) -> std::uint32_t {
+      return lastRowsCarryAlpha && y >= height - 50 ? 200 : 0;
+    };
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) pixels.push_back(alphaAt(y) << 24 | colourAt(x, y));
+    test::WriteFile(dir.File("big.bmp"), test::MakeBitmap(width, height, 32, pixels));
+    const auto o = RunCli("-s 48 -d 32 -t none big.bmp", dir.Path());
+    ASSERT_EQ(o.status, 0) << o.out;
+    const auto images = ImagesOf(Icon("big.ico"));
+    ASSERT_EQ(images.size(), 1u);
+    int wrong = 0;
+    for (std::uint32_t y = 0; y < 48; ++y) {
+      for (std::uint32_t x = 0; x < 48; ++x) {
+        const int sx = static_cast<int>((2 * x + 1) * width / 96);
+        const int sy = static_cast<int>((2 * y + 1) * height / 96);
+        const std::uint32_t alpha = lastRowsCarryAlpha ? alphaAt(sy) : 255;
+        const std::uint32_t expected = alpha == 0 ? 0 : alpha << 24 | colourAt(sx, sy);
+        wrong += BitmapPixel(images[0], x, y) != expected;
       }
     }
-    EXPECT_LE(worst, 1) << side;
+    EXPECT_EQ(wrong, 0);
   }
 }
 
@@ -258,11 +328,17 @@ TEST_F(ModernCli, UnreadablePicturesFailAndTheOthersAreConverted) {
   EXPECT_NE(o.out.find("bad.png: "), std::string::npos) << o.out;
 }
 
-TEST_F(ModernCli, EveryCombinationPassesTheStrictChecker) {
+// The shared icon checker's verdict on an icon, or "" when ../shared is absent.
+std::string StrictCheck(const std::string& icon) {
   const std::filesystem::path checker =
       std::filesystem::path(ORVALEN_SHARED_DIR) / "tools" / "check_ico.py";
-  if (!std::filesystem::exists(checker))
-    GTEST_SKIP() << "no " << checker << " (../shared is absent)";
+  if (!std::filesystem::exists(checker)) return "";
+  return test::CommandOutput("python3 '" + checker.string() + "' --strict '" + icon +
+                             "' 2>&1; echo rc=$?");
+}
+
+TEST_F(ModernCli, EveryCombinationPassesTheStrictChecker) {
+  if (StrictCheck("/dev/null").empty()) GTEST_SKIP() << "no icon checker (../shared is absent)";
   Png("logo.png", Logo(150, 90));
   std::vector<std::uint32_t> pixels;
   for (int i = 0; i < 37 * 29; ++i) pixels.push_back(static_cast<std::uint32_t>(i * 2654435761u));
@@ -275,15 +351,97 @@ TEST_F(ModernCli, EveryCombinationPassesTheStrictChecker) {
       "-s 256 -d 32 --png-from never --fit crop",
       "-s 96,40 -d 32 --fit stretch -t 255,0,255",
       "-s 24 --fit pad --filter lanczos",
+      "--preset windows -d 8",
+      "-s 256,20 -d 4 --fit crop --filter box",
+      "-s 72,16 -d 8 --fit stretch -t 255,0,255",
+      "-s 40,32 -d 24 --fit pad --filter nearest -t none",
   };
   for (const char* options : optionSets) {
     for (const char* input : {"logo.png", "alpha.bmp", "plain.bmp"}) {
       const auto o = RunCli(std::string(options) + " -o out.ico " + input, dir.Path());
       ASSERT_EQ(o.status, 0) << options << " " << input << "\n" << o.out;
-      const std::string check =
-          test::CommandOutput("python3 '" + checker.string() + "' --strict '" +
-                              dir.File("out.ico") + "' 2>&1; echo rc=$?");
+      const std::string check = StrictCheck(dir.File("out.ico"));
       EXPECT_NE(check.find("rc=0"), std::string::npos) << options << " " << input << "\n" << check;
+    }
+  }
+}
+
+// The AND bit of pixel (x, y), from the top, of a bitmap image block: 1 is transparent.
+int AndBit(const ListedImage& image, std::uint32_t x, std::uint32_t y) {
+  const BitmapInfoHeader h = ReadInfoHeader(image.block.data());
+  const std::uint32_t side = image.report.width;
+  const std::size_t xorEnd = kInfoHeaderSize + ColorTableBytes(h) +
+                             static_cast<std::size_t>(RowStride(h)) * image.report.height;
+  const std::uint8_t* row =
+      image.block.data() + xorEnd + AndRowBytes(side) * (image.report.height - 1 - y);
+  return (row[x / 8] >> (7 - x % 8)) & 1;
+}
+
+TEST_F(ModernCli, DepthsBelow32StoreEachFitWithAnAndMask) {
+  // Opaque white, 3 to 1, so that padding to 48 and 24 leaves exact bands.
+  RgbaImage white(30, 10);
+  std::fill(white.Pixels().begin(), white.Pixels().end(), 0xFF);
+  Png("wide.png", white);
+  const std::string python = test::PythonWithPillow();
+  // What Pillow sees in each image: x for the opaque colour given as R,G,B, . for
+  // transparent, ? for anything else.
+  const std::string pillowMap =
+      "import sys; from PIL import Image; im = Image.open(sys.argv[1])\n"
+      "want = tuple(int(c) for c in sys.argv[2].split(',')) + (255,)\n"
+      "for s in (48, 24):\n"
+      " im.size = (s, s); im.load()\n"
+      " print(''.join('x' if p == want else '.' if p[3] == 0 else '?' "
+      "for p in im.convert('RGBA').getdata()))";
+  // White as each depth stores it: the nearest stock colour at 4 bits, else itself (Pillow
+  // widens 16-bit channels of 31 to 255).
+  const auto& stock = StockPaletteColors();
+  const Rgb white4 = stock[test::NearestEntry({stock.begin(), stock.end()}, 0xFFFFFF)];
+  const std::pair<const char*, FitMode> fits[] = {
+      {"stretch", FitMode::Stretch}, {"crop", FitMode::Crop}, {"pad", FitMode::Pad}};
+  for (const int depth : {4, 8, 16, 24}) {
+    for (const auto& [fitName, fit] : fits) {
+      const std::string options = "-s 48,24 -d " + std::to_string(depth) + " --fit " + fitName +
+                                  " --filter lanczos -t none";
+      SCOPED_TRACE(options);
+      const auto o = RunCli(options + " wide.png -o out.ico", dir.Path());
+      ASSERT_EQ(o.status, 0) << o.out;
+      EXPECT_NE(o.out.find(", " + std::to_string(depth) + " bits"), std::string::npos) << o.out;
+      EXPECT_EQ(o.out.find(texts::kSixteenBitWarning) != std::string::npos, depth == 16) << o.out;
+      const auto images = ImagesOf(Icon("out.ico"));
+      ASSERT_EQ(images.size(), 2u);
+      std::string expectedMaps;
+      for (const ListedImage& image : images) {
+        const std::uint32_t side = image.report.width;
+        EXPECT_EQ(image.report.bitCount, static_cast<std::uint32_t>(depth));
+        EXPECT_EQ(image.report.kind, IconImageKind::Bitmap);
+        const Placement p = PlaceInSquare(30, 10, side, fit);
+        int wrong = 0;
+        for (std::uint32_t y = 0; y < side; ++y) {
+          for (std::uint32_t x = 0; x < side; ++x) {
+            const bool inside =
+                x >= p.left && x < p.left + p.width && y >= p.top && y < p.top + p.height;
+            wrong += AndBit(image, x, y) != (inside ? 0 : 1);
+            expectedMaps += inside ? 'x' : '.';
+          }
+        }
+        EXPECT_EQ(wrong, 0) << side << ": AND bits that do not follow the fit";
+        expectedMaps += '\n';
+      }
+      // icotool and ImageMagick read no 16-bit icon at all, so the checker fails every
+      // one of them; Pillow judges those below.
+      if (const std::string check = StrictCheck(dir.File("out.ico"));
+          depth != 16 && !check.empty()) {
+        EXPECT_NE(check.find("rc=0"), std::string::npos) << check;
+      }
+      if (!python.empty()) {
+        const Rgb white = depth == 4 ? white4 : 0xFFFFFF;
+        const std::string want = std::to_string(RedOf(white)) + "," +
+                                 std::to_string(GreenOf(white)) + "," +
+                                 std::to_string(BlueOf(white));
+        EXPECT_EQ(test::CommandOutput(python + " -c \"" + pillowMap + "\" '" + dir.File("out.ico") +
+                                      "' " + want + " 2>&1"),
+                  expectedMaps);
+      }
     }
   }
 }
