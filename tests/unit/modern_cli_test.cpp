@@ -17,10 +17,10 @@
 #include "format/icon_inspector.h"
 #include "raster/palette.h"
 #include "tests/support/bmp_fixture.h"
+#include "tests/support/bmp_variant_fixture.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/pixel_oracle.h"
 #include "tests/support/png_test_files.h"
-#include "tests/unit/bmp_variant_fixture.h"
 #include "tests/unit/pillow.h"
 #include "tests/unit/run_cli.h"
 
@@ -337,34 +337,36 @@ std::string StrictCheck(const std::string& icon) {
                              "' 2>&1; echo rc=$?");
 }
 
-TEST_F(ModernCli, EveryCombinationPassesTheStrictChecker) {
+// Each option set is a test of its own, so that ctest spreads the checker's runs (icotool,
+// Pillow and ImageMagick for every image) over the processors.
+class StrictlyChecked : public ModernCli, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StrictlyChecked, EveryInputPassesTheStrictChecker) {
   if (StrictCheck("/dev/null").empty()) GTEST_SKIP() << "no icon checker (../shared is absent)";
   Png("logo.png", Logo(150, 90));
   std::vector<std::uint32_t> pixels;
   for (int i = 0; i < 37 * 29; ++i) pixels.push_back(static_cast<std::uint32_t>(i * 2654435761u));
   test::WriteFile(dir.File("alpha.bmp"), test::MakeBitmap(37, 29, 32, pixels));
   test::WriteFile(dir.File("plain.bmp"), test::MakeBitmap(37, 29, 24, pixels));
-  const char* const optionSets[] = {
-      "--preset windows",
-      "--preset favicon -t none",
-      "-s 20,72,128 -d 32 --filter box --png-from 72",
-      "-s 256 -d 32 --png-from never --fit crop",
-      "-s 96,40 -d 32 --fit stretch -t 255,0,255",
-      "-s 24 --fit pad --filter lanczos",
-      "--preset windows -d 8",
-      "-s 256,20 -d 4 --fit crop --filter box",
-      "-s 72,16 -d 8 --fit stretch -t 255,0,255",
-      "-s 40,32 -d 24 --fit pad --filter nearest -t none",
-  };
-  for (const char* options : optionSets) {
-    for (const char* input : {"logo.png", "alpha.bmp", "plain.bmp"}) {
-      const auto o = RunCli(std::string(options) + " -o out.ico " + input, dir.Path());
-      ASSERT_EQ(o.status, 0) << options << " " << input << "\n" << o.out;
-      const std::string check = StrictCheck(dir.File("out.ico"));
-      EXPECT_NE(check.find("rc=0"), std::string::npos) << options << " " << input << "\n" << check;
-    }
+  const std::string options = GetParam();
+  for (const char* input : {"logo.png", "alpha.bmp", "plain.bmp"}) {
+    const auto o = RunCli(options + " -o out.ico " + input, dir.Path());
+    ASSERT_EQ(o.status, 0) << options << " " << input << "\n" << o.out;
+    const std::string check = StrictCheck(dir.File("out.ico"));
+    EXPECT_NE(check.find("rc=0"), std::string::npos) << options << " " << input << "\n" << check;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryOptionSet, StrictlyChecked,
+                         ::testing::Values("--preset windows", "--preset favicon -t none",
+                                           "-s 20,72,128 -d 32 --filter box --png-from 72",
+                                           "-s 256 -d 32 --png-from never --fit crop",
+                                           "-s 96,40 -d 32 --fit stretch -t 255,0,255",
+                                           "-s 24 --fit pad --filter lanczos",
+                                           "--preset windows -d 8",
+                                           "-s 256,20 -d 4 --fit crop --filter box",
+                                           "-s 72,16 -d 8 --fit stretch -t 255,0,255",
+                                           "-s 40,32 -d 24 --fit pad --filter nearest -t none"));
 
 // The AND bit of pixel (x, y), from the top, of a bitmap image block: 1 is transparent.
 int AndBit(const ListedImage& image, std::uint32_t x, std::uint32_t y) {
