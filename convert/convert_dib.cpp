@@ -1,7 +1,6 @@
 // Converts a DIB to the size and depth of an icon image: every pixel becomes the nearest
 // colour the new format holds, copied at the top-left or stretched.
 #include <algorithm>
-#include <new>
 #include <optional>
 
 #include "convert/icon_builder.h"
@@ -36,42 +35,38 @@ std::unique_ptr<PackedDib> CIconBuilder::ConvertDib(const PackedDib& source, std
   const std::optional<SurfaceFormat> sourceFormat = SourceFormat(source);
   const std::optional<SurfaceFormat> targetFormat = SurfaceFormat::Of(width, height, bitCount);
   if (!sourceFormat || !targetFormat) return nullptr;
-  try {
-    BitmapInfoHeader header;
-    header.biSize = kInfoHeaderSize;
-    header.biWidth = width;
-    header.biHeight = height;
-    header.biPlanes = 1;
-    header.biBitCount = bitCount;
-    std::vector<std::uint8_t> scratch(kScratchBlockSize, 0);
-    WriteInfoHeader(scratch.data(), header);
-    if (BuildColorTable(scratch.data(), source) == 0) return nullptr;
-    const std::size_t targetTableBytes = ColorTableBytes(header);
+  BitmapInfoHeader header;
+  header.biSize = kInfoHeaderSize;
+  header.biWidth = width;
+  header.biHeight = height;
+  header.biPlanes = 1;
+  header.biBitCount = bitCount;
+  std::vector<std::uint8_t> scratch(kScratchBlockSize, 0);
+  WriteInfoHeader(scratch.data(), header);
+  BuildColorTable(scratch.data(), source);
+  const std::size_t targetTableBytes = ColorTableBytes(header);
 
-    const Palette sourcePalette =
-        sourceFormat->IsPalettized()
-            ? Palette(std::span(source.ColorTable(), ColorTableBytes(source.Header())),
-                      std::size_t{1} << sourceFormat->bitCount)
-            : Palette();
-    const SurfaceView sourceView(*sourceFormat, PixelRows(source), sourcePalette);
-    Surface target(*targetFormat, std::span(scratch.data() + kInfoHeaderSize, targetTableBytes));
+  const Palette sourcePalette =
+      sourceFormat->IsPalettized()
+          ? Palette(std::span(source.ColorTable(), ColorTableBytes(source.Header())),
+                    std::size_t{1} << sourceFormat->bitCount)
+          : Palette();
+  const SurfaceView sourceView(*sourceFormat, PixelRows(source), sourcePalette);
+  Surface target(*targetFormat, std::span(scratch.data() + kInfoHeaderSize, targetTableBytes));
 
-    // Equal sizes are copied whatever the stretch flag says; otherwise an unstretched
-    // source shows its top-left part, cut off or padded with zero bits.
-    if (stretch != 0 && (width != sourceFormat->width || height != sourceFormat->height)) {
-      StretchPixels(target, sourceView);
-    } else {
-      CopyPixels(target, sourceView, width, height);
-    }
-
-    std::vector<std::uint8_t> block(kInfoHeaderSize + targetTableBytes + target.Bits().size());
-    std::copy_n(scratch.begin(), kInfoHeaderSize + targetTableBytes, block.begin());
-    std::copy(target.Bits().begin(), target.Bits().end(),
-              block.begin() + kInfoHeaderSize + targetTableBytes);
-    return std::make_unique<PackedDib>(std::move(block));
-  } catch (const std::bad_alloc&) {
-    return nullptr;
+  // Equal sizes are copied whatever the stretch flag says; otherwise an unstretched
+  // source shows its top-left part, cut off or padded with zero bits.
+  if (stretch != 0 && (width != sourceFormat->width || height != sourceFormat->height)) {
+    StretchPixels(target, sourceView);
+  } else {
+    CopyPixels(target, sourceView, width, height);
   }
+
+  std::vector<std::uint8_t> block(kInfoHeaderSize + targetTableBytes + target.Bits().size());
+  std::copy_n(scratch.begin(), kInfoHeaderSize + targetTableBytes, block.begin());
+  std::copy(target.Bits().begin(), target.Bits().end(),
+            block.begin() + kInfoHeaderSize + targetTableBytes);
+  return std::make_unique<PackedDib>(std::move(block));
 }
 
 }  // namespace orvalen

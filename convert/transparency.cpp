@@ -48,14 +48,16 @@ void CIconBuilder::SetMaskBit(std::uint8_t* plane, std::int32_t width, std::int3
                  static_cast<std::size_t>(column), on != 0);
 }
 
-int CIconBuilder::ApplyTransparency(IconImage& image, std::int32_t column, std::int32_t row,
-                                    std::uint32_t color) {
+void CIconBuilder::ApplyTransparency(IconImage& image, std::int32_t column, std::int32_t row,
+                                     std::uint32_t color) {
   std::optional<Surface> work;
   try {
     work = WorkSurface(image);
   } catch (const std::bad_alloc&) {
+    // No memory for the work surface: the image stays unmasked, as the job has always
+    // written it.
   }
-  if (!work) return 1;  // nothing to mask: the image stays as it is
+  if (!work) return;  // nothing to mask: the image stays as it is
   const auto width = static_cast<std::int32_t>(image.width);
   const auto height = static_cast<std::int32_t>(image.height);
 
@@ -84,7 +86,6 @@ int CIconBuilder::ApplyTransparency(IconImage& image, std::int32_t column, std::
     }
   }
   std::copy(work->Bits().begin(), work->Bits().end(), image.xorBits());
-  return 1;
 }
 
 }  // namespace orvalen

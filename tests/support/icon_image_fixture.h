@@ -20,11 +20,11 @@ inline IconImage PreparedImage(CIconBuilder& builder, std::uint32_t width, std::
   return image;
 }
 
-// The same, filled from the bitmap at `path`.
+// The same, filled from the bitmap at `path`; still blank when it does not convert.
 inline IconImage FilledImage(CIconBuilder& builder, const std::string& path, std::uint32_t width,
                              std::uint32_t height, std::uint32_t bits, int stretch = 0) {
   IconImage image = PreparedImage(builder, width, height, bits);
-  builder.LoadAndFill(path, image, stretch);
+  (void)builder.LoadAndFill(path, image, stretch);
   return image;
 }
 

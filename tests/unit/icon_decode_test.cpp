@@ -81,7 +81,7 @@ IconImage WriteMaskedIcon(const std::string& bmp, const std::string& ico, std::u
   set.images.push_back(FilledImage(builder, bmp, side, side, bits, stretch));
   const IconImage unmasked = set.images[0];
   builder.ApplyTransparency(set.images[0], 0, 0, 0);
-  EXPECT_EQ(builder.WriteIconFile(set, ico), kWriteSucceeded);
+  EXPECT_EQ(builder.WriteIconFile(set, ico), IconWriteStatus::Written);
   EXPECT_TRUE(host.messages.empty());
   return unmasked;
 }

@@ -1,4 +1,4 @@
-#include "convert/twin_reader.h"
+#include "format/twin_reader.h"
 
 #include <algorithm>
 #include <limits>
@@ -120,14 +120,14 @@ Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwin(ReadableFile& file) {
   return std::make_unique<PackedDib>(std::move(*block));
 }
 
-Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwinPixels(
-    ReadableFile& file, const CIconBuilder::PixelSelector& select) {
+Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwinPixels(ReadableFile& file,
+                                                              const PixelSelector& select) {
   Expected<BmpRows, BmpError> rows = BmpRows::Open(file);
   if (!rows) return Unexpected(rows.error());
   const BmpHeader& header = rows->Header();
   const BmpPixelFormat& format = rows->Format();
   const BitmapInfoHeader whole = BottomUpTwin(format);
-  const CIconBuilder::PixelSelection picked = select(whole.biWidth, whole.biHeight);
+  const PixelSelection picked = select(whole.biWidth, whole.biHeight);
   const auto outside = [](std::int32_t position, std::int64_t length) {
     return position < 0 || position >= length;
   };
