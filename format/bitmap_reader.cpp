@@ -206,15 +206,8 @@ Expected<std::unique_ptr<PackedDib>, ReadError> ReadPixels(ReadableFile& file,
   if (!IsConvertible(l)) return Unexpected(ReadError::NotBitmap);
   const BitmapInfoHeader stored = StoredHeader(l);
   const PixelSelection picked = select(stored.biWidth, stored.biHeight);
-  const auto outside = [](std::int32_t position, std::int64_t length) {
-    return position < 0 || position >= length;
-  };
-  if (std::any_of(picked.rows.begin(), picked.rows.end(),
-                  [&](std::int32_t r) { return outside(r, stored.biHeight); }) ||
-      std::any_of(picked.columns.begin(), picked.columns.end(),
-                  [&](std::int32_t c) { return outside(c, stored.biWidth); })) {
-    return Unexpected(ReadError::Read);  // a selection outside the picture: nothing to read it from
-  }
+  if (!IsInside(picked, stored.biWidth, stored.biHeight))
+    return Unexpected(ReadError::Read);  // nothing to read a pixel outside the picture from
   constexpr std::size_t kMaxSide = std::numeric_limits<std::int32_t>::max();
   if (picked.rows.size() > kMaxSide || picked.columns.size() > kMaxSide)
     return Unexpected(ReadError::Allocation);
@@ -268,6 +261,14 @@ Expected<T, ReadError> ReadFileAt(FileSystem& files, const std::string& path, Re
 }
 
 }  // namespace
+
+bool IsInside(const PixelSelection& picked, std::int32_t width, std::int32_t height) {
+  const auto inside = [](std::int32_t length) {
+    return [length](std::int32_t position) { return position >= 0 && position < length; };
+  };
+  return std::all_of(picked.rows.begin(), picked.rows.end(), inside(height)) &&
+         std::all_of(picked.columns.begin(), picked.columns.end(), inside(width));
+}
 
 Expected<std::unique_ptr<PackedDib>, ReadError> ReadBitmapFile(FileSystem& files,
                                                                const std::string& path) {

@@ -34,6 +34,9 @@ struct PixelSelection {
 };
 using PixelSelector = std::function<PixelSelection(std::int32_t width, std::int32_t height)>;
 
+// Whether every row and column picked lies inside a picture of width x height.
+bool IsInside(const PixelSelection& picked, std::int32_t width, std::int32_t height);
+
 // The bitmap at `path` as a DIB, bottom row first.
 [[nodiscard]] Expected<std::unique_ptr<PackedDib>, ReadError> ReadBitmapFile(
     FileSystem& files, const std::string& path);

@@ -128,16 +128,8 @@ Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwinPixels(ReadableFile& file
   const BmpPixelFormat& format = rows->Format();
   const BitmapInfoHeader whole = BottomUpTwin(format);
   const PixelSelection picked = select(whole.biWidth, whole.biHeight);
-  const auto outside = [](std::int32_t position, std::int64_t length) {
-    return position < 0 || position >= length;
-  };
-  if (std::any_of(picked.rows.begin(), picked.rows.end(),
-                  [&](std::int32_t r) { return outside(r, whole.biHeight); }) ||
-      std::any_of(picked.columns.begin(), picked.columns.end(),
-                  [&](std::int32_t c) { return outside(c, whole.biWidth); })) {
-    return Unexpected(
-        BmpError::TruncatedPixels);  // a selection outside the picture: nothing to read it from
-  }
+  if (!IsInside(picked, whole.biWidth, whole.biHeight))
+    return Unexpected(BmpError::TruncatedPixels);  // nothing to read a pixel outside it from
   constexpr std::size_t kMaxSide = std::numeric_limits<std::int32_t>::max();
   if (picked.rows.size() > kMaxSide || picked.columns.size() > kMaxSide)
     return Unexpected(BmpError::TooLarge);
