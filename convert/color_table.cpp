@@ -22,7 +22,6 @@ constexpr std::uint32_t kWhite = 0x00FFFFFF;
 
 // The colour table that the source's header announces, as far as its block holds it.
 std::span<const std::uint8_t> SourceTable(const PackedDib& source) {
-  if (source.Size() < kInfoHeaderSize) return {};
   const std::size_t held = (source.Size() - kInfoHeaderSize) / 4 * 4;
   return std::span(source.ColorTable(),
                    std::min<std::size_t>(ColorTableBytes(source.Header()), held));
@@ -43,8 +42,7 @@ void StoreEntry(std::uint8_t* table, std::size_t index, std::uint32_t color) {
 void WriteColorTable(std::uint8_t* scratchBlock, const PackedDib& source, FileSystem& files,
                      const std::string& bitmapPath) {
   const std::uint16_t targetBits = ReadInfoHeader(scratchBlock).biBitCount;
-  const std::uint16_t sourceBits =
-      source.Size() >= kInfoHeaderSize ? source.Header().biBitCount : 0;
+  const std::uint16_t sourceBits = source.Header().biBitCount;
   std::uint8_t* table = scratchBlock + kInfoHeaderSize;
   switch (targetBits) {
     case 1:

@@ -16,7 +16,6 @@ constexpr std::size_t kScratchBlockSize = kInfoHeaderSize + 4 * 256;
 // The shape of the source as a surface, when one can be made of it: an uncompressed DIB of
 // one plane, a 40-byte header and a depth we handle, whose block holds all its rows.
 std::optional<SurfaceFormat> SourceFormat(const PackedDib& source) {
-  if (source.Size() < kInfoHeaderSize) return std::nullopt;
   const BitmapInfoHeader h = source.Header();
   if (h.biSize != kInfoHeaderSize || h.biCompression != 0 || h.biPlanes != 1) return std::nullopt;
   const std::optional<SurfaceFormat> format =
@@ -66,7 +65,7 @@ std::unique_ptr<PackedDib> CIconBuilder::ConvertDib(const PackedDib& source, std
   std::copy_n(scratch.begin(), kInfoHeaderSize + targetTableBytes, block.begin());
   std::copy(target.Bits().begin(), target.Bits().end(),
             block.begin() + kInfoHeaderSize + targetTableBytes);
-  return std::make_unique<PackedDib>(std::move(block));
+  return PackedDib::FromBytes(std::move(block));
 }
 
 }  // namespace orvalen

@@ -185,7 +185,7 @@ Expected<std::unique_ptr<PackedDib>, ReadError> ReadBitmap(ReadableFile& file) {
   if (l.masks)
     MakeRowsPlain(rows, l.rowCount, l.stride, l.header.biWidth, l.header.biBitCount, *l.masks);
   WriteInfoHeader(block.data(), StoredHeader(l));
-  return std::make_unique<PackedDib>(std::move(block));
+  return PackedDib::FromBytes(std::move(block));
 }
 
 // The reader's checks without the pixel rows: the sizes against the file, then the format.
@@ -227,7 +227,7 @@ Expected<std::unique_ptr<PackedDib>, ReadError> ReadPixels(ReadableFile& file,
   if (!AppendExactly(file, block, l.tableBytes)) return Unexpected(ReadError::Read);
   block.resize(static_cast<std::size_t>(blockSize), 0);
   if (picked.columns.empty()) {
-    return std::make_unique<PackedDib>(std::move(block));
+    return PackedDib::FromBytes(std::move(block));
   }
 
   std::vector<std::uint8_t> row(static_cast<std::size_t>(l.stride));
@@ -249,7 +249,7 @@ Expected<std::unique_ptr<PackedDib>, ReadError> ReadPixels(ReadableFile& file,
     if (l.masks)
       MakeRowsPlain(out, 1, partStride, picked.columns.size(), l.header.biBitCount, *l.masks);
   }
-  return std::make_unique<PackedDib>(std::move(block));
+  return PackedDib::FromBytes(std::move(block));
 }
 
 // Opens the file at `path` and runs `read` on it.

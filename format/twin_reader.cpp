@@ -117,7 +117,7 @@ Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwin(ReadableFile& file) {
       std::copy_n(got->row.begin(), bytes, pixels + stride * fromBottom);
     }
   }
-  return std::make_unique<PackedDib>(std::move(*block));
+  return PackedDib::FromBytes(std::move(*block));
 }
 
 Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwinPixels(ReadableFile& file,
@@ -140,7 +140,7 @@ Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwinPixels(ReadableFile& file
   Expected<std::vector<std::uint8_t>, BmpError> block =
       NewBlock(part, rows->TwinTable(), picked.rows.size());
   if (!block) return Unexpected(block.error());
-  if (picked.columns.empty()) return std::make_unique<PackedDib>(std::move(*block));
+  if (picked.columns.empty()) return PackedDib::FromBytes(std::move(*block));
   const std::uint64_t partStride = static_cast<std::uint64_t>(RowStride(part));
   std::uint8_t* partRows = block->data() + kInfoHeaderSize + rows->TwinTable().size();
 
@@ -149,7 +149,7 @@ Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwinPixels(ReadableFile& file
     const Expected<bool, BmpError> filled =
         FillFromRunLength(*rows, order, picked.columns, partRows, partStride);
     if (!filled) return Unexpected(filled.error());
-    return std::make_unique<PackedDib>(std::move(*block));
+    return PackedDib::FromBytes(std::move(*block));
   }
   std::vector<std::uint8_t> stored(static_cast<std::size_t>(format.StoredStride()));
   for (const PickedRow& row : order) {
@@ -161,7 +161,7 @@ Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwinPixels(ReadableFile& file
                           std::span(partRows + partStride * (picked.rows.size() - 1 - row.part),
                                     static_cast<std::size_t>(partStride)));
   }
-  return std::make_unique<PackedDib>(std::move(*block));
+  return PackedDib::FromBytes(std::move(*block));
 }
 
 Expected<BitmapInfoHeader, BmpError> CheckTwin(ReadableFile& file) {

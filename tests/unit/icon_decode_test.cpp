@@ -163,7 +163,8 @@ TEST(IconDecodes, ThreeHundredColoursStretchedToAnEightBitIcon) {
   }
   const std::vector<std::uint8_t> file = ReadFile(dir.File("p.ico"));
   ASSERT_EQ(file.size(), 6u + 16 + 2216);
-  const PackedDib image(std::vector<std::uint8_t>(file.begin() + 22, file.end()));
+  const PackedDib image =
+      *PackedDib::FromBytes(std::vector<std::uint8_t>(file.begin() + 22, file.end()));
   const std::vector<std::uint32_t> table = TableColors(image);
   ASSERT_EQ(table.size(), 256u);
   EXPECT_EQ(table[0], 0u);

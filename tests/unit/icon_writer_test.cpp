@@ -125,6 +125,22 @@ TEST(WriteIconFile, EveryFailingStepGivesItsCodeAndCommitsNothing) {
   }
 }
 
+// The directory counts images in 16 bits: a larger set is refused whole rather than
+// written with a count that has wrapped round.
+TEST(WriteIconFile, ASetTooLargeForTheDirectoryWritesNothing) {
+  test::RecordingHost host;
+  test::FaultyFileSystem files;
+  CIconBuilder builder(host, files);
+  IconSet set;
+  set.images.resize(65536);
+  set.count = 65536;
+  EXPECT_EQ(builder.WriteIconFile(set, "many.ico"), IconWriteStatus::TooLarge);
+  EXPECT_TRUE(files.files.empty());
+  set.count = 65535;
+  EXPECT_EQ(builder.WriteIconFile(set, "most.ico"), IconWriteStatus::Written);
+  EXPECT_EQ(LoadU16(&files.files.at("most.ico")[4]), 65535);
+}
+
 TEST(WriteIconFile, IcotoolListsEachImageWithItsSizeAndDepth) {
   if (!test::HasCommand("icotool")) GTEST_SKIP() << "icotool (icoutils) is not installed";
   test::RecordingHost host;
