@@ -35,8 +35,7 @@ bool CIconBuilder::FillImage(IconImage& image, const PackedDib* dib, int stretch
   std::copy_n(PixelRows(*converted), xorBytes, block.begin() + xorOffset);
 
   image.block = std::move(block);
-  image.xorOffset = xorOffset;
-  image.andOffset = xorOffset + xorBytes;
+  image.SetRowOffsets(xorOffset, xorBytes);
   return true;
 }
 

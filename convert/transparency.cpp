@@ -27,10 +27,11 @@ std::optional<Surface> WorkSurface(const IconImage& image) {
       SurfaceFormat::Of(static_cast<std::int32_t>(image.width),
                         static_cast<std::int32_t>(image.height), header.biBitCount);
   const std::size_t tableBytes = ColorTableBytes(header);
-  if (!format || kInfoHeaderSize + tableBytes > image.xorOffset ||
-      image.xorOffset + format->BitsSize() > image.andOffset ||
-      image.andOffset > image.block.size() ||
-      std::size_t{AndRowBytes(image.width)} * image.height > image.block.size() - image.andOffset) {
+  if (!format || kInfoHeaderSize + tableBytes > image.xorOffset() ||
+      image.xorOffset() + format->BitsSize() > image.andOffset() ||
+      image.andOffset() > image.block.size() ||
+      std::size_t{AndRowBytes(image.width)} * image.height >
+          image.block.size() - image.andOffset()) {
     return std::nullopt;
   }
   Surface surface(*format, std::span(image.header() + kInfoHeaderSize, tableBytes));

@@ -30,7 +30,7 @@ inline IconImage FilledImage(CIconBuilder& builder, const std::string& path, std
 
 // The image's picture as a DIB: its header with the picture's height, its table, its XOR rows.
 inline PackedDib XorPicture(const IconImage& image) {
-  std::vector<std::uint8_t> bytes(image.block.begin(), image.block.begin() + image.andOffset);
+  std::vector<std::uint8_t> bytes(image.block.begin(), image.block.begin() + image.andOffset());
   PackedDib dib = *PackedDib::FromBytes(std::move(bytes));
   BitmapInfoHeader h = dib.Header();
   h.biHeight /= 2;

@@ -29,8 +29,8 @@ TEST(FillImage, KeepsTheLayoutOfAPreparedImageWithOpaqueAndRows) {
                 0xFF);  // to see them cleared
       ASSERT_TRUE(builder.FillImage(image, &dib, 1));
       EXPECT_EQ(image.blockSize(), blank.blockSize());
-      EXPECT_EQ(image.xorOffset, blank.xorOffset);
-      EXPECT_EQ(image.andOffset, blank.andOffset);
+      EXPECT_EQ(image.xorOffset(), blank.xorOffset());
+      EXPECT_EQ(image.andOffset(), blank.andOffset());
       const BitmapInfoHeader h = ReadInfoHeader(image.header());
       EXPECT_EQ(h, ReadInfoHeader(blank.header()))
           << "height doubled, every other field as laid out";
@@ -46,7 +46,7 @@ TEST(FillImage, CopiesEqualSizedRowsUnchanged) {
   CIconBuilder builder(host);
   IconImage image = Prepared(builder, 32, 24);
   ASSERT_TRUE(builder.FillImage(image, &dib, 0));
-  EXPECT_EQ(image.xorOffset, 40u) << "no colour table at 24 bits";
+  EXPECT_EQ(image.xorOffset(), 40u) << "no colour table at 24 bits";
   EXPECT_TRUE(
       std::equal(image.xorBits(), image.andBits(), PixelRows(dib), PixelRows(dib) + 32 * 96));
 }

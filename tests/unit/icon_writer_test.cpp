@@ -35,8 +35,8 @@ TEST(PrepareImage, BlockSizesAndOffsetsForEverySizeAndDepth) {
     SCOPED_TRACE(::testing::Message() << c.size << "x" << c.size << " at " << c.bits);
     const IconImage image = Prepared(c.size, c.bits);
     EXPECT_EQ(image.blockSize(), c.blockSize);
-    EXPECT_EQ(image.xorOffset, 40 + c.table);
-    EXPECT_EQ(image.andOffset, 40 + c.table + c.xorRow * c.size);
+    EXPECT_EQ(image.xorOffset(), 40 + c.table);
+    EXPECT_EQ(image.andOffset(), 40 + c.table + c.xorRow * c.size);
     const BitmapInfoHeader h = ReadInfoHeader(image.header());
     EXPECT_EQ(h, (BitmapInfoHeader{40, static_cast<std::int32_t>(c.size),
                                    static_cast<std::int32_t>(2 * c.size), 1,

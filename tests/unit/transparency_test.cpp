@@ -79,8 +79,8 @@ TEST_P(MaskEveryDepth, KeyPixelsTurnTransparentAndBlackAndBlackStaysOpaque) {
     EXPECT_EQ(image.andBits()[4 * y] & 0x07, 0x07) << "padding of AND row " << y;
   }
   EXPECT_EQ(transparent, c.transparentPixels);
-  EXPECT_TRUE(
-      std::equal(image.block.begin(), image.block.begin() + image.xorOffset, before.block.begin()))
+  EXPECT_TRUE(std::equal(image.block.begin(), image.block.begin() + image.xorOffset(),
+                         before.block.begin()))
       << "header and table are unchanged";
 }
 
