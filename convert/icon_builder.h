@@ -1,5 +1,9 @@
-// The engine object: reads bitmaps, lays out, fills and masks icon images, and writes
-// icon files. One lives in each options dialog (and in each command-line conversion).
+// The engine object, the facade that the dialogs and the conversion job use: reads bitmaps
+// (showing the reader's errors), lays out, fills and masks icon images, and writes icon
+// files. The work itself is done by free functions that show nothing: the reader
+// (format/bitmap_reader.h), the census and colour table (convert/color_census.h,
+// convert/color_table.h) and the writer (format/icon_file_writer.h). One lives in each
+// options dialog (and in each command-line conversion).
 #pragma once
 
 #include <cstdint>
@@ -78,7 +82,8 @@ class CIconBuilder {
   // The DIB returned by the latest successful LoadBitmapFile; not owned. Null until then,
   // and null again once LoadAndFill has released that DIB.
   const PackedDib* m_lastDib = nullptr;
-  // The bitmap being converted; the colour census reads it again by this path.
+  // The bitmap being converted, set by LoadAndFill; BuildColorTable hands it to the colour
+  // census, which reads the file again.
   std::string m_sourcePath;
 
  private:
