@@ -45,6 +45,17 @@ class [[nodiscard]] Expected {
   // The error; only when !has_value().
   constexpr const E& error() const { return std::get<1>(m_state); }
 
+  // As std::expected's: equal to a value when holding an equal value, to an Unexpected
+  // when holding an equal error.
+  template <class T2>
+  friend constexpr bool operator==(const Expected& x, const T2& value) {
+    return x.has_value() && x.value() == value;
+  }
+  template <class E2>
+  friend constexpr bool operator==(const Expected& x, const Unexpected<E2>& error) {
+    return !x.has_value() && x.error() == error.error();
+  }
+
  private:
   std::variant<T, E> m_state;
 };

@@ -52,8 +52,8 @@ void Census(benchmark::State& state) {
   const std::string& path = BitmapWithColors(static_cast<std::uint32_t>(state.range(0)));
   for (auto _ : state) {
     std::array<std::uint32_t, 256> table{0, 0x010101};
-    const int result = CColorCensus::CollectColors(DefaultFileSystem(), path, table);
-    if (result != 2 + state.range(0)) state.SkipWithError("unexpected census result");
+    const CensusResult result = CColorCensus::CollectColors(DefaultFileSystem(), path, table);
+    if (!result || *result != 2 + state.range(0)) state.SkipWithError("unexpected census result");
     benchmark::DoNotOptimize(table);
   }
   state.SetItemsProcessed(state.iterations() * kPixels);

@@ -5,13 +5,10 @@
 // what was held when it started (operator new only; zlib's own state, under 1 MiB, is
 // not counted).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 
 #include "base/byte_order.h"
 #include "convert/icon_pictures.h"
@@ -19,36 +16,8 @@
 #include "format/png_reader.h"
 #include "format/png_writer.h"
 #include "tests/support/bmp_fixture.h"
+#include "tests/support/counting_allocator.h"
 #include "tests/support/memory_file_system.h"
-
-namespace {
-
-std::atomic<std::int64_t> g_heapNow{0}, g_heapPeak{0};
-
-void* CountedAllocation(std::size_t size) {
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (p == nullptr) throw std::bad_alloc();
-  const std::int64_t now = g_heapNow += static_cast<std::int64_t>(malloc_usable_size(p));
-  std::int64_t peak = g_heapPeak.load();
-  while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
-  }
-  return p;
-}
-
-void CountedFree(void* p) {
-  if (p == nullptr) return;
-  g_heapNow -= static_cast<std::int64_t>(malloc_usable_size(p));
-  std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAllocation(size); }
-void* operator new[](std::size_t size) { return CountedAllocation(size); }
-void operator delete(void* p) noexcept { CountedFree(p); }
-void operator delete[](void* p) noexcept { CountedFree(p); }
-void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
 
 namespace orvalen {
 namespace {
@@ -59,14 +28,13 @@ const std::vector<std::uint32_t> kWindowsSides = {256, 64, 48, 40, 32, 24, 20, 1
 // Measures the heap peak of the code between construction and Report.
 class HeapPeak {
  public:
-  HeapPeak() : m_base(g_heapNow.load()) { g_heapPeak = m_base; }
   void Report(benchmark::State& state) {
-    const double mib = static_cast<double>(g_heapPeak.load() - m_base) / (1 << 20);
+    const double mib = static_cast<double>(m_meter.Extra()) / (1 << 20);
     state.counters["heap_peak_MiB"] = std::max(state.counters["heap_peak_MiB"].value, mib);
   }
 
  private:
-  std::int64_t m_base;
+  test::PeakMeter m_meter;
 };
 
 // Smooth colour fields, a few hard-edged shapes and a little grain, opaque.

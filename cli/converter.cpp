@@ -100,11 +100,11 @@ int ConvertAll(const Options& options, MessageHost& host, std::ostream& out, Fil
     // The last job has written the icon; when it failed, the images converted before it
     // are written now, by the rule the Windows program's batch follows.
     WriteUnwrittenImages(members, builder, host, options.output);
-    if (members.m_writeResult == kWriteSucceeded) {
+    if (members.m_writeResult == IconWriteStatus::Written) {
       const std::string target =
           !options.output.empty() ? options.output : MultiIconPath(members.m_lastConvertedFolder);
       if (!options.quiet) out << "wrote " << target << " with " << images << " image(s)\n";
-    } else if (members.m_writeResult != -1) {  // -1: no image was converted
+    } else if (members.m_writeResult) {  // none: no image was converted
       status = 1;
     }
   }

@@ -1,6 +1,5 @@
 #include "cli/modern_converter.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -8,6 +7,7 @@
 #include "cli/whole_file.h"
 #include "convert/bitmap_rgba_rows.h"
 #include "convert/conversion_job.h"
+#include "convert/error_texts.h"
 #include "convert/icon_builder.h"
 #include "convert/modern_icon.h"
 #include "convert/texts.h"
@@ -117,14 +117,12 @@ std::string Describe(const Converted& c, const Options& options) {
   return sizes + ", " + std::to_string(c.bitCount) + " bits" + (options.pad ? ", padded" : "");
 }
 
-// Writes the icon; the error box (`format` takes the writer's code) and false when that fails.
+// Writes the icon; the error box and false when that fails.
 bool Write(FileSystem& files, const std::string& path, const std::vector<IconBlock>& blocks,
-           MessageHost& host, const char* format) {
+           MessageHost& host, WriteErrorBox box) {
   const IconWriteStatus status = WriteIconBlocks(files, path, blocks);
   if (status == IconWriteStatus::Written) return true;
-  char text[256];
-  std::snprintf(text, sizeof text, format, static_cast<int>(status));
-  host.ShowMessage(text, texts::kErrorCaption, MessageKind::Error);
+  host.ShowMessage(WriteErrorText(status, box), texts::kErrorCaption, MessageKind::Error);
   return false;
 }
 
@@ -166,7 +164,7 @@ int ConvertAllModern(const Options& options, MessageHost& host, std::ostream& ou
       continue;
     }
     const std::string target = options.output.empty() ? SingleIconPath(path) : options.output;
-    if (!Write(files, target, converted->blocks, host, texts::kWriteErrorShort)) {
+    if (!Write(files, target, converted->blocks, host, WriteErrorBox::Short)) {
       host.ShowMessage(texts::kConversionFailed, path, MessageKind::Error);
       status = 1;
       continue;
@@ -176,7 +174,7 @@ int ConvertAllModern(const Options& options, MessageHost& host, std::ostream& ou
   }
   if (options.multi && anyConverted) {
     const std::string target = options.output.empty() ? MultiIconPath(lastFolder) : options.output;
-    if (!Write(files, target, multiBlocks, host, texts::kWriteErrorLong)) return 1;
+    if (!Write(files, target, multiBlocks, host, WriteErrorBox::Long)) return 1;
     if (!options.quiet)
       out << "wrote " << target << " with " << multiBlocks.size() << " image(s)\n";
   }

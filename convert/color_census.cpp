@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "base/byte_order.h"
-#include "convert/twin_reader.h"
 #include "format/bmp_rows.h"
 #include "format/color_masks.h"
 #include "format/packed_dib.h"
+#include "format/twin_reader.h"
 #include "raster/pixel_sample.h"
 
 namespace orvalen {
@@ -115,8 +115,9 @@ bool List(std::uint32_t color, ListedColors& listed, std::span<std::uint32_t> ta
 constexpr std::size_t kBlockPixels = 8;
 
 template <unsigned Bits>
-int ScanRowsOf(const RowLayout& l, const std::uint8_t* rows, std::uint64_t rowCount,
-               std::span<std::uint32_t> table, std::uint16_t& counter, ListedColors& listed) {
+CensusResult ScanRowsOf(const RowLayout& l, const std::uint8_t* rows, std::uint64_t rowCount,
+                        std::span<std::uint32_t> table, std::uint16_t& counter,
+                        ListedColors& listed) {
   for (std::uint64_t r = 0; r < rowCount; ++r) {
     const std::uint8_t* row = RowStart<Bits>(rows, r * l.rowSize);
     std::size_t x = 0;
@@ -128,28 +129,32 @@ int ScanRowsOf(const RowLayout& l, const std::uint8_t* rows, std::uint64_t rowCo
       if (allListed) continue;
       // Listed in order, so the first appearance of each new colour decides its entry.
       for (std::size_t k = 0; k < kBlockPixels; ++k) {
-        if (!List(PixelAt<Bits>(l, row, x + k), listed, table, counter)) return kCensusTableFull;
+        if (!List(PixelAt<Bits>(l, row, x + k), listed, table, counter))
+          return Unexpected(CensusError::TableFull);
       }
     }
     for (; x < l.width; ++x) {
-      if (!List(PixelAt<Bits>(l, row, x), listed, table, counter)) return kCensusTableFull;
+      if (!List(PixelAt<Bits>(l, row, x), listed, table, counter))
+        return Unexpected(CensusError::TableFull);
     }
   }
   return counter;
 }
 
 // Scans the first `rowCount` rows of `rows` or as many as it holds, whichever is fewer.
-int ScanListed(const RowLayout& l, std::span<const std::uint8_t> rows, std::uint64_t rowCount,
-               std::span<std::uint32_t> table, std::uint16_t& counter, ListedColors& listed) {
+CensusResult ScanListed(const RowLayout& l, std::span<const std::uint8_t> rows,
+                        std::uint64_t rowCount, std::span<std::uint32_t> table,
+                        std::uint16_t& counter, ListedColors& listed) {
   const std::uint64_t held = std::min(rowCount, RowsHeld(rows.size(), l));
-  int result = counter;
+  CensusResult result = counter;
   const bool readable = DispatchDepth(l.bits, [&](auto depth) {
     result = ScanRowsOf<decltype(depth)::value>(l, rows.data(), held, table, counter, listed);
   });
   if (readable) return result;
   // Pixels of any other depth read as black.
   if (rowCount == 0 || l.width == 0) return counter;
-  return List(0, listed, table, counter) ? int{counter} : int{kCensusTableFull};
+  if (!List(0, listed, table, counter)) return Unexpected(CensusError::TableFull);
+  return counter;
 }
 
 // The limit: the table's size, as far as a 16-bit counter reaches.
@@ -170,9 +175,9 @@ bool ReadAll(ReadableFile& file, std::uint8_t* buffer, std::size_t count) {
 // The census of a bitmap that the reader reads as its twin: the twin's rows, decoded one
 // call at a time in the order its stored rows have, so that the colours come as from the
 // plain twin itself.
-int CollectTwin(ReadableFile& file, std::span<std::uint32_t> table, CensusScan scan) {
+CensusResult CollectTwin(ReadableFile& file, std::span<std::uint32_t> table, CensusScan scan) {
   Expected<BmpRows, BmpError> rows = BmpRows::Open(file);
-  if (!rows) return kCensusUnreadable;
+  if (!rows) return Unexpected(CensusError::Unreadable);
   std::vector<std::uint8_t> headerBlock(kInfoHeaderSize + rows->TwinTable().size());
   WriteInfoHeader(headerBlock.data(), rows->Format().Twin());
   std::copy(rows->TwinTable().begin(), rows->TwinTable().end(),
@@ -185,53 +190,55 @@ int CollectTwin(ReadableFile& file, std::span<std::uint32_t> table, CensusScan s
   ListedColors listed(table, counter);
   for (;;) {
     const Expected<TwinRows, BmpError> got = rows->Next();
-    if (!got) return kCensusUnreadable;
+    if (!got) return Unexpected(CensusError::Unreadable);
     if (got->count == 0) return counter;
     // Every pixel from the extent on is 0, so the first of them stands for them all, and
     // rows repeated show no colour that their first has not.
     RowLayout l = whole;
     l.width = std::min<std::size_t>(whole.width, std::size_t{got->extent} + 1);
     l.pixelBytes = PixelBytes(l.bits, l.width);
-    const int result = ScanListed(l, got->row, 1, table, counter, listed);
-    if (result < 0) return result;
+    if (const CensusResult result = ScanListed(l, got->row, 1, table, counter, listed); !result)
+      return result;
     if (scan == CensusScan::UntilFull && counter >= table.size()) return counter;
   }
 }
 
-int Collect(ReadableFile& file, std::span<std::uint32_t> table, CensusScan scan) {
+CensusResult Collect(ReadableFile& file, std::span<std::uint32_t> table, CensusScan scan) {
   {
     std::array<std::uint8_t, kBmpHeadersMaxSize> start{};
     const std::optional<std::size_t> got = file.Read(start.data(), start.size());
-    if (!got || !file.Seek(0)) return kCensusUnreadable;
+    if (!got || !file.Seek(0)) return Unexpected(CensusError::Unreadable);
     const Expected<BmpHeader, BmpError> header = ParseBmpHeader(std::span(start.data(), *got));
     if (header && !IsReadAsStored(*header)) return CollectTwin(file, table, scan);
   }
   std::array<std::uint8_t, kFileHeaderSize + kInfoHeaderSize> headers{};
-  if (!ReadAll(file, headers.data(), headers.size())) return kCensusUnreadable;
+  if (!ReadAll(file, headers.data(), headers.size())) return Unexpected(CensusError::Unreadable);
   BitmapInfoHeader info = ReadInfoHeader(headers.data() + kFileHeaderSize);
   // Pixels laid out by colour masks are made plain as they are read, as the reader does.
   std::optional<ColorMasks> masks;
   std::uint64_t headersEnd = headers.size();
   if (HasColorMasks(info)) {
     std::array<std::uint8_t, kColorMasksSize> maskBytes{};
-    if (!ReadAll(file, maskBytes.data(), maskBytes.size())) return kCensusUnreadable;
+    if (!ReadAll(file, maskBytes.data(), maskBytes.size()))
+      return Unexpected(CensusError::Unreadable);
     masks = ReadColorMasks(maskBytes.data(), info.biBitCount);
-    if (!masks) return kCensusCompressed;
+    if (!masks) return Unexpected(CensusError::Compressed);
     info.biCompression = 0;
     headersEnd += kColorMasksSize;
   }
-  if (info.biCompression != 0) return kCensusCompressed;
+  if (info.biCompression != 0) return Unexpected(CensusError::Compressed);
 
   // The header block: the info header and as much colour table as the header announces,
   // which the file must hold.
   const std::uint64_t tableBytes = ColorTableBytes(info);
-  if (tableBytes > file.Size() - headersEnd) return kCensusUnreadable;
+  if (tableBytes > file.Size() - headersEnd) return Unexpected(CensusError::Unreadable);
   std::vector<std::uint8_t> headerBlock(kInfoHeaderSize + tableBytes);
   WriteInfoHeader(headerBlock.data(), info);
-  if (!ReadAll(file, headerBlock.data() + kInfoHeaderSize, tableBytes)) return kCensusUnreadable;
+  if (!ReadAll(file, headerBlock.data() + kInfoHeaderSize, tableBytes))
+    return Unexpected(CensusError::Unreadable);
 
   const RowLayout l = LayoutOf(headerBlock);
-  if (!IsSurfaceDepth(l.bits)) return kCensusUnreadable;
+  if (!IsSurfaceDepth(l.bits)) return Unexpected(CensusError::Unreadable);
   std::uint16_t counter = kFirstFreeEntry;
   const std::uint64_t rowCount = static_cast<std::uint64_t>(std::abs(std::int64_t{info.biHeight}));
   if (l.width == 0 || rowCount == 0) return counter;
@@ -243,8 +250,8 @@ int Collect(ReadableFile& file, std::span<std::uint32_t> table, CensusScan scan)
   const std::uint64_t available = std::min(rowsOffset <= file.Size() ? file.Size() - rowsOffset : 0,
                                            SaturatingProduct(rowCount, l.rowSize));
   const std::uint64_t rowsInFile = std::min(RowsHeld(available, l), rowCount);
-  if (rowsInFile == 0) return kCensusUnreadable;
-  if (!file.Seek(rowsOffset)) return kCensusUnreadable;
+  if (rowsInFile == 0) return Unexpected(CensusError::Unreadable);
+  if (!file.Seek(rowsOffset)) return Unexpected(CensusError::Unreadable);
 
   table = Limited(table);
   ListedColors listed(table, counter);
@@ -256,42 +263,37 @@ int Collect(ReadableFile& file, std::span<std::uint32_t> table, CensusScan scan)
     const std::uint64_t want =
         std::min(SaturatingProduct(rows, l.rowSize), available - first * l.rowSize);
     const std::optional<std::size_t> got = file.Read(chunk.data(), want);
-    if (!got) return kCensusUnreadable;
+    if (!got) return Unexpected(CensusError::Unreadable);
     const std::uint64_t held = std::min(rows, RowsHeld(*got, l));
     if (masks) MakeRowsPlain(chunk.data(), held, l.rowSize, l.width, l.bits, *masks);
-    const int result = ScanListed(l, std::span(chunk.data(), *got), held, table, counter, listed);
-    if (result < 0) return result;
-    if (held < rows) return kCensusUnreadable;
+    const CensusResult result =
+        ScanListed(l, std::span(chunk.data(), *got), held, table, counter, listed);
+    if (!result) return result;
+    if (held < rows) return Unexpected(CensusError::Unreadable);
     if (scan == CensusScan::UntilFull && counter >= table.size()) return counter;
   }
-  return rowsInFile < rowCount ? int{kCensusUnreadable} : int{counter};
+  if (rowsInFile < rowCount) return Unexpected(CensusError::Unreadable);
+  return counter;
 }
 
 }  // namespace
 
-int CColorCensus::CollectColors(FileSystem& files, const std::string& path,
-                                std::span<std::uint32_t> table, CensusScan scan) {
+CensusResult CColorCensus::CollectColors(FileSystem& files, const std::string& path,
+                                         std::span<std::uint32_t> table, CensusScan scan) {
   const std::unique_ptr<ReadableFile> file = files.OpenRead(path);
-  if (!file) return kCensusCannotOpen;
-  try {
-    return Collect(*file, table, scan);
-  } catch (const std::bad_alloc&) {
-    return kCensusNoMemory;
-  }
+  if (!file) return Unexpected(CensusError::CannotOpen);
+  return Collect(*file, table, scan);
 }
 
-int CColorCensus::ScanRows(std::span<const std::uint8_t> headerBlock,
-                           std::span<const std::uint8_t> rows, std::uint32_t rowCount,
-                           std::span<std::uint32_t> table, std::uint16_t& counter) {
-  if (headerBlock.size() < kInfoHeaderSize) return kCensusUnreadable;
-  if (ReadInfoHeader(headerBlock.data()).biCompression != 0) return kCensusCompressed;
-  try {
-    table = Limited(table);
-    ListedColors listed(table, counter);
-    return ScanListed(LayoutOf(headerBlock), rows, rowCount, table, counter, listed);
-  } catch (const std::bad_alloc&) {
-    return kCensusNoMemory;
-  }
+CensusResult CColorCensus::ScanRows(std::span<const std::uint8_t> headerBlock,
+                                    std::span<const std::uint8_t> rows, std::uint32_t rowCount,
+                                    std::span<std::uint32_t> table, std::uint16_t& counter) {
+  if (headerBlock.size() < kInfoHeaderSize) return Unexpected(CensusError::Unreadable);
+  if (ReadInfoHeader(headerBlock.data()).biCompression != 0)
+    return Unexpected(CensusError::Compressed);
+  table = Limited(table);
+  ListedColors listed(table, counter);
+  return ScanListed(LayoutOf(headerBlock), rows, rowCount, table, counter, listed);
 }
 
 std::uint32_t CColorCensus::PixelColor(std::span<const std::uint8_t> headerBlock, std::uint32_t row,

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "base/expected.h"
 #include "base/file_system.h"
 
 namespace orvalen {
@@ -16,15 +17,18 @@ namespace orvalen {
 // rest of the scan cannot change it, only the result code).
 enum class CensusScan { Whole, UntilFull };
 
-// What CollectColors returns when it does not return a count of 2 or more.
-enum CensusResult : int {
-  kCensusCannotOpen = 0,   // the file cannot be opened
-  kCensusCompressed = -1,  // a 40-byte header's colour masks describe no usable layout
-  kCensusTableFull = -2,   // one more new colour met while the table was full
-  kCensusNoMemory = -3,    // a buffer could not be allocated
-  kCensusUnreadable = -4,  // the headers or the pixel rows are cut short, or the rows
-                           // cannot hold their pixels, or the bitmap is not one we read
+// Why a census stopped before it had listed every colour.
+enum class CensusError {
+  CannotOpen,  // the file cannot be opened
+  Compressed,  // a 40-byte header's colour masks describe no usable layout
+  TableFull,   // one more new colour met while the table was full
+  Unreadable,  // the headers or the pixel rows are cut short, or the rows cannot hold their
+               // pixels, or the bitmap is not one we read
 };
+
+// The number of table entries in use (2 or more), or why the census stopped. An
+// allocation that fails is left to the caller as std::bad_alloc.
+using CensusResult = Expected<std::uint16_t, CensusError>;
 
 // Table entries are 32-bit values in RGBQUAD byte order (blue in the low byte, the fourth
 // byte on top). Two colours are the same when blue, green and red are equal; an entry
@@ -41,21 +45,21 @@ class CColorCensus {
 
   // Reads the bitmap file at `path` and lists its colours: the stored rows in file order
   // (bottom row of the picture first for the usual bottom-up file), each left to right.
-  // A bitmap that the reader reads as its twin (convert/twin_reader.h) is listed as that
+  // A bitmap that the reader reads as its twin (format/twin_reader.h) is listed as that
   // plain twin would be, so that both give the same 8-bit icon.
-  // Returns the number of entries in use (2 or more) or a CensusResult; when it stops
-  // early the entries written until then stay. With CensusScan::UntilFull it returns the
-  // count as soon as the table is full.
-  static int CollectColors(FileSystem& files, const std::string& path,
-                           std::span<std::uint32_t> table, CensusScan scan = CensusScan::Whole);
+  // When it stops early the entries written until then stay. With CensusScan::UntilFull it
+  // returns the count as soon as the table is full.
+  static CensusResult CollectColors(FileSystem& files, const std::string& path,
+                                    std::span<std::uint32_t> table,
+                                    CensusScan scan = CensusScan::Whole);
 
   // Scans `rowCount` stored rows of `rows` (row 0 first) and lists their new colours;
   // rows that `rows` does not hold are not scanned. `counter` is the number of entries in
-  // use, read and updated. Returns kCensusCompressed, kCensusTableFull, kCensusUnreadable
-  // for a header block shorter than 40 bytes, or else the updated counter.
-  static int ScanRows(std::span<const std::uint8_t> headerBlock, std::span<const std::uint8_t> rows,
-                      std::uint32_t rowCount, std::span<std::uint32_t> table,
-                      std::uint16_t& counter);
+  // use, read and updated. Gives Compressed, TableFull, Unreadable for a header block
+  // shorter than 40 bytes, or else the updated counter.
+  static CensusResult ScanRows(std::span<const std::uint8_t> headerBlock,
+                               std::span<const std::uint8_t> rows, std::uint32_t rowCount,
+                               std::span<std::uint32_t> table, std::uint16_t& counter);
 
   // The colour of one pixel in RGBQUAD byte order: a palettized pixel gives its table
   // entry whole (0 for an index beyond the table), a 16-bit pixel its five-bit channels

@@ -1,6 +1,8 @@
-// The colour table of a converted DIB, chosen from the target depth and the source depth.
+#include "convert/color_table.h"
+
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "base/byte_order.h"
 #include "convert/color_census.h"
@@ -20,7 +22,6 @@ constexpr std::uint32_t kWhite = 0x00FFFFFF;
 
 // The colour table that the source's header announces, as far as its block holds it.
 std::span<const std::uint8_t> SourceTable(const PackedDib& source) {
-  if (source.Size() < kInfoHeaderSize) return {};
   const std::size_t held = (source.Size() - kInfoHeaderSize) / 4 * 4;
   return std::span(source.ColorTable(),
                    std::min<std::size_t>(ColorTableBytes(source.Header()), held));
@@ -38,10 +39,10 @@ void StoreEntry(std::uint8_t* table, std::size_t index, std::uint32_t color) {
 
 }  // namespace
 
-int CIconBuilder::BuildColorTable(std::uint8_t* scratchBlock, const PackedDib& source) {
+void WriteColorTable(std::uint8_t* scratchBlock, const PackedDib& source, FileSystem& files,
+                     const std::string& bitmapPath) {
   const std::uint16_t targetBits = ReadInfoHeader(scratchBlock).biBitCount;
-  const std::uint16_t sourceBits =
-      source.Size() >= kInfoHeaderSize ? source.Header().biBitCount : 0;
+  const std::uint16_t sourceBits = source.Header().biBitCount;
   std::uint8_t* table = scratchBlock + kInfoHeaderSize;
   switch (targetBits) {
     case 1:
@@ -65,8 +66,13 @@ int CIconBuilder::BuildColorTable(std::uint8_t* scratchBlock, const PackedDib& s
         // colour with the reserved entries too, so black and RGB(1, 1, 1) are not listed
         // again. A census that stops early leaves the colours listed until then.
         std::array<std::uint32_t, kTableEntries> colors{kBlack, kNearBlack};
-        // The table is all we take from the census, so it may stop once the table is full.
-        CColorCensus::CollectColors(m_files, m_sourcePath, colors, CensusScan::UntilFull);
+        // The table is all we take from the census, so it may stop once the table is full;
+        // whatever stopped it, running out of memory included, the table holds what it
+        // listed.
+        try {
+          (void)CColorCensus::CollectColors(files, bitmapPath, colors, CensusScan::UntilFull);
+        } catch (const std::bad_alloc&) {
+        }
         for (std::size_t i = kReservedEntries; i < colors.size(); ++i)
           StoreEntry(table, i, colors[i]);
       }
@@ -75,7 +81,10 @@ int CIconBuilder::BuildColorTable(std::uint8_t* scratchBlock, const PackedDib& s
       break;
     default: break;  // 16, 24 and 32 bits have no table
   }
-  return 1;
+}
+
+void CIconBuilder::BuildColorTable(std::uint8_t* scratchBlock, const PackedDib& source) {
+  WriteColorTable(scratchBlock, source, m_files, m_sourcePath);
 }
 
 }  // namespace orvalen

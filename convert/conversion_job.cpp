@@ -1,7 +1,6 @@
 #include "convert/conversion_job.h"
 
-#include <cstdio>
-
+#include "convert/error_texts.h"
 #include "convert/texts.h"
 
 namespace orvalen {
@@ -20,12 +19,6 @@ std::size_t FileNameStart(const std::string& path) {
   std::size_t start = path.size();
   while (start > 0 && !IsSeparator(path[start - 1])) --start;
   return start;
-}
-
-std::string Formatted(const char* format, int code) {
-  char text[256];
-  std::snprintf(text, sizeof text, format, code);
-  return text;
 }
 
 // The images that a multi-image icon holds: every converted slot below the count, in order.
@@ -67,7 +60,7 @@ JobResult RunConversionJob(const IconOptions& options, ConversionJobMembers& mem
                            CIconBuilder& builder, MessageHost& host,
                            const std::string& outputPath) {
   IconSet& set = *members.m_iconSet;
-  members.m_writeResult = -1;
+  members.m_writeResult.reset();
   const bool multi = members.m_multiResource;
   const std::size_t slot = multi ? static_cast<std::size_t>(members.m_imageIndex) : 0;
   set.count = multi ? static_cast<std::uint32_t>(members.m_imageCount) : 1;
@@ -93,11 +86,11 @@ JobResult RunConversionJob(const IconOptions& options, ConversionJobMembers& mem
   }
 
   if (!multi) {
-    const int result = builder.WriteIconFile(
+    const IconWriteStatus result = builder.WriteIconFile(
         set, outputPath.empty() ? SingleIconPath(members.m_path) : outputPath);
     members.m_writeResult = result;
-    if (result == kWriteSucceeded) return JobResult::Converted;
-    host.ShowMessage(Formatted(texts::kWriteErrorShort, result), texts::kErrorCaption,
+    if (result == IconWriteStatus::Written) return JobResult::Converted;
+    host.ShowMessage(WriteErrorText(result, WriteErrorBox::Short), texts::kErrorCaption,
                      MessageKind::Error);
     return JobResult::Stopped;
   }
@@ -109,16 +102,17 @@ JobResult RunConversionJob(const IconOptions& options, ConversionJobMembers& mem
   return JobResult::Converted;
 }
 
-int WriteUnwrittenImages(ConversionJobMembers& members, CIconBuilder& builder, MessageHost& host,
-                         const std::string& outputPath) {
-  if (!members.m_imagesUnwritten) return -1;
+std::optional<IconWriteStatus> WriteUnwrittenImages(ConversionJobMembers& members,
+                                                    CIconBuilder& builder, MessageHost& host,
+                                                    const std::string& outputPath) {
+  if (!members.m_imagesUnwritten) return std::nullopt;
   members.m_imagesUnwritten = false;
   const std::string path =
       outputPath.empty() ? MultiIconPath(members.m_lastConvertedFolder) : outputPath;
-  const int result = builder.WriteIconFile(ConvertedImages(*members.m_iconSet), path);
+  const IconWriteStatus result = builder.WriteIconFile(ConvertedImages(*members.m_iconSet), path);
   members.m_writeResult = result;
-  if (result != kWriteSucceeded) {
-    host.ShowMessage(Formatted(texts::kWriteErrorLong, result), texts::kErrorCaption,
+  if (result != IconWriteStatus::Written) {
+    host.ShowMessage(WriteErrorText(result, WriteErrorBox::Long), texts::kErrorCaption,
                      MessageKind::Error);
   }
   return result;

@@ -4,6 +4,7 @@
 // both call it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "convert/icon_builder.h"
@@ -22,7 +23,8 @@ struct ConversionJobMembers {
   bool m_isLast = false;  // the last bitmap of a multi-image batch
   bool m_multiResource = false;
   IconSet* m_iconSet = nullptr;  // the batch's set; not owned
-  int m_writeResult = -1;        // the latest job's or batch end's write result; -1: none
+  // The latest job's or batch end's write result; nothing when neither wrote.
+  std::optional<IconWriteStatus> m_writeResult;
   // Multi-image mode: converted images that no file holds yet, and the folder of the
   // latest converted bitmap, where they go.
   bool m_imagesUnwritten = false;
@@ -51,9 +53,10 @@ std::string MultiIconPath(const std::string& folder);
 // in batch order, and shows the long error box on `host` when that fails. The job for the
 // batch's last bitmap calls it; so does whoever ends a batch in any other way (the last
 // bitmap skipped, unreadable or failed, or Cancel), so that no converted image is lost.
-// Sets and returns the writer's result; -1, and nothing written, when no image waits.
-int WriteUnwrittenImages(ConversionJobMembers& members, CIconBuilder& builder, MessageHost& host,
-                         const std::string& outputPath = {});
+// Sets and returns the writer's result; nothing, and nothing written, when no image waits.
+std::optional<IconWriteStatus> WriteUnwrittenImages(ConversionJobMembers& members,
+                                                    CIconBuilder& builder, MessageHost& host,
+                                                    const std::string& outputPath = {});
 
 // Runs the job. `host` shows the job's write errors (the options dialog's own boxes).
 // `outputPath`, when not empty, replaces the icon path formed from the bitmap's (the

@@ -11,40 +11,35 @@
 
 namespace orvalen {
 
-int CIconBuilder::FillImage(IconImage& image, const PackedDib* dib, int stretch) {
+bool CIconBuilder::FillImage(IconImage& image, const PackedDib* dib, int stretch) {
   constexpr std::uint32_t kMaxSide =
       std::numeric_limits<std::int32_t>::max() / 2;  // biHeight holds 2 x height
   if (dib == nullptr || image.width > kMaxSide || image.height > kMaxSide ||
       image.bitCount > std::numeric_limits<std::uint16_t>::max()) {
-    return 0;
+    return false;
   }
   const std::unique_ptr<PackedDib> converted = ConvertDib(
       *dib, static_cast<std::int32_t>(image.width), static_cast<std::int32_t>(image.height),
       static_cast<std::uint16_t>(image.bitCount), stretch);
-  if (!converted) return 0;
+  if (!converted) return false;
 
   BitmapInfoHeader header = converted->Header();
   const std::size_t xorOffset = kInfoHeaderSize + ColorTableBytes(header);
   const std::size_t xorBytes = static_cast<std::size_t>(RowStride(header)) * image.height;
   const std::size_t andBytes = std::size_t{AndRowBytes(image.width)} * image.height;
-  std::vector<std::uint8_t> block;
-  try {
-    block.assign(xorOffset + xorBytes + andBytes, 0);  // AND rows zero: every pixel opaque
-  } catch (const std::bad_alloc&) {
-    return 0;  // the image keeps what it held
-  }
+  // AND rows zero: every pixel opaque.
+  std::vector<std::uint8_t> block(xorOffset + xorBytes + andBytes, 0);
   std::copy_n(converted->Data(), xorOffset, block.begin());
   header.biHeight *= 2;
   WriteInfoHeader(block.data(), header);
   std::copy_n(PixelRows(*converted), xorBytes, block.begin() + xorOffset);
 
   image.block = std::move(block);
-  image.xorOffset = xorOffset;
-  image.andOffset = xorOffset + xorBytes;
-  return 1;
+  image.SetRowOffsets(xorOffset, xorBytes);
+  return true;
 }
 
-int CIconBuilder::LoadAndFill(const std::string& path, IconImage& image, int stretch) {
+bool CIconBuilder::LoadAndFill(const std::string& path, IconImage& image, int stretch) {
   m_sourcePath = path;  // the colour census reads the file again by this path
   // Only the pixels that the conversion takes are read: the centre samples of a stretch,
   // else the top-left part that is copied. They make a DIB of their own that ConvertDib
@@ -70,11 +65,17 @@ int CIconBuilder::LoadAndFill(const std::string& path, IconImage& image, int str
                         static_cast<std::int32_t>(std::min<std::uint32_t>(image.height, INT32_MAX)),
                         static_cast<std::uint16_t>(std::min<std::uint32_t>(image.bitCount, 0xFFFF)))
           .has_value();
-  const std::unique_ptr<PackedDib> dib =
-      sampled ? LoadBitmapPixels(path, taken) : LoadBitmapFile(path);
-  const int result = dib ? FillImage(image, dib.get(), stretch) : 0;
+  bool filled = false;
+  try {
+    const std::unique_ptr<PackedDib> dib =
+        sampled ? LoadBitmapPixels(path, taken) : LoadBitmapFile(path);
+    filled = dib && FillImage(image, dib.get(), stretch);
+  } catch (const std::bad_alloc&) {
+    // The conversion ran out of memory: the image keeps what it held, and the job stops
+    // as for any bitmap that cannot be converted.
+  }
   m_lastDib = nullptr;  // whatever it pointed to is released by now or was never ours
-  return result;
+  return filled;
 }
 
 }  // namespace orvalen

@@ -16,8 +16,7 @@ void CIconBuilder::PrepareImage(IconImage& image) {
   const std::size_t andRowBytes = AndRowBytes(image.width);
 
   image.block.assign(kInfoHeaderSize + tableBytes + (xorRowBytes + andRowBytes) * image.height, 0);
-  image.xorOffset = kInfoHeaderSize + tableBytes;
-  image.andOffset = image.xorOffset + xorRowBytes * image.height;
+  image.SetRowOffsets(kInfoHeaderSize + tableBytes, xorRowBytes * image.height);
 
   header.biHeight = static_cast<std::int32_t>(2 * image.height);
   WriteInfoHeader(image.header(), header);

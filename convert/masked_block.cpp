@@ -56,8 +56,8 @@ std::vector<std::uint8_t> ColorTableFor(const Surface& colors, std::uint16_t bit
     WriteInfoHeader(header, PlainInfoHeader(format.width, format.height, 24));
     std::uint16_t used = 2;
     // A full table ends the census early; the colours listed until then stay.
-    CColorCensus::ScanRows(header, colors.Bits(), static_cast<std::uint32_t>(format.height),
-                           entries, used);
+    static_cast<void>(CColorCensus::ScanRows(
+        header, colors.Bits(), static_cast<std::uint32_t>(format.height), entries, used));
     table.resize(4 * kTableEntries);
     for (std::size_t i = 0; i < entries.size(); ++i) StoreU32(table.data() + 4 * i, entries[i]);
   }

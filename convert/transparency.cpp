@@ -27,10 +27,11 @@ std::optional<Surface> WorkSurface(const IconImage& image) {
       SurfaceFormat::Of(static_cast<std::int32_t>(image.width),
                         static_cast<std::int32_t>(image.height), header.biBitCount);
   const std::size_t tableBytes = ColorTableBytes(header);
-  if (!format || kInfoHeaderSize + tableBytes > image.xorOffset ||
-      image.xorOffset + format->BitsSize() > image.andOffset ||
-      image.andOffset > image.block.size() ||
-      std::size_t{AndRowBytes(image.width)} * image.height > image.block.size() - image.andOffset) {
+  if (!format || kInfoHeaderSize + tableBytes > image.xorOffset() ||
+      image.xorOffset() + format->BitsSize() > image.andOffset() ||
+      image.andOffset() > image.block.size() ||
+      std::size_t{AndRowBytes(image.width)} * image.height >
+          image.block.size() - image.andOffset()) {
     return std::nullopt;
   }
   Surface surface(*format, std::span(image.header() + kInfoHeaderSize, tableBytes));
@@ -48,14 +49,16 @@ void CIconBuilder::SetMaskBit(std::uint8_t* plane, std::int32_t width, std::int3
                  static_cast<std::size_t>(column), on != 0);
 }
 
-int CIconBuilder::ApplyTransparency(IconImage& image, std::int32_t column, std::int32_t row,
-                                    std::uint32_t color) {
+void CIconBuilder::ApplyTransparency(IconImage& image, std::int32_t column, std::int32_t row,
+                                     std::uint32_t color) {
   std::optional<Surface> work;
   try {
     work = WorkSurface(image);
   } catch (const std::bad_alloc&) {
+    // No memory for the work surface: the image stays unmasked, as the job has always
+    // written it.
   }
-  if (!work) return 1;  // nothing to mask: the image stays as it is
+  if (!work) return;  // nothing to mask: the image stays as it is
   const auto width = static_cast<std::int32_t>(image.width);
   const auto height = static_cast<std::int32_t>(image.height);
 
@@ -84,7 +87,6 @@ int CIconBuilder::ApplyTransparency(IconImage& image, std::int32_t column, std::
     }
   }
   std::copy(work->Bits().begin(), work->Bits().end(), image.xorBits());
-  return 1;
 }
 
 }  // namespace orvalen

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace orvalen {
@@ -53,11 +54,16 @@ std::uint16_t ColorTableBytes(const BitmapInfoHeader& header);
 // no header can overflow it. Negative for a negative width.
 std::int64_t RowStride(const BitmapInfoHeader& header);
 
-// The DIB block. Owned by whoever holds it; the bytes are exactly what a DIB holds.
+// The DIB block. Owned by whoever holds it; the bytes are exactly what a DIB holds, and
+// always at least the 40-byte header (what the header says of the rest is for its users
+// to check).
 class PackedDib {
  public:
-  PackedDib() = default;
-  explicit PackedDib(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+  // The block as a DIB; null when it is too short to hold the header.
+  static std::unique_ptr<PackedDib> FromBytes(std::vector<std::uint8_t> bytes) {
+    if (bytes.size() < kInfoHeaderSize) return nullptr;
+    return std::unique_ptr<PackedDib>(new PackedDib(std::move(bytes)));
+  }
 
   BitmapInfoHeader Header() const { return ReadInfoHeader(m_bytes.data()); }
   void SetHeader(const BitmapInfoHeader& header) { WriteInfoHeader(m_bytes.data(), header); }
@@ -65,7 +71,6 @@ class PackedDib {
   std::uint8_t* Data() { return m_bytes.data(); }
   const std::uint8_t* Data() const { return m_bytes.data(); }
   std::size_t Size() const { return m_bytes.size(); }
-  std::vector<std::uint8_t>& Bytes() { return m_bytes; }
   const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
 
   // The colour table, right after the header.
@@ -74,6 +79,8 @@ class PackedDib {
   RgbQuad TableEntry(std::size_t index) const;
 
  private:
+  explicit PackedDib(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+
   std::vector<std::uint8_t> m_bytes;
 };
 

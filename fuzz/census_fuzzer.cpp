@@ -21,13 +21,14 @@ void Census(orvalen::FileSystem& files, std::size_t tableSize) {
   std::vector<std::uint32_t> table(tableSize, kUntouched);
   table[0] = 0x00000000u;
   table[1] = 0x00010101u;
-  const int result = orvalen::CColorCensus::CollectColors(files, kBitmapPath, table);
-  Require(result >= orvalen::kCensusUnreadable && result != orvalen::kCensusCannotOpen &&
-              result != 1 && result <= static_cast<int>(tableSize),
+  const orvalen::CensusResult result =
+      orvalen::CColorCensus::CollectColors(files, kBitmapPath, table);
+  Require(result ? *result >= 2 && *result <= tableSize
+                 : result.error() != orvalen::CensusError::CannotOpen,
           "the census opens the file and returns a count within the table or one of its codes");
   Require(table[0] == 0x00000000u && table[1] == 0x00010101u, "entries 0 and 1 stay the caller's");
-  if (result >= 2) {
-    for (std::size_t i = static_cast<std::size_t>(result); i < tableSize; ++i) {
+  if (result) {
+    for (std::size_t i = *result; i < tableSize; ++i) {
       Require(table[i] == kUntouched, "no entry beyond the count is written");
     }
   }

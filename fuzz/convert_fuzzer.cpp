@@ -49,9 +49,8 @@ void CheckSampledFill(orvalen::CIconBuilder& builder, const orvalen::PackedDib& 
       sampled.bitCount = bits;
       builder.PrepareImage(sampled);
       orvalen::IconImage full = sampled;
-      Require(builder.LoadAndFill(kBitmapPath, sampled, stretch) == 1,
-              "the sampled pixels convert");
-      Require(builder.FillImage(full, &whole, stretch) == 1, "the whole bitmap converts");
+      Require(builder.LoadAndFill(kBitmapPath, sampled, stretch), "the sampled pixels convert");
+      Require(builder.FillImage(full, &whole, stretch), "the whole bitmap converts");
       Require(sampled.block == full.block,
               "the image from the sampled pixels is the one from the whole bitmap");
     }

@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     set.images.push_back(image);
   }
   set.count = static_cast<std::uint32_t>(set.images.size());
-  if (builder.WriteIconFile(set, "classic.ico") != kWriteSucceeded) return 1;
+  if (builder.WriteIconFile(set, "classic.ico") != IconWriteStatus::Written) return 1;
   for (const auto& [name, bytes] : files.written) save("ico/" + name, bytes);
   return 0;
 }

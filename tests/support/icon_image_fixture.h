@@ -20,18 +20,18 @@ inline IconImage PreparedImage(CIconBuilder& builder, std::uint32_t width, std::
   return image;
 }
 
-// The same, filled from the bitmap at `path`.
+// The same, filled from the bitmap at `path`; still blank when it does not convert.
 inline IconImage FilledImage(CIconBuilder& builder, const std::string& path, std::uint32_t width,
                              std::uint32_t height, std::uint32_t bits, int stretch = 0) {
   IconImage image = PreparedImage(builder, width, height, bits);
-  builder.LoadAndFill(path, image, stretch);
+  (void)builder.LoadAndFill(path, image, stretch);
   return image;
 }
 
 // The image's picture as a DIB: its header with the picture's height, its table, its XOR rows.
 inline PackedDib XorPicture(const IconImage& image) {
-  std::vector<std::uint8_t> bytes(image.block.begin(), image.block.begin() + image.andOffset);
-  PackedDib dib(std::move(bytes));
+  std::vector<std::uint8_t> bytes(image.block.begin(), image.block.begin() + image.andOffset());
+  PackedDib dib = *PackedDib::FromBytes(std::move(bytes));
   BitmapInfoHeader h = dib.Header();
   h.biHeight /= 2;
   dib.SetHeader(h);

@@ -13,7 +13,7 @@ namespace orvalen::test {
 
 // The packed DIB held by a .bmp file made by MakeBmp (its bytes after the file header).
 inline PackedDib DibOfFile(const std::vector<std::uint8_t>& bmp) {
-  return PackedDib(std::vector<std::uint8_t>(bmp.begin() + 14, bmp.end()));
+  return *PackedDib::FromBytes(std::vector<std::uint8_t>(bmp.begin() + 14, bmp.end()));
 }
 
 // A 24-bit DIB whose pixels all differ from their neighbours.

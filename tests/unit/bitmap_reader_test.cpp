@@ -46,13 +46,13 @@ TEST_P(ReaderFailure, ShowsTheMessageWithThePathAsCaptionAndReturnsNull) {
   test::WriteFile(path, GetParam().bytes());
   test::RecordingHost host;
   CIconBuilder builder(host);
-  const PackedDib previous;
-  builder.m_lastDib = &previous;
+  const auto previous = PackedDib::FromBytes(std::vector<std::uint8_t>(kInfoHeaderSize));
+  builder.m_lastDib = previous.get();
 
   EXPECT_EQ(builder.LoadBitmapFile(path), nullptr);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0], (test::ShownMessage{GetParam().text, path, MessageKind::Plain}));
-  EXPECT_EQ(builder.m_lastDib, &previous) << "a failed read leaves m_lastDib as it was";
+  EXPECT_EQ(builder.m_lastDib, previous.get()) << "a failed read leaves m_lastDib as it was";
 }
 
 const auto good = [] { return test::MakeBmp(SmallRgb()); };

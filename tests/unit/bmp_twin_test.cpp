@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/icon_builder.h"
-#include "convert/twin_reader.h"
+#include "format/twin_reader.h"
 #include "tests/support/bmp_fixture.h"
 #include "tests/support/bmp_variant_fixture.h"
 #include "tests/support/icon_image_fixture.h"

@@ -18,7 +18,7 @@ constexpr std::uint32_t kNearBlack = 0x010101;
 // Runs the census on a bitmap file's bytes with entries 0 and 1 reserved as the colour
 // table builder reserves them.
 struct Census {
-  int result = 0;
+  CensusResult result = Unexpected(CensusError::Unreadable);
   std::array<std::uint32_t, 256> table{};
 };
 
@@ -34,7 +34,8 @@ Census TakeCensus(const std::vector<std::uint8_t>& bmp, std::size_t limit = 256,
 }
 
 std::vector<std::uint32_t> Listed(const Census& c) {
-  return std::vector<std::uint32_t>(c.table.begin() + 2, c.table.begin() + std::max(c.result, 2));
+  return std::vector<std::uint32_t>(c.table.begin() + 2,
+                                    c.table.begin() + (c.result ? *c.result : 2));
 }
 
 // A 24-bit picture whose pixels (top row first) are `colors`.
@@ -59,7 +60,7 @@ TEST(ColorCensus, ScanUntilFullStopsEarlyWithTheSameTable) {
   const auto bmp = Picture24(254, pixels);
   const Census whole = TakeCensus(bmp);
   const Census untilFull = TakeCensus(bmp, 256, CensusScan::UntilFull);
-  EXPECT_EQ(whole.result, kCensusTableFull);
+  EXPECT_EQ(whole.result, Unexpected(CensusError::TableFull));
   EXPECT_EQ(untilFull.result, 256) << "stopped before meeting the 255th colour";
   EXPECT_EQ(untilFull.table, whole.table);
 }
@@ -86,11 +87,11 @@ TEST(ColorCensus, FillsTheTableAndThenReportsItFull) {
   EXPECT_EQ(TakeCensus(Picture24(254, repeats)).result, 256);
 
   const Census over = TakeCensus(Picture24(300, colors));
-  EXPECT_EQ(over.result, kCensusTableFull);
+  EXPECT_EQ(over.result, Unexpected(CensusError::TableFull));
   EXPECT_EQ(std::vector<std::uint32_t>(over.table.begin() + 2, over.table.end()), first254);
 
   const Census small = TakeCensus(Picture24(300, colors), 5);
-  EXPECT_EQ(small.result, kCensusTableFull);
+  EXPECT_EQ(small.result, Unexpected(CensusError::TableFull));
   EXPECT_EQ(std::vector<std::uint32_t>(small.table.begin() + 2, small.table.begin() + 5),
             std::vector<std::uint32_t>(colors.begin(), colors.begin() + 3));
   EXPECT_EQ(small.table[5], 0u) << "nothing written past the limit";
@@ -133,7 +134,7 @@ TEST(ColorCensus, RefusesUnusableMasksAndCutRunLengthDataWithoutListingAnything)
     s.rows =
         compression == 3 ? MakeRows(2, 1, s.bitCount, {1, 2}) : std::vector<std::uint8_t>{1, 2};
     const Census c = TakeCensus(MakeBmp(s));
-    EXPECT_EQ(c.result, kCensusUnreadable) << compression;
+    EXPECT_EQ(c.result, Unexpected(CensusError::Unreadable)) << compression;
     EXPECT_EQ(c.table[2], 0u);
   }
 }
@@ -212,7 +213,7 @@ TEST(ColorCensus, ShortAndInconsistentFilesListOnlyWhatWasRead) {
   // Cut inside the third stored row: two rows (bottom first) were read whole.
   std::vector<std::uint8_t> cut(good.begin(), good.end() - 12 - 5);
   Census c = TakeCensus(cut);
-  EXPECT_EQ(c.result, kCensusUnreadable);
+  EXPECT_EQ(c.result, Unexpected(CensusError::Unreadable));
   EXPECT_EQ(
       std::vector<std::uint32_t>(c.table.begin() + 2, c.table.begin() + 9),
       (std::vector<std::uint32_t>{0x100009, 0x10000A, 0x10000B, 0x100006, 0x100007, 0x100008, 0}));
@@ -243,7 +244,7 @@ TEST(ColorCensus, ShortAndInconsistentFilesListOnlyWhatWasRead) {
       StoreU32(&bad[k.offset], k.value);
     }
     const Census got = TakeCensus(bad);
-    EXPECT_EQ(got.result, kCensusUnreadable) << k.what;
+    EXPECT_EQ(got.result, Unexpected(CensusError::Unreadable)) << k.what;
     for (std::size_t i = 2; i < got.table.size(); ++i) {
       ASSERT_TRUE(got.table[i] == 0 || (got.table[i] >= 0x100000 && got.table[i] < 0x10000C))
           << k.what;
@@ -270,7 +271,7 @@ TEST(ColorCensus, IndicesBeyondTheTableReadAsBlack) {
 TEST(ColorCensus, AFileThatCannotBeOpenedGivesZero) {
   std::array<std::uint32_t, 256> table{};
   EXPECT_EQ(CColorCensus::CollectColors(DefaultFileSystem(), "/no/such/file.bmp", table),
-            kCensusCannotOpen);
+            Unexpected(CensusError::CannotOpen));
 }
 
 TEST(ColorCensus, PixelColorReadsEachDepthAndNothingOutsideTheRows) {
@@ -296,7 +297,8 @@ TEST(ColorCensus, ScanRowsCountsTheCallersEntriesAsListed) {
   EXPECT_EQ(table, (std::array<std::uint32_t, 4>{6, 9, 5, 7}));
   table = {6, 9, 0, 0};
   counter = 3;  // a third entry in use: 0 counts as listed
-  EXPECT_EQ(CColorCensus::ScanRows(header, rows, 1, table, counter), kCensusTableFull);
+  EXPECT_EQ(CColorCensus::ScanRows(header, rows, 1, table, counter),
+            Unexpected(CensusError::TableFull));
   EXPECT_EQ(table, (std::array<std::uint32_t, 4>{6, 9, 0, 5}));
 }
 
@@ -311,10 +313,12 @@ TEST(ColorCensus, ReadsEveryFileOfTheBmpSuiteSafely) {
     if (entry.path().extension() != ".bmp") continue;
     std::array<std::uint32_t, 257> table{};
     table[256] = 0xDEADBEEF;
-    const int result = CColorCensus::CollectColors(DefaultFileSystem(), entry.path().string(),
-                                                   std::span(table).first(256));
-    EXPECT_GE(result, kCensusUnreadable) << entry.path();
-    EXPECT_LE(result, 256) << entry.path();
+    const CensusResult result = CColorCensus::CollectColors(
+        DefaultFileSystem(), entry.path().string(), std::span(table).first(256));
+    EXPECT_FALSE(result == Unexpected(CensusError::CannotOpen)) << entry.path();
+    if (result) {
+      EXPECT_LE(*result, 256) << entry.path();
+    }
     EXPECT_EQ(table[256], 0xDEADBEEF) << entry.path();
     ++files;
   }
@@ -322,7 +326,7 @@ TEST(ColorCensus, ReadsEveryFileOfTheBmpSuiteSafely) {
   std::array<std::uint32_t, 256> table{};
   EXPECT_EQ(CColorCensus::CollectColors(DefaultFileSystem(),
                                         (suite / "good" / "rgb24.bmp").string(), table),
-            kCensusTableFull);
+            Unexpected(CensusError::TableFull));
   EXPECT_EQ(CColorCensus::CollectColors(DefaultFileSystem(),
                                         (suite / "good" / "pal4rle.bmp").string(), table),
             13);  // run-length data: the colours of its twin's rows

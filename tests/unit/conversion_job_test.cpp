@@ -294,7 +294,7 @@ TEST(ConversionJob, MultiImageFileHoldsOnlyTheConvertedImagesInBatchOrder) {
 TEST(ConversionJob, ImagesLeftUnwrittenAreWrittenWhenTheBatchEnds) {
   JobFixture f(true);
   std::filesystem::create_directory(f.dir.Path() / "sub");
-  EXPECT_EQ(WriteUnwrittenImages(f.members, f.builder, f.dialogHost), -1)
+  EXPECT_EQ(WriteUnwrittenImages(f.members, f.builder, f.dialogHost), std::nullopt)
       << "nothing converted yet";
   f.members.m_imageCount = 3;
   f.members.m_imageIndex = 0;
@@ -302,15 +302,16 @@ TEST(ConversionJob, ImagesLeftUnwrittenAreWrittenWhenTheBatchEnds) {
   f.members.m_imageIndex = 1;
   ASSERT_EQ(f.Run(Controls(1, 16), f.Bitmap("sub/b.bmp")), kEndConverted);
   // The third, the last, is skipped: no job runs for it, and the batch ends.
-  EXPECT_EQ(WriteUnwrittenImages(f.members, f.builder, f.dialogHost), kWriteSucceeded);
-  EXPECT_EQ(f.members.m_writeResult, kWriteSucceeded);
+  EXPECT_EQ(WriteUnwrittenImages(f.members, f.builder, f.dialogHost), IconWriteStatus::Written);
+  EXPECT_EQ(f.members.m_writeResult, IconWriteStatus::Written);
   const auto icon = f.Icon("sub/multi_resource_icon.ico");
   ASSERT_GE(icon.size(), 6u + 32);
   EXPECT_EQ(LoadU16(&icon[4]), 2);
   EXPECT_EQ(icon[6], 32);
   EXPECT_EQ(icon[6 + 16], 16);
   EXPECT_FALSE(f.Exists("multi_resource_icon.ico"));
-  EXPECT_EQ(WriteUnwrittenImages(f.members, f.builder, f.dialogHost), -1) << "written once";
+  EXPECT_EQ(WriteUnwrittenImages(f.members, f.builder, f.dialogHost), std::nullopt)
+      << "written once";
   EXPECT_TRUE(f.dialogHost.messages.empty());
 
   JobFixture failing(true);
@@ -318,12 +319,13 @@ TEST(ConversionJob, ImagesLeftUnwrittenAreWrittenWhenTheBatchEnds) {
   ASSERT_EQ(failing.Run(Controls(1, 16), failing.Bitmap("a.bmp")), kEndConverted);
   failing.files.Inject(FaultyFileSystem::Fault::FailCreate);
   EXPECT_EQ(WriteUnwrittenImages(failing.members, failing.builder, failing.dialogHost),
-            kWriteCreateFailed);
+            IconWriteStatus::CreateFailed);
   EXPECT_EQ(failing.dialogHost.messages,
             (std::vector<ShownMessage>{
                 {"图标已保存，发生错误!\n恢复参数是:0\n如果你认为这是一个错误，请报告给我们.",
                  texts::kErrorCaption, MessageKind::Error}}));
-  EXPECT_EQ(WriteUnwrittenImages(failing.members, failing.builder, failing.dialogHost), -1);
+  EXPECT_EQ(WriteUnwrittenImages(failing.members, failing.builder, failing.dialogHost),
+            std::nullopt);
 }
 
 TEST(ConversionJob, MultiImageBatchMayHoldMoreThanThreeImages) {

@@ -253,20 +253,26 @@ TEST(ConvertDib, RefusesSourcesAndTargetsNoSurfaceCanBeMadeOf) {
          h.biHeight = 0;
          d.SetHeader(h);
        }},
-      {"rows missing from the block", [](PackedDib& d) { d.Bytes().resize(d.Size() - 1); }},
+      {"rows missing from the block",
+       [](PackedDib& d) {
+         d = *PackedDib::FromBytes(
+             std::vector<std::uint8_t>(d.Bytes().begin(), d.Bytes().end() - 1));
+       }},
       {"rows claimed far beyond the block",
        [](PackedDib& d) {
          auto h = d.Header();
          h.biWidth = 0x7FFFFFFF;
          d.SetHeader(h);
        }},
-      {"header cut short", [](PackedDib& d) { d.Bytes().resize(20); }},
   };
   for (const Case& c : cases) {
     PackedDib dib = DibOfFile(good);
     c.breakIt(dib);
     EXPECT_EQ(builder.ConvertDib(dib, 16, 16, 24, 1), nullptr) << c.what;
   }
+  EXPECT_EQ(PackedDib::FromBytes(std::vector<std::uint8_t>(good.begin() + 14, good.begin() + 34)),
+            nullptr)
+      << "a block that cuts the header short is no DIB";
   const PackedDib dib = DibOfFile(good);
   EXPECT_EQ(builder.ConvertDib(dib, 16, 16, 2, 1), nullptr) << "2-bit target";
   EXPECT_EQ(builder.ConvertDib(dib, 0, 16, 24, 1), nullptr) << "no columns";

@@ -27,10 +27,10 @@ TEST(FillImage, KeepsTheLayoutOfAPreparedImageWithOpaqueAndRows) {
       IconImage image = blank;
       std::fill(image.andBits(), image.block.data() + image.block.size(),
                 0xFF);  // to see them cleared
-      ASSERT_EQ(builder.FillImage(image, &dib, 1), 1);
+      ASSERT_TRUE(builder.FillImage(image, &dib, 1));
       EXPECT_EQ(image.blockSize(), blank.blockSize());
-      EXPECT_EQ(image.xorOffset, blank.xorOffset);
-      EXPECT_EQ(image.andOffset, blank.andOffset);
+      EXPECT_EQ(image.xorOffset(), blank.xorOffset());
+      EXPECT_EQ(image.andOffset(), blank.andOffset());
       const BitmapInfoHeader h = ReadInfoHeader(image.header());
       EXPECT_EQ(h, ReadInfoHeader(blank.header()))
           << "height doubled, every other field as laid out";
@@ -45,8 +45,8 @@ TEST(FillImage, CopiesEqualSizedRowsUnchanged) {
   RecordingHost host;
   CIconBuilder builder(host);
   IconImage image = Prepared(builder, 32, 24);
-  ASSERT_EQ(builder.FillImage(image, &dib, 0), 1);
-  EXPECT_EQ(image.xorOffset, 40u) << "no colour table at 24 bits";
+  ASSERT_TRUE(builder.FillImage(image, &dib, 0));
+  EXPECT_EQ(image.xorOffset(), 40u) << "no colour table at 24 bits";
   EXPECT_TRUE(
       std::equal(image.xorBits(), image.andBits(), PixelRows(dib), PixelRows(dib) + 32 * 96));
 }
@@ -63,7 +63,7 @@ TEST(FillImage, LeavesTheImageAsItWasWhenThereIsNothingToFillWith) {
        {static_cast<const PackedDib*>(nullptr), static_cast<const PackedDib*>(&compressed)}) {
     IconImage image = Prepared(builder, 16, 8);
     const std::vector<std::uint8_t> blank = image.block;
-    EXPECT_EQ(builder.FillImage(image, dib, 1), 0);
+    EXPECT_FALSE(builder.FillImage(image, dib, 1));
     EXPECT_EQ(image.block, blank);
   }
 }
@@ -79,7 +79,7 @@ TEST(LoadAndFill, FillsFromTheFileAndAlwaysLeavesLastDibNull) {
       builder.LoadBitmapFile(good);  // as the options dialog does
   ASSERT_NE(builder.m_lastDib, nullptr);
   IconImage image = Prepared(builder, 16, 8);
-  EXPECT_EQ(builder.LoadAndFill(good, image, 1), 1);
+  EXPECT_TRUE(builder.LoadAndFill(good, image, 1));
   EXPECT_EQ(builder.m_lastDib, nullptr);
   EXPECT_EQ(builder.m_sourcePath, good);
   const PackedDib picture = XorPicture(image);
@@ -91,7 +91,7 @@ TEST(LoadAndFill, FillsFromTheFileAndAlwaysLeavesLastDibNull) {
   const std::string missing = dir.File("missing.bmp");
   IconImage blank = Prepared(builder, 16, 8);
   const std::vector<std::uint8_t> before = blank.block;
-  EXPECT_EQ(builder.LoadAndFill(missing, blank, 1), 0);
+  EXPECT_FALSE(builder.LoadAndFill(missing, blank, 1));
   EXPECT_EQ(blank.block, before);
   EXPECT_EQ(builder.m_sourcePath, missing);
   EXPECT_EQ(builder.m_lastDib, nullptr);

@@ -81,7 +81,7 @@ IconImage WriteMaskedIcon(const std::string& bmp, const std::string& ico, std::u
   set.images.push_back(FilledImage(builder, bmp, side, side, bits, stretch));
   const IconImage unmasked = set.images[0];
   builder.ApplyTransparency(set.images[0], 0, 0, 0);
-  EXPECT_EQ(builder.WriteIconFile(set, ico), kWriteSucceeded);
+  EXPECT_EQ(builder.WriteIconFile(set, ico), IconWriteStatus::Written);
   EXPECT_TRUE(host.messages.empty());
   return unmasked;
 }
@@ -163,7 +163,8 @@ TEST(IconDecodes, ThreeHundredColoursStretchedToAnEightBitIcon) {
   }
   const std::vector<std::uint8_t> file = ReadFile(dir.File("p.ico"));
   ASSERT_EQ(file.size(), 6u + 16 + 2216);
-  const PackedDib image(std::vector<std::uint8_t>(file.begin() + 22, file.end()));
+  const PackedDib image =
+      *PackedDib::FromBytes(std::vector<std::uint8_t>(file.begin() + 22, file.end()));
   const std::vector<std::uint32_t> table = TableColors(image);
   ASSERT_EQ(table.size(), 256u);
   EXPECT_EQ(table[0], 0u);

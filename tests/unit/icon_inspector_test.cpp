@@ -71,7 +71,7 @@ TEST(InspectIcon, ListsClassicIconsOfEveryDepth) {
   set.count = 4;
   FaultyFileSystem files;
   CIconBuilder writer(host, files);
-  ASSERT_EQ(writer.WriteIconFile(set, "c.ico"), kWriteSucceeded);
+  ASSERT_EQ(writer.WriteIconFile(set, "c.ico"), IconWriteStatus::Written);
   const IconReport report = InspectIcon(files.files.at("c.ico"));
   ASSERT_FALSE(report.Broken());
   std::vector<std::uint32_t> bits;

@@ -35,8 +35,8 @@ TEST(PrepareImage, BlockSizesAndOffsetsForEverySizeAndDepth) {
     SCOPED_TRACE(::testing::Message() << c.size << "x" << c.size << " at " << c.bits);
     const IconImage image = Prepared(c.size, c.bits);
     EXPECT_EQ(image.blockSize(), c.blockSize);
-    EXPECT_EQ(image.xorOffset, 40 + c.table);
-    EXPECT_EQ(image.andOffset, 40 + c.table + c.xorRow * c.size);
+    EXPECT_EQ(image.xorOffset(), 40 + c.table);
+    EXPECT_EQ(image.andOffset(), 40 + c.table + c.xorRow * c.size);
     const BitmapInfoHeader h = ReadInfoHeader(image.header());
     EXPECT_EQ(h, (BitmapInfoHeader{40, static_cast<std::int32_t>(c.size),
                                    static_cast<std::int32_t>(2 * c.size), 1,
@@ -60,7 +60,7 @@ TEST(WriteIconFile, OneImageFileHasTheHeaderEntryAndBlockAtTheirOffsets) {
   IconSet set = SetOf({{32, 8}});
   StoreU32(set.images[0].header() + 20, 1234);  // biSizeImage is cleared in the file only
 
-  ASSERT_EQ(builder.WriteIconFile(set, "one.ico"), kWriteSucceeded);
+  ASSERT_EQ(builder.WriteIconFile(set, "one.ico"), IconWriteStatus::Written);
   const auto& file = files.files.at("one.ico");
   ASSERT_EQ(file.size(), 2238u);
   EXPECT_EQ(std::vector<std::uint8_t>(file.begin(), file.begin() + 6),
@@ -81,11 +81,10 @@ TEST(WriteIconFile, ImagesFollowTheDirectoryBackToBack) {
   test::FaultyFileSystem files;
   CIconBuilder builder(host, files);
   const IconSet set = SetOf({{16, 4}, {32, 24}, {48, 8}});
-  ASSERT_EQ(builder.WriteIconFile(set, "three.ico"), kWriteSucceeded);
+  ASSERT_EQ(builder.WriteIconFile(set, "three.ico"), IconWriteStatus::Written);
   const auto& file = files.files.at("three.ico");
   const std::uint32_t expected[] = {54, 54 + 296, 54 + 296 + 3240};
   for (std::uint32_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(CIconBuilder::ImageOffset(set, i), expected[i]);
     EXPECT_EQ(LoadU32(&file[6 + 16 * i + 12]), expected[i]);
   }
   EXPECT_EQ(file[6 + 2], 16) << "a 4-bit image's entry counts 16 colours";
@@ -96,7 +95,7 @@ TEST(WriteIconFile, EmptySetGivesTheBareHeader) {
   test::RecordingHost host;
   test::FaultyFileSystem files;
   CIconBuilder builder(host, files);
-  ASSERT_EQ(builder.WriteIconFile(IconSet{}, "none.ico"), kWriteSucceeded);
+  ASSERT_EQ(builder.WriteIconFile(IconSet{}, "none.ico"), IconWriteStatus::Written);
   EXPECT_EQ(files.files.at("none.ico"), (std::vector<std::uint8_t>{0, 0, 1, 0, 0, 0}));
 }
 
@@ -106,12 +105,15 @@ TEST(WriteIconFile, EveryFailingStepGivesItsCodeAndCommitsNothing) {
   const struct {
     Fault fault;
     int atWrite;
-    int code;
-  } cases[] = {
-      {Fault::FailCreate, 0, kWriteCreateFailed}, {Fault::FailWrite, 0, kWriteHeaderFailed},
-      {Fault::ShortWrite, 2, kWriteHeaderFailed}, {Fault::FailWrite, 4, kWriteEntryFailed},
-      {Fault::ShortWrite, 3, kWriteEntryShort},   {Fault::FailWrite, 5, kWriteImageFailed},
-      {Fault::ShortWrite, 6, kWriteImageShort},   {Fault::FailCommit, 0, kWriteCreateFailed}};
+    IconWriteStatus code;
+  } cases[] = {{Fault::FailCreate, 0, IconWriteStatus::CreateFailed},
+               {Fault::FailWrite, 0, IconWriteStatus::HeaderFailed},
+               {Fault::ShortWrite, 2, IconWriteStatus::HeaderFailed},
+               {Fault::FailWrite, 4, IconWriteStatus::EntryFailed},
+               {Fault::ShortWrite, 3, IconWriteStatus::EntryShort},
+               {Fault::FailWrite, 5, IconWriteStatus::ImageFailed},
+               {Fault::ShortWrite, 6, IconWriteStatus::ImageShort},
+               {Fault::FailCommit, 0, IconWriteStatus::CreateFailed}};
   for (const auto& c : cases) {
     test::RecordingHost host;
     test::FaultyFileSystem files;
@@ -123,14 +125,31 @@ TEST(WriteIconFile, EveryFailingStepGivesItsCodeAndCommitsNothing) {
   }
 }
 
+// The directory counts images in 16 bits: a larger set is refused whole rather than
+// written with a count that has wrapped round.
+TEST(WriteIconFile, ASetTooLargeForTheDirectoryWritesNothing) {
+  test::RecordingHost host;
+  test::FaultyFileSystem files;
+  CIconBuilder builder(host, files);
+  IconSet set;
+  set.images.resize(65536);
+  set.count = 65536;
+  EXPECT_EQ(builder.WriteIconFile(set, "many.ico"), IconWriteStatus::TooLarge);
+  EXPECT_TRUE(files.files.empty());
+  set.count = 65535;
+  EXPECT_EQ(builder.WriteIconFile(set, "most.ico"), IconWriteStatus::Written);
+  EXPECT_EQ(LoadU16(&files.files.at("most.ico")[4]), 65535);
+}
+
 TEST(WriteIconFile, IcotoolListsEachImageWithItsSizeAndDepth) {
   if (!test::HasCommand("icotool")) GTEST_SKIP() << "icotool (icoutils) is not installed";
   test::RecordingHost host;
   CIconBuilder builder(host);
   test::TempDir dir;
   const std::string one = dir.File("one.ico"), three = dir.File("three.ico");
-  ASSERT_EQ(builder.WriteIconFile(SetOf({{32, 8}}), one), kWriteSucceeded);
-  ASSERT_EQ(builder.WriteIconFile(SetOf({{16, 4}, {32, 24}, {48, 8}}), three), kWriteSucceeded);
+  ASSERT_EQ(builder.WriteIconFile(SetOf({{32, 8}}), one), IconWriteStatus::Written);
+  ASSERT_EQ(builder.WriteIconFile(SetOf({{16, 4}, {32, 24}, {48, 8}}), three),
+            IconWriteStatus::Written);
   EXPECT_EQ(std::filesystem::file_size(one), 2238u);
 
   const std::string listOne = test::CommandOutput("icotool -l '" + one + "' 2>&1");
@@ -149,7 +168,7 @@ TEST(WriteIconFile, ReplacesAnExistingFileWholeAndKeepsItOnFailure) {
   test::TempDir dir;
   const std::string path = dir.File("kept.ico");
   test::WriteFile(path, std::vector<std::uint8_t>(10000, 0xEE));
-  ASSERT_EQ(builder.WriteIconFile(SetOf({{16, 4}}), path), kWriteSucceeded);
+  ASSERT_EQ(builder.WriteIconFile(SetOf({{16, 4}}), path), IconWriteStatus::Written);
   EXPECT_EQ(std::filesystem::file_size(path), 6u + 16 + 296);
 
   const auto before = test::ReadFile(path);
@@ -159,7 +178,7 @@ TEST(WriteIconFile, ReplacesAnExistingFileWholeAndKeepsItOnFailure) {
     test::FaultyFileSystem failing(&DefaultFileSystem());
     failing.Inject(fault, atWrite);
     CIconBuilder failingBuilder(host, failing);
-    EXPECT_NE(failingBuilder.WriteIconFile(SetOf({{48, 24}}), path), kWriteSucceeded);
+    EXPECT_NE(failingBuilder.WriteIconFile(SetOf({{48, 24}}), path), IconWriteStatus::Written);
     EXPECT_EQ(test::ReadFile(path), before) << "write " << atWrite;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1)
         << "no temporary file left";
@@ -170,8 +189,10 @@ TEST(WriteIconFile, MissingFolderGivesZeroAndLeavesNoFileBehind) {
   test::RecordingHost host;
   CIconBuilder builder(host);
   test::TempDir dir;
-  EXPECT_EQ(builder.WriteIconFile(SetOf({{16, 4}}), dir.File("absent/x.ico")), kWriteCreateFailed);
-  EXPECT_EQ(builder.WriteIconFile(SetOf({{16, 4}}), dir.Path().string()), kWriteCreateFailed)
+  EXPECT_EQ(builder.WriteIconFile(SetOf({{16, 4}}), dir.File("absent/x.ico")),
+            IconWriteStatus::CreateFailed);
+  EXPECT_EQ(builder.WriteIconFile(SetOf({{16, 4}}), dir.Path().string()),
+            IconWriteStatus::CreateFailed)
       << "a folder is not replaced by an icon";
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
@@ -222,7 +243,8 @@ TEST(WriteIconFile, ReadOnlyFolderGivesZeroAndNoTemporaryFile) {
   test::TempDir dir;
   std::filesystem::permissions(
       dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  EXPECT_EQ(builder.WriteIconFile(SetOf({{16, 4}}), dir.File("x.ico")), kWriteCreateFailed);
+  EXPECT_EQ(builder.WriteIconFile(SetOf({{16, 4}}), dir.File("x.ico")),
+            IconWriteStatus::CreateFailed);
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 

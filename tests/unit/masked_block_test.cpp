@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "convert/masked_block.h"
 #include "format/icon_image.h"
@@ -19,9 +20,10 @@ PackedDib XorPart(const IconBlock& block) {
   h.biHeight /= 2;
   const std::size_t xorEnd =
       kInfoHeaderSize + ColorTableBytes(h) + static_cast<std::size_t>(RowStride(h)) * h.biHeight;
-  PackedDib dib(std::vector<std::uint8_t>(block.bytes.begin(), block.bytes.begin() + xorEnd));
-  dib.SetHeader(h);
-  return dib;
+  std::unique_ptr<PackedDib> dib =
+      PackedDib::FromBytes({block.bytes.begin(), block.bytes.begin() + xorEnd});
+  dib->SetHeader(h);
+  return std::move(*dib);
 }
 
 int AndBitOf(const IconBlock& block, std::uint32_t x, std::uint32_t y) {

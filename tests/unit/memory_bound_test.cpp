@@ -1,14 +1,11 @@
 // How much memory a bitmap makes the engine ask for. Every operator new of this test
-// program is counted, so a test can see the peak of live bytes that one read or one
-// conversion reached, and can make allocations above a size fail to prove what happens
-// when memory runs out. Files are served from memory, so only the engine allocates.
+// program is counted (tests/support/counting_allocator.h), so a test can see the peak of
+// live bytes that one read or one conversion reached, and can make allocations above a
+// size fail to prove what happens when memory runs out. Files are served from memory, so
+// only the engine allocates.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <limits>
-#include <new>
 #include <sstream>
 
 #include "base/byte_order.h"
@@ -16,82 +13,17 @@
 #include "convert/conversion_job.h"
 #include "convert/texts.h"
 #include "tests/support/bmp_fixture.h"
+#include "tests/support/counting_allocator.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/recording_host.h"
-
-namespace {
-
-// Each block carries its size in front of it, so that a release knows what it gives back.
-constexpr std::size_t kSizeField = alignof(std::max_align_t);
-std::atomic<std::size_t> g_live{0};
-std::atomic<std::size_t> g_peak{0};
-std::atomic<std::size_t> g_largestAllowed{std::numeric_limits<std::size_t>::max()};
-
-void* CountedAllocate(std::size_t size) {
-  if (size > g_largestAllowed.load()) throw std::bad_alloc();
-  void* raw = std::malloc(size + kSizeField);
-  if (raw == nullptr) throw std::bad_alloc();
-  *static_cast<std::size_t*>(raw) = size;
-  const std::size_t live = g_live += size;
-  std::size_t peak = g_peak.load();
-  while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
-  }
-  return static_cast<char*>(raw) + kSizeField;
-}
-
-void CountedRelease(void* block) noexcept {
-  if (block == nullptr) return;
-  void* raw = static_cast<char*>(block) - kSizeField;
-  g_live -= *static_cast<std::size_t*>(raw);
-  std::free(raw);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAllocate(size); }
-void* operator new[](std::size_t size) { return CountedAllocate(size); }
-void operator delete(void* block) noexcept { CountedRelease(block); }
-void operator delete[](void* block) noexcept { CountedRelease(block); }
-void operator delete(void* block, std::size_t) noexcept { CountedRelease(block); }
-void operator delete[](void* block, std::size_t) noexcept { CountedRelease(block); }
-// The standard library asks for some buffers without exceptions (std::stable_sort's
-// temporary buffer): they are counted too, and handed back to the same release.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return CountedAllocate(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept { CountedRelease(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { CountedRelease(block); }
 
 namespace orvalen {
 namespace {
 
+using test::AllocationCeiling;
+using test::PeakMeter;
+
 constexpr std::size_t kKiB = 1024;
-
-// The most bytes that were live at once, beyond those live when it was made.
-class PeakMeter {
- public:
-  PeakMeter() : m_base(g_live.load()) { g_peak = m_base; }
-  std::size_t Extra() const { return g_peak.load() - m_base; }
-
- private:
-  std::size_t m_base;
-};
-
-// While it lives, any single allocation larger than `bytes` fails with std::bad_alloc.
-class AllocationCeiling {
- public:
-  explicit AllocationCeiling(std::size_t bytes) { g_largestAllowed = bytes; }
-  ~AllocationCeiling() { g_largestAllowed = std::numeric_limits<std::size_t>::max(); }
-  AllocationCeiling(const AllocationCeiling&) = delete;
-  AllocationCeiling& operator=(const AllocationCeiling&) = delete;
-};
 
 constexpr const char* kPath = "in.bmp";
 
@@ -104,6 +36,18 @@ std::vector<std::uint8_t> Claiming(std::int32_t width, std::int32_t height, std:
   s.bitCount = bits;
   s.rows.assign(rowBytes, 0x5A);
   return test::MakeBmp(s);
+}
+
+// The command line that converts kPath to a stretched 48 x 48 icon of `depth` bits in
+// out.ico.
+cli::Options StretchTo48(int depth) {
+  cli::Options options;
+  options.size = 48;
+  options.depth = depth;
+  options.stretch = true;
+  options.bitmaps = {kPath};
+  options.output = "out.ico";
+  return options;
 }
 
 std::vector<std::uint8_t> Noise(std::int32_t side) {
@@ -170,12 +114,7 @@ TEST(MemoryBound, AConversionHoldsTheIconAndAFixedAmountNotTheBitmap) {
                    std::to_string(depth) + " bits");
       test::MemoryFileSystem files;
       files.AddFile(kPath, bitmap);
-      cli::Options options;
-      options.size = 48;
-      options.depth = depth;
-      options.stretch = true;
-      options.bitmaps = {kPath};
-      options.output = "out.ico";
+      const cli::Options options = StretchTo48(depth);
       test::RecordingHost host;
       std::ostringstream out;
       std::size_t extra = 0;
@@ -215,12 +154,7 @@ TEST(MemoryBound, RunLengthDataClaimingAHugePictureConvertsWithinBounds) {
     SCOPED_TRACE(std::to_string(depth) + " bits");
     test::MemoryFileSystem files;
     files.AddFile(kPath, bitmap);
-    cli::Options options;
-    options.size = 48;
-    options.depth = depth;
-    options.stretch = true;
-    options.bitmaps = {kPath};
-    options.output = "out.ico";
+    const cli::Options options = StretchTo48(depth);
     test::RecordingHost host;
     std::ostringstream out;
     const PeakMeter meter;

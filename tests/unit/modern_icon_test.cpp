@@ -95,7 +95,7 @@ TEST(WriteIconBlocks, WritesClassicImagesByteForByteAsTheClassicWriter) {
   set.count = static_cast<std::uint32_t>(set.images.size());
   FaultyFileSystem files;
   CIconBuilder writer(host, files);
-  ASSERT_EQ(writer.WriteIconFile(set, "classic.ico"), kWriteSucceeded);
+  ASSERT_EQ(writer.WriteIconFile(set, "classic.ico"), IconWriteStatus::Written);
   std::vector<IconBlock> blocks;
   for (const IconImage& image : set.images) blocks.push_back(ClassicBlock(image));
   ASSERT_EQ(WriteIconBlocks(files, "blocks.ico", blocks), IconWriteStatus::Written);

@@ -70,7 +70,7 @@ int CompareBothWays(CIconBuilder& builder, const std::string& path) {
         IconImage whole = PreparedImage(builder, side, side, bits);
         const std::unique_ptr<PackedDib> dib = builder.LoadBitmapFile(path);
         builder.m_sourcePath = path;  // for the census of an 8-bit image
-        if (!dib || builder.FillImage(whole, dib.get(), stretch) != 1) {
+        if (!dib || !builder.FillImage(whole, dib.get(), stretch)) {
           ADD_FAILURE() << "the whole bitmap does not convert";
           continue;
         }

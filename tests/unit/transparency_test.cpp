@@ -71,7 +71,7 @@ TEST_P(MaskEveryDepth, KeyPixelsTurnTransparentAndBlackAndBlackStaysOpaque) {
   for (std::uint32_t y = 0; y < 3; ++y) image.andBits()[4 * y] = 0x07;
   const IconImage before = image;
 
-  EXPECT_EQ(builder.ApplyTransparency(image, 0, 0, c.chosen), 1);
+  builder.ApplyTransparency(image, 0, 0, c.chosen);
   ExpectMasked(before, image, c.expectedKey);
   int transparent = 0;
   for (std::uint32_t y = 0; y < 3; ++y) {
@@ -79,8 +79,8 @@ TEST_P(MaskEveryDepth, KeyPixelsTurnTransparentAndBlackAndBlackStaysOpaque) {
     EXPECT_EQ(image.andBits()[4 * y] & 0x07, 0x07) << "padding of AND row " << y;
   }
   EXPECT_EQ(transparent, c.transparentPixels);
-  EXPECT_TRUE(
-      std::equal(image.block.begin(), image.block.begin() + image.xorOffset, before.block.begin()))
+  EXPECT_TRUE(std::equal(image.block.begin(), image.block.begin() + image.xorOffset(),
+                         before.block.begin()))
       << "header and table are unchanged";
 }
 
@@ -142,14 +142,14 @@ TEST(ApplyTransparency, LeavesAnImageWithoutALayoutAlone) {
   IconImage empty;
   empty.width = empty.height = 16;
   empty.bitCount = 8;
-  EXPECT_EQ(builder.ApplyTransparency(empty, 0, 0, 0), 1);
+  builder.ApplyTransparency(empty, 0, 0, 0);
   EXPECT_TRUE(empty.block.empty());
 
   IconImage image = empty;
   builder.PrepareImage(image);
   image.height = 32;  // more rows than the block holds
   const std::vector<std::uint8_t> before = image.block;
-  EXPECT_EQ(builder.ApplyTransparency(image, 0, 0, 0), 1);
+  builder.ApplyTransparency(image, 0, 0, 0);
   EXPECT_EQ(image.block, before);
 }
 

@@ -80,7 +80,7 @@ TEST(FileSystemOnWindows, APathWithoutAWindowsFormIsRefusedNotThrown) {
   options.fit = Fit::Crop;
   EXPECT_EQ(RunConversionJob(options, members, builder, dialogHost, cut + ".ico"),
             JobResult::Stopped);
-  EXPECT_EQ(members.m_writeResult, kWriteCreateFailed);
+  EXPECT_EQ(members.m_writeResult, IconWriteStatus::CreateFailed);
   EXPECT_EQ(dialogHost.messages,
             (std::vector<ShownMessage>{{"图标已保存，发生错误!\n恢复参数是:0", texts::kErrorCaption,
                                         MessageKind::Error}}));

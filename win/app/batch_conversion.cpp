@@ -105,9 +105,9 @@ void CMainDialog::OnBitmapConvert() {
   // has written them, or they are written now. If that write failed (its box has been
   // shown), their rows come back, selected.
   options.FinishMultiImageBatch(Hwnd());
-  if (options.m_writeResult == kWriteSucceeded) {
+  if (options.m_writeResult == IconWriteStatus::Written) {
     m_status.SetText(texts::kSavedMultiImage);
-  } else if (options.m_writeResult != -1) {
+  } else if (options.m_writeResult) {
     for (const ConvertedRow& row : convertedRows) {
       AppendPathRow(m_list, row.path, row.image);
       m_list.SetSelected(m_list.ItemCount() - 1, true);

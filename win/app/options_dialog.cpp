@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/decimal_text.h"
-#include "convert/twin_reader.h"
+#include "format/twin_reader.h"
 #include "win/app/resource.h"
 #include "win/app/texts.h"
 #include "win/framework/wide_text.h"

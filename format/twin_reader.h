@@ -11,7 +11,7 @@
 
 #include "base/expected.h"
 #include "base/file_system.h"
-#include "convert/icon_builder.h"
+#include "format/bitmap_reader.h"
 #include "format/bmp_error.h"
 #include "format/bmp_header.h"
 #include "format/packed_dib.h"
@@ -24,10 +24,10 @@ bool IsReadAsStored(const BmpHeader& header);
 
 // The twin of the bitmap in `file`, bottom row first, as a DIB.
 Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwin(ReadableFile& file);
-// Only the pixels that `select` picks, as LoadBitmapPixels gives them, holding the part
+// Only the pixels that `select` picks, as ReadBitmapPixels gives them, holding the part
 // and one row of the file rather than the whole picture.
-Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwinPixels(
-    ReadableFile& file, const CIconBuilder::PixelSelector& select);
+Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwinPixels(ReadableFile& file,
+                                                              const PixelSelector& select);
 // The header that ReadTwin's DIB has, without reading plain rows; run-length data is
 // decoded, a row at a time, to find it cut short.
 Expected<BitmapInfoHeader, BmpError> CheckTwin(ReadableFile& file);

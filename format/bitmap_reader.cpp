@@ -1,17 +1,17 @@
 // Reads a .bmp file into a PackedDib. Every size is computed in 64 bits and checked
 // against the file before anything is allocated from it.
+#include "format/bitmap_reader.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <limits>
-#include <new>
+#include <optional>
 
 #include "base/byte_order.h"
-#include "convert/icon_builder.h"
-#include "convert/texts.h"
-#include "convert/twin_reader.h"
 #include "format/bmp_header.h"
 #include "format/color_masks.h"
+#include "format/twin_reader.h"
 #include "raster/pixel_sample.h"
 
 namespace orvalen {
@@ -19,22 +19,7 @@ namespace {
 
 constexpr std::uint16_t kBitmapSignature = 0x4D42;  // "BM"
 
-// Why a read failed; mapped to the user's text in one place.
-enum class ReadError { None, Open, Read, NotBitmap, Allocation, UnsupportedHeader };
-
-const char* TextOf(ReadError error) {
-  switch (error) {
-    case ReadError::Open: return texts::kOpenFileError;
-    case ReadError::Read: return texts::kReadFileError;
-    case ReadError::NotBitmap: return texts::kNotABitmap;
-    case ReadError::Allocation: return texts::kDibAllocationFailed;
-    case ReadError::UnsupportedHeader: return texts::kOs2NotSupported;
-    case ReadError::None: break;
-  }
-  return "";
-}
-
-// The user's text for each reason the twin path gives.
+// What the user is told for each reason the twin path gives.
 ReadError ReadErrorOf(BmpError error) {
   switch (error) {
     case BmpError::TruncatedHeaders:
@@ -62,14 +47,15 @@ Expected<bool, ReadError> ReadsAsStored(ReadableFile& file) {
 }
 
 // Runs `asStored` on a file that the plain path reads, else `asTwin`, whose BmpError
-// becomes the user's text.
-template <class AsStored, class AsTwin>
-ReadError ReadEither(ReadableFile& file, AsStored asStored, AsTwin asTwin) {
+// becomes the reader's.
+template <class T, class AsStored, class AsTwin>
+Expected<T, ReadError> ReadEither(ReadableFile& file, AsStored asStored, AsTwin asTwin) {
   const Expected<bool, ReadError> plain = ReadsAsStored(file);
-  if (!plain) return plain.error();
+  if (!plain) return Unexpected(plain.error());
   if (*plain) return asStored();
-  const auto twin = asTwin();
-  return twin ? ReadError::None : ReadErrorOf(twin.error());
+  Expected<T, BmpError> twin = asTwin();
+  if (!twin) return Unexpected(ReadErrorOf(twin.error()));
+  return std::move(*twin);
 }
 
 bool ReadExactly(ReadableFile& file, void* buffer, std::size_t count) {
@@ -99,25 +85,26 @@ struct Layout {
 // Reads the file header and the info header and checks every size they announce, so that
 // nothing is allocated for what the file does not hold. Leaves the file after the info
 // header.
-ReadError ReadLayout(ReadableFile& file, Layout& l) {
+Expected<Layout, ReadError> ReadLayout(ReadableFile& file) {
+  Layout l;
   std::uint8_t fileHeader[kFileHeaderSize];
-  if (!ReadExactly(file, fileHeader, sizeof fileHeader)) return ReadError::Read;
+  if (!ReadExactly(file, fileHeader, sizeof fileHeader)) return Unexpected(ReadError::Read);
   if (LoadU16(fileHeader) != kBitmapSignature || LoadU16(fileHeader + 6) != 0 ||
       LoadU16(fileHeader + 8) != 0) {
-    return ReadError::NotBitmap;
+    return Unexpected(ReadError::NotBitmap);
   }
   l.offBits = LoadU32(fileHeader + 10);
 
   std::uint8_t infoBytes[kInfoHeaderSize];
-  if (!ReadExactly(file, infoBytes, sizeof infoBytes)) return ReadError::Read;
+  if (!ReadExactly(file, infoBytes, sizeof infoBytes)) return Unexpected(ReadError::Read);
   l.header = ReadInfoHeader(infoBytes);
-  if (l.header.biSize != kInfoHeaderSize) return ReadError::UnsupportedHeader;
+  if (l.header.biSize != kInfoHeaderSize) return Unexpected(ReadError::UnsupportedHeader);
   std::uint64_t headersEnd = kFileHeaderSize + kInfoHeaderSize;
   if (HasColorMasks(l.header)) {  // the masks lie between the info header and the table
     std::uint8_t maskBytes[kColorMasksSize];
-    if (!ReadExactly(file, maskBytes, sizeof maskBytes)) return ReadError::Read;
+    if (!ReadExactly(file, maskBytes, sizeof maskBytes)) return Unexpected(ReadError::Read);
     l.masks = ReadColorMasks(maskBytes, l.header.biBitCount);
-    if (!l.masks) return ReadError::NotBitmap;
+    if (!l.masks) return Unexpected(ReadError::NotBitmap);
     headersEnd += kColorMasksSize;
   }
 
@@ -127,20 +114,21 @@ ReadError ReadLayout(ReadableFile& file, Layout& l) {
   constexpr std::uint64_t kMaxBlock = std::numeric_limits<std::uint32_t>::max();
   if (stride < 0 || static_cast<std::uint64_t>(stride) > kMaxBlock ||
       l.rowCount > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-    return ReadError::Allocation;
+    return Unexpected(ReadError::Allocation);
   }
   l.stride = static_cast<std::uint64_t>(stride);
   l.pixelBytes = l.stride * l.rowCount;  // < 2^63
-  if (kInfoHeaderSize + l.tableBytes + l.pixelBytes > kMaxBlock) return ReadError::Allocation;
+  if (kInfoHeaderSize + l.tableBytes + l.pixelBytes > kMaxBlock)
+    return Unexpected(ReadError::Allocation);
 
   // Refuse a header that announces more than the file holds before allocating for it.
   l.rowsStart = l.offBits != 0 ? l.offBits : headersEnd + l.tableBytes;
   const std::uint64_t fileSize = file.Size();
   if (headersEnd + l.tableBytes > fileSize || l.pixelBytes > fileSize ||
       l.rowsStart > fileSize - l.pixelBytes) {
-    return ReadError::Read;
+    return Unexpected(ReadError::Read);
   }
-  return ReadError::None;
+  return l;
 }
 
 // Appends `count` bytes of the file to `block`, which has room reserved for them, through
@@ -177,59 +165,52 @@ BitmapInfoHeader StoredHeader(const Layout& l) {
   return header;
 }
 
-ReadError ReadBitmap(ReadableFile& file, std::unique_ptr<PackedDib>& result) {
-  Layout l;
-  if (const ReadError error = ReadLayout(file, l); error != ReadError::None) return error;
+Expected<std::unique_ptr<PackedDib>, ReadError> ReadBitmap(ReadableFile& file) {
+  const Expected<Layout, ReadError> layout = ReadLayout(file);
+  if (!layout) return Unexpected(layout.error());
+  const Layout& l = *layout;
 
   std::vector<std::uint8_t> block;
   block.reserve(static_cast<std::size_t>(kInfoHeaderSize + l.tableBytes + l.pixelBytes));
   block.resize(kInfoHeaderSize);
   WriteInfoHeader(block.data(), l.header);
-  if (!AppendExactly(file, block, l.tableBytes)) return ReadError::Read;
-  if (l.offBits != 0 && !file.Seek(l.offBits)) return ReadError::Read;
-  if (!AppendExactly(file, block, l.pixelBytes)) return ReadError::Read;
+  if (!AppendExactly(file, block, l.tableBytes)) return Unexpected(ReadError::Read);
+  if (l.offBits != 0 && !file.Seek(l.offBits)) return Unexpected(ReadError::Read);
+  if (!AppendExactly(file, block, l.pixelBytes)) return Unexpected(ReadError::Read);
   // Checked once the file has been read in full, so that a compressed file whose data is
   // shorter than the rows it announces is still a read error.
-  if (!IsConvertible(l)) return ReadError::NotBitmap;
+  if (!IsConvertible(l)) return Unexpected(ReadError::NotBitmap);
   std::uint8_t* rows = block.data() + kInfoHeaderSize + l.tableBytes;
   if (l.header.biHeight < 0) ReverseRows(rows, l.stride, l.rowCount);
   if (l.masks)
     MakeRowsPlain(rows, l.rowCount, l.stride, l.header.biWidth, l.header.biBitCount, *l.masks);
   WriteInfoHeader(block.data(), StoredHeader(l));
-  result = std::make_unique<PackedDib>(std::move(block));
-  return ReadError::None;
+  return PackedDib::FromBytes(std::move(block));
 }
 
 // The reader's checks without the pixel rows: the sizes against the file, then the format.
-ReadError CheckBitmap(ReadableFile& file, BitmapInfoHeader& result) {
-  Layout l;
-  if (const ReadError error = ReadLayout(file, l); error != ReadError::None) return error;
-  if (!IsConvertible(l)) return ReadError::NotBitmap;
-  result = StoredHeader(l);
-  return ReadError::None;
+Expected<BitmapInfoHeader, ReadError> CheckBitmap(ReadableFile& file) {
+  const Expected<Layout, ReadError> layout = ReadLayout(file);
+  if (!layout) return Unexpected(layout.error());
+  if (!IsConvertible(*layout)) return Unexpected(ReadError::NotBitmap);
+  return StoredHeader(*layout);
 }
 
 // The selected pixels of a bitmap the reader accepts, as a DIB of their own; the rows that
 // are not selected are skipped, not read.
-ReadError ReadPixels(ReadableFile& file, const CIconBuilder::PixelSelector& select,
-                     std::unique_ptr<PackedDib>& result) {
-  Layout l;
-  if (const ReadError error = ReadLayout(file, l); error != ReadError::None) return error;
-  if (!IsConvertible(l)) return ReadError::NotBitmap;
+Expected<std::unique_ptr<PackedDib>, ReadError> ReadPixels(ReadableFile& file,
+                                                           const PixelSelector& select) {
+  const Expected<Layout, ReadError> layout = ReadLayout(file);
+  if (!layout) return Unexpected(layout.error());
+  const Layout& l = *layout;
+  if (!IsConvertible(l)) return Unexpected(ReadError::NotBitmap);
   const BitmapInfoHeader stored = StoredHeader(l);
-  const CIconBuilder::PixelSelection picked = select(stored.biWidth, stored.biHeight);
-  const auto outside = [](std::int32_t position, std::int64_t length) {
-    return position < 0 || position >= length;
-  };
-  if (std::any_of(picked.rows.begin(), picked.rows.end(),
-                  [&](std::int32_t r) { return outside(r, stored.biHeight); }) ||
-      std::any_of(picked.columns.begin(), picked.columns.end(),
-                  [&](std::int32_t c) { return outside(c, stored.biWidth); })) {
-    return ReadError::Read;  // a selection outside the picture: nothing to read it from
-  }
+  const PixelSelection picked = select(stored.biWidth, stored.biHeight);
+  if (!IsInside(picked, stored.biWidth, stored.biHeight))
+    return Unexpected(ReadError::Read);  // nothing to read a pixel outside the picture from
   constexpr std::size_t kMaxSide = std::numeric_limits<std::int32_t>::max();
   if (picked.rows.size() > kMaxSide || picked.columns.size() > kMaxSide)
-    return ReadError::Allocation;
+    return Unexpected(ReadError::Allocation);
 
   BitmapInfoHeader part = stored;
   part.biWidth = static_cast<std::int32_t>(picked.columns.size());
@@ -237,16 +218,16 @@ ReadError ReadPixels(ReadableFile& file, const CIconBuilder::PixelSelector& sele
   const std::uint64_t partStride = static_cast<std::uint64_t>(RowStride(part));
   const std::uint64_t blockSize =
       kInfoHeaderSize + l.tableBytes + partStride * picked.rows.size();  // < 2^63
-  if (blockSize > std::numeric_limits<std::uint32_t>::max()) return ReadError::Allocation;
+  if (blockSize > std::numeric_limits<std::uint32_t>::max())
+    return Unexpected(ReadError::Allocation);
   std::vector<std::uint8_t> block;
   block.reserve(static_cast<std::size_t>(blockSize));
   block.resize(kInfoHeaderSize);
   WriteInfoHeader(block.data(), part);
-  if (!AppendExactly(file, block, l.tableBytes)) return ReadError::Read;
+  if (!AppendExactly(file, block, l.tableBytes)) return Unexpected(ReadError::Read);
   block.resize(static_cast<std::size_t>(blockSize), 0);
   if (picked.columns.empty()) {
-    result = std::make_unique<PackedDib>(std::move(block));
-    return ReadError::None;
+    return PackedDib::FromBytes(std::move(block));
   }
 
   std::vector<std::uint8_t> row(static_cast<std::size_t>(l.stride));
@@ -255,7 +236,7 @@ ReadError ReadPixels(ReadableFile& file, const CIconBuilder::PixelSelector& sele
     const std::uint64_t storedIndex = l.header.biHeight < 0 ? r : l.rowCount - 1 - r;
     if (!file.Seek(l.rowsStart + storedIndex * l.stride) ||
         !ReadExactly(file, row.data(), row.size())) {
-      return ReadError::Read;
+      return Unexpected(ReadError::Read);
     }
     std::uint8_t* out =
         block.data() + kInfoHeaderSize + l.tableBytes + partStride * (picked.rows.size() - 1 - y);
@@ -268,78 +249,53 @@ ReadError ReadPixels(ReadableFile& file, const CIconBuilder::PixelSelector& sele
     if (l.masks)
       MakeRowsPlain(out, 1, partStride, picked.columns.size(), l.header.biBitCount, *l.masks);
   }
-  result = std::make_unique<PackedDib>(std::move(block));
-  return ReadError::None;
+  return PackedDib::FromBytes(std::move(block));
 }
 
-// Opens the file at `path` and runs `read` on it; shows the message of its error, if any,
-// once the file is closed. True when it succeeded.
-template <class Read>
-bool ReadFileAt(FileSystem& files, MessageHost& host, const std::string& path, Read read) {
-  ReadError error = ReadError::Open;
-  if (auto file = files.OpenRead(path)) {
-    try {
-      error = read(*file);
-    } catch (const std::bad_alloc&) {
-      error = ReadError::Allocation;
-    }
-  }  // the file is closed here, before any message is shown
-  if (error == ReadError::None) return true;
-  host.ShowMessage(TextOf(error), path, MessageKind::Plain);
-  return false;
+// Opens the file at `path` and runs `read` on it.
+template <class T, class Read>
+Expected<T, ReadError> ReadFileAt(FileSystem& files, const std::string& path, Read read) {
+  const std::unique_ptr<ReadableFile> file = files.OpenRead(path);
+  if (!file) return Unexpected(ReadError::Open);
+  return read(*file);
 }
 
 }  // namespace
 
-std::unique_ptr<PackedDib> CIconBuilder::LoadBitmapFile(const std::string& path) {
-  std::unique_ptr<PackedDib> dib;
-  if (!ReadFileAt(m_files, m_host, path, [&](ReadableFile& file) {
-        return ReadEither(
-            file, [&] { return ReadBitmap(file, dib); },
-            [&] {
-              auto twin = ReadTwin(file);
-              if (twin) dib = std::move(*twin);
-              return twin;
-            });
-      })) {
-    return nullptr;
-  }
-  m_lastDib = dib.get();
-  return dib;
+bool IsInside(const PixelSelection& picked, std::int32_t width, std::int32_t height) {
+  const auto inside = [](std::int32_t length) {
+    return [length](std::int32_t position) { return position >= 0 && position < length; };
+  };
+  return std::all_of(picked.rows.begin(), picked.rows.end(), inside(height)) &&
+         std::all_of(picked.columns.begin(), picked.columns.end(), inside(width));
 }
 
-std::unique_ptr<PackedDib> CIconBuilder::LoadBitmapPixels(const std::string& path,
-                                                          const PixelSelector& select) {
-  std::unique_ptr<PackedDib> dib;
-  if (!ReadFileAt(m_files, m_host, path, [&](ReadableFile& file) {
-        return ReadEither(
-            file, [&] { return ReadPixels(file, select, dib); },
-            [&] {
-              auto twin = ReadTwinPixels(file, select);
-              if (twin) dib = std::move(*twin);
-              return twin;
-            });
-      })) {
-    return nullptr;
-  }
-  m_lastDib = dib.get();
-  return dib;
+Expected<std::unique_ptr<PackedDib>, ReadError> ReadBitmapFile(FileSystem& files,
+                                                               const std::string& path) {
+  using Dib = std::unique_ptr<PackedDib>;
+  return ReadFileAt<Dib>(files, path, [](ReadableFile& file) {
+    return ReadEither<Dib>(
+        file, [&] { return ReadBitmap(file); }, [&] { return ReadTwin(file); });
+  });
 }
 
-std::optional<BitmapInfoHeader> CIconBuilder::CheckBitmapFile(const std::string& path) {
-  BitmapInfoHeader header;
-  if (!ReadFileAt(m_files, m_host, path, [&](ReadableFile& file) {
-        return ReadEither(
-            file, [&] { return CheckBitmap(file, header); },
-            [&] {
-              const auto twin = CheckTwin(file);
-              if (twin) header = *twin;
-              return twin;
-            });
-      })) {
-    return std::nullopt;
-  }
-  return header;
+Expected<std::unique_ptr<PackedDib>, ReadError> ReadBitmapPixels(FileSystem& files,
+                                                                 const std::string& path,
+                                                                 const PixelSelector& select) {
+  using Dib = std::unique_ptr<PackedDib>;
+  return ReadFileAt<Dib>(files, path, [&](ReadableFile& file) {
+    return ReadEither<Dib>(
+        file, [&] { return ReadPixels(file, select); },
+        [&] { return ReadTwinPixels(file, select); });
+  });
+}
+
+Expected<BitmapInfoHeader, ReadError> CheckBitmapHeaders(FileSystem& files,
+                                                         const std::string& path) {
+  return ReadFileAt<BitmapInfoHeader>(files, path, [](ReadableFile& file) {
+    return ReadEither<BitmapInfoHeader>(
+        file, [&] { return CheckBitmap(file); }, [&] { return CheckTwin(file); });
+  });
 }
 
 }  // namespace orvalen

@@ -1,4 +1,4 @@
-#include "convert/twin_reader.h"
+#include "format/twin_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -118,27 +118,19 @@ Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwin(ReadableFile& file) {
       std::copy_n(got->row.begin(), bytes, pixels + stride * fromBottom);
     }
   }
-  return std::make_unique<PackedDib>(std::move(*block));
+  return PackedDib::FromBytes(std::move(*block));
 }
 
-Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwinPixels(
-    ReadableFile& file, const CIconBuilder::PixelSelector& select) {
+Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwinPixels(ReadableFile& file,
+                                                              const PixelSelector& select) {
   Expected<BmpRows, BmpError> rows = BmpRows::Open(file);
   if (!rows) return Unexpected(rows.error());
   const BmpHeader& header = rows->Header();
   const BmpPixelFormat& format = rows->Format();
   const BitmapInfoHeader whole = BottomUpTwin(format);
-  const CIconBuilder::PixelSelection picked = select(whole.biWidth, whole.biHeight);
-  const auto outside = [](std::int32_t position, std::int64_t length) {
-    return position < 0 || position >= length;
-  };
-  if (std::any_of(picked.rows.begin(), picked.rows.end(),
-                  [&](std::int32_t r) { return outside(r, whole.biHeight); }) ||
-      std::any_of(picked.columns.begin(), picked.columns.end(),
-                  [&](std::int32_t c) { return outside(c, whole.biWidth); })) {
-    return Unexpected(
-        BmpError::TruncatedPixels);  // a selection outside the picture: nothing to read it from
-  }
+  const PixelSelection picked = select(whole.biWidth, whole.biHeight);
+  if (!IsInside(picked, whole.biWidth, whole.biHeight))
+    return Unexpected(BmpError::TruncatedPixels);  // nothing to read a pixel outside it from
   constexpr std::size_t kMaxSide = std::numeric_limits<std::int32_t>::max();
   if (picked.rows.size() > kMaxSide || picked.columns.size() > kMaxSide)
     return Unexpected(BmpError::TooLarge);
@@ -149,7 +141,7 @@ Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwinPixels(
   Expected<std::vector<std::uint8_t>, BmpError> block =
       NewBlock(part, rows->TwinTable(), picked.rows.size());
   if (!block) return Unexpected(block.error());
-  if (picked.columns.empty()) return std::make_unique<PackedDib>(std::move(*block));
+  if (picked.columns.empty()) return PackedDib::FromBytes(std::move(*block));
   const std::uint64_t partStride = static_cast<std::uint64_t>(RowStride(part));
   std::uint8_t* partRows = block->data() + kInfoHeaderSize + rows->TwinTable().size();
 
@@ -158,7 +150,7 @@ Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwinPixels(
     const Expected<bool, BmpError> filled =
         FillFromRunLength(*rows, order, picked.columns, partRows, partStride);
     if (!filled) return Unexpected(filled.error());
-    return std::make_unique<PackedDib>(std::move(*block));
+    return PackedDib::FromBytes(std::move(*block));
   }
   std::vector<std::uint8_t> stored(static_cast<std::size_t>(format.StoredStride()));
   for (const PickedRow& row : order) {
@@ -170,7 +162,7 @@ Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwinPixels(
                           std::span(partRows + partStride * (picked.rows.size() - 1 - row.part),
                                     static_cast<std::size_t>(partStride)));
   }
-  return std::make_unique<PackedDib>(std::move(*block));
+  return PackedDib::FromBytes(std::move(*block));
 }
 
 Expected<BitmapInfoHeader, BmpError> CheckTwin(ReadableFile& file) {

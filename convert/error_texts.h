@@ -1,0 +1,22 @@
+// What the user is told for each error the engine reports: the one place where an error
+// value becomes text.
+#pragma once
+
+#include <string>
+
+#include "format/bitmap_reader.h"
+#include "format/icon_file_writer.h"
+
+namespace orvalen {
+
+// The reader's message for `error`; the caption is the bitmap's path.
+const char* ReadErrorText(ReadError error);
+
+// Which box a failed write shows: the short one after a single icon, the long one after
+// a multi-image icon.
+enum class WriteErrorBox { Short, Long };
+
+// The text of the error box for a failed write, with the writer's code in it.
+std::string WriteErrorText(IconWriteStatus status, WriteErrorBox box);
+
+}  // namespace orvalen
