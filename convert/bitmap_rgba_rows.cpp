@@ -6,6 +6,8 @@
 #include <numeric>
 
 #include "convert/dib_rgba_rows.h"
+#include "convert/error_texts.h"
+#include "format/twin_reader.h"
 
 namespace orvalen {
 namespace {
@@ -26,6 +28,22 @@ std::unique_ptr<PackedDib> ReadBand(CIconBuilder& builder, const std::string& pa
   });
 }
 
+// A bitmap read through its twin, whole: its data is decoded once, where each band would
+// decode it again from the start.
+bool ReadTwinRgbaRows(CIconBuilder& builder, const std::string& path,
+                      const BitmapInfoHeader& header, const RgbaRowSink& sink) {
+  const std::uint64_t rows = static_cast<std::uint64_t>(std::abs(std::int64_t{header.biHeight}));
+  if (static_cast<std::uint64_t>(RowStride(header)) * rows > kMaxWholeTwinBytes) {
+    builder.Host().ShowMessage(ReadErrorText(ReadError::Allocation), path, MessageKind::Plain);
+    return false;
+  }
+  const std::unique_ptr<PackedDib> twin = builder.LoadBitmapFile(path);
+  if (!twin) return false;
+  ReadDibRgbaRows(*twin, DibCarriesAlpha(*twin), sink);
+  builder.m_lastDib = nullptr;  // the twin dies here
+  return true;
+}
+
 }  // namespace
 
 bool ReadBitmapRgbaRows(CIconBuilder& builder, const std::string& path,
@@ -34,6 +52,9 @@ bool ReadBitmapRgbaRows(CIconBuilder& builder, const std::string& path,
       std::min<std::int64_t>(std::abs(std::int64_t{header.biWidth}), INT32_MAX));
   const auto height = static_cast<std::int32_t>(
       std::min<std::int64_t>(std::abs(std::int64_t{header.biHeight}), INT32_MAX));
+  const std::optional<BmpHeader> stored = StoredBmpHeader(builder.Files(), path);
+  if (stored && !IsReadAsStored(*stored)) return ReadTwinRgbaRows(builder, path, header, sink);
+
   const std::uint64_t rowBytes = std::max<std::uint64_t>(1, std::uint64_t{4} * width);
   const auto bandRows =
       static_cast<std::int32_t>(std::clamp<std::uint64_t>(kBandBytes / rowBytes, 1, INT32_MAX));

@@ -177,13 +177,19 @@ Expected<BitmapInfoHeader, BmpError> CheckTwin(ReadableFile& file) {
   return BottomUpTwin(rows->Format());
 }
 
-std::optional<std::uint16_t> StoredBitCount(FileSystem& files, const std::string& path) {
+std::optional<BmpHeader> StoredBmpHeader(FileSystem& files, const std::string& path) {
   const std::unique_ptr<ReadableFile> file = files.OpenRead(path);
   if (!file) return std::nullopt;
   std::array<std::uint8_t, kBmpHeadersMaxSize> start{};
   const std::optional<std::size_t> got = file->Read(start.data(), start.size());
   if (!got) return std::nullopt;
-  const Expected<BmpHeader, BmpError> header = ParseBmpHeader(std::span(start.data(), *got));
+  Expected<BmpHeader, BmpError> header = ParseBmpHeader(std::span(start.data(), *got));
+  if (!header) return std::nullopt;
+  return std::move(*header);
+}
+
+std::optional<std::uint16_t> StoredBitCount(FileSystem& files, const std::string& path) {
+  const std::optional<BmpHeader> header = StoredBmpHeader(files, path);
   if (!header) return std::nullopt;
   return header->bitCount;
 }

@@ -32,6 +32,10 @@ Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwinPixels(ReadableFile& file
 // decoded, a row at a time, to find it cut short.
 Expected<BitmapInfoHeader, BmpError> CheckTwin(ReadableFile& file);
 
+// The headers of the bitmap at `path` as it states them; nothing when the file cannot be
+// read or its headers do not parse.
+std::optional<BmpHeader> StoredBmpHeader(FileSystem& files, const std::string& path);
+
 // The bit count that the bitmap at `path` states in its own header: 32 for a V5 bitmap
 // with alpha, 8 for an RLE8 one, 2 for a 2-bit one, where its twin may have another.
 // Nothing when the file cannot be read or its headers do not parse.

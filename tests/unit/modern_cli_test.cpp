@@ -208,6 +208,40 @@ TEST_F(ModernCli, ReadsALargeBitmapInBandsAsOnePicture) {
   }
 }
 
+// Bitmaps read through their twin reach the modern road whole, decoded once: each gives
+// the icon its plain twin gives. A twin too large to hold is refused at once, however few
+// bytes claim it.
+TEST_F(ModernCli, TwinReadBitmapsGiveTheirTwinsIconsAndHugeClaimsAreRefused) {
+  test::Picture picture{37, 29, {}, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}};
+  for (int i = 0; i < 37 * 29; ++i) picture.pixels.push_back(static_cast<std::uint32_t>(i / 7 % 5));
+  const test::Variant variants[] = {{40, test::Encoding::Rle8, false, true},
+                                    {40, test::Encoding::Rle4, true, false},
+                                    {124, test::Encoding::Rle8, false, false},
+                                    {12, test::Encoding::Plain8, false, false}};
+  for (const test::Variant& v : variants) {
+    SCOPED_TRACE(v.Name());
+    test::WriteFile(dir.File("variant.bmp"), test::MakeVariant(picture, v));
+    test::WriteFile(dir.File("twin.bmp"), test::MakeTwinOf(picture, v));
+    for (const char* options : {"--preset windows", "-s 32,16 -d 8 --fit pad --filter box"}) {
+      ASSERT_EQ(RunCli(std::string(options) + " variant.bmp twin.bmp", dir.Path()).status, 0);
+      EXPECT_EQ(Icon("variant.ico"), Icon("twin.ico")) << options;
+    }
+  }
+
+  // 16,777,343 x 62 pixels at 4 bits in 60 bytes: an end-of-bitmap code and nothing else.
+  test::HeaderFields huge;
+  huge.width = 16777343;
+  huge.height = 62;
+  huge.bitCount = 4;
+  huge.compression = 2;  // RLE4
+  const std::vector<std::uint8_t> table(16 * 4, 0x80), endOfBitmap = {0, 1};
+  test::WriteFile(dir.File("huge.bmp"), test::MakeFile(huge, table, endOfBitmap));
+  const auto o = RunCli("--preset windows huge.bmp", dir.Path());
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.out.find(texts::kDibAllocationFailed), std::string::npos) << o.out;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("huge.ico")));
+}
+
 TEST_F(ModernCli, OpaqueBitmapStaysOpaqueAndTheAutomaticColourBecomesTransparent) {
   // 24 bits: no alpha; the top-left colour (the left column here) becomes alpha 0.
   std::vector<std::uint32_t> pixels;
