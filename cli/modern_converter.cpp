@@ -98,7 +98,7 @@ std::optional<Converted> ConvertPng(const Options& options, const std::string& p
 std::optional<Converted> ConvertBitmap(const Options& options, const std::string& path,
                                        CIconBuilder& builder) {
   const auto header = builder.CheckBitmapFile(path);
-  if (!header) return std::nullopt;
+  if (!header || !CanReadBitmapRgbaRows(builder, path, *header)) return std::nullopt;
   const auto width = static_cast<std::uint32_t>(std::abs(std::int64_t{header->biWidth}));
   const auto height = static_cast<std::uint32_t>(std::abs(std::int64_t{header->biHeight}));
   const ModernIconRecipe recipe = RecipeFor(options, width, height);

@@ -28,15 +28,14 @@ std::unique_ptr<PackedDib> ReadBand(CIconBuilder& builder, const std::string& pa
   });
 }
 
+bool IsReadThroughTwin(CIconBuilder& builder, const std::string& path) {
+  const std::optional<BmpHeader> stored = StoredBmpHeader(builder.Files(), path);
+  return stored && !IsReadAsStored(*stored);
+}
+
 // A bitmap read through its twin, whole: its data is decoded once, where each band would
 // decode it again from the start.
-bool ReadTwinRgbaRows(CIconBuilder& builder, const std::string& path,
-                      const BitmapInfoHeader& header, const RgbaRowSink& sink) {
-  const std::uint64_t rows = static_cast<std::uint64_t>(std::abs(std::int64_t{header.biHeight}));
-  if (static_cast<std::uint64_t>(RowStride(header)) * rows > kMaxWholeTwinBytes) {
-    builder.Host().ShowMessage(ReadErrorText(ReadError::Allocation), path, MessageKind::Plain);
-    return false;
-  }
+bool ReadTwinRgbaRows(CIconBuilder& builder, const std::string& path, const RgbaRowSink& sink) {
   const std::unique_ptr<PackedDib> twin = builder.LoadBitmapFile(path);
   if (!twin) return false;
   ReadDibRgbaRows(*twin, DibCarriesAlpha(*twin), sink);
@@ -46,14 +45,25 @@ bool ReadTwinRgbaRows(CIconBuilder& builder, const std::string& path,
 
 }  // namespace
 
+bool CanReadBitmapRgbaRows(CIconBuilder& builder, const std::string& path,
+                           const BitmapInfoHeader& header) {
+  const std::uint64_t rows = static_cast<std::uint64_t>(std::abs(std::int64_t{header.biHeight}));
+  if (static_cast<std::uint64_t>(RowStride(header)) * rows <= kMaxWholeTwinBytes ||
+      !IsReadThroughTwin(builder, path)) {
+    return true;
+  }
+  builder.Host().ShowMessage(ReadErrorText(ReadError::Allocation), path, MessageKind::Plain);
+  return false;
+}
+
 bool ReadBitmapRgbaRows(CIconBuilder& builder, const std::string& path,
                         const BitmapInfoHeader& header, const RgbaRowSink& sink) {
   const auto width = static_cast<std::int32_t>(
       std::min<std::int64_t>(std::abs(std::int64_t{header.biWidth}), INT32_MAX));
   const auto height = static_cast<std::int32_t>(
       std::min<std::int64_t>(std::abs(std::int64_t{header.biHeight}), INT32_MAX));
-  const std::optional<BmpHeader> stored = StoredBmpHeader(builder.Files(), path);
-  if (stored && !IsReadAsStored(*stored)) return ReadTwinRgbaRows(builder, path, header, sink);
+  if (!CanReadBitmapRgbaRows(builder, path, header)) return false;
+  if (IsReadThroughTwin(builder, path)) return ReadTwinRgbaRows(builder, path, sink);
 
   const std::uint64_t rowBytes = std::max<std::uint64_t>(1, std::uint64_t{4} * width);
   const auto bandRows =

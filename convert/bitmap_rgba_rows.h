@@ -15,6 +15,12 @@ namespace orvalen {
 // them would pass through the resizing. A twin this large is refused as too large to hold.
 inline constexpr std::uint64_t kMaxWholeTwinBytes = std::uint64_t{64} << 20;
 
+// Whether the rows of the bitmap at `path` (whose header CheckBitmapFile gave) can be read:
+// false, with the reader's allocation message shown, for a bitmap read through a twin
+// larger than kMaxWholeTwinBytes. Cheap: it reads the headers alone.
+[[nodiscard]] bool CanReadBitmapRgbaRows(CIconBuilder& builder, const std::string& path,
+                                         const BitmapInfoHeader& header);
+
 // Hands every row of the bitmap at `path`, whose header CheckBitmapFile gave as `header`,
 // to `sink`, as ReadDibRgbaRows does for the whole DIB: a 32-bit picture keeps its fourth
 // bytes as alpha unless they are 0 in every pixel (such a picture is read twice, first to
