@@ -1,18 +1,24 @@
 // Fuzz target: bitmap bytes -> reader -> the conversion job at every depth, copied and
 // stretched, with no, automatic and typed transparency, as the command-line converter
-// runs it -> icon file written to memory.
+// runs it -> icon file written to memory; and once through the modern road (two sizes,
+// 32 bits, padded, box filter).
 // Beyond crashes and sanitizer reports it checks the job's promises: a bitmap the reader
 // refuses gets one message and writes nothing; one it reads converts when it has pixels,
-// the same from the pixels LoadAndFill reads as from the whole bitmap, and the icon file
-// holds one image whose directory entry agrees with the bytes written.
+// the same from the pixels LoadAndFill reads as from the whole bitmap (when that bitmap
+// is small enough to read whole), and the icon file holds one image whose directory entry
+// agrees with the bytes written. The modern road converts or refuses, and what it writes
+// the icon inspector finds sound.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include <sstream>
 
 #include "base/byte_order.h"
 #include "cli/converter.h"
+#include "cli/modern_converter.h"
 #include "convert/conversion_job.h"
+#include "format/icon_inspector.h"
 #include "fuzz/fuzz_check.h"
 #include "tests/support/memory_file_system.h"
 
@@ -24,6 +30,10 @@ constexpr const char* kBitmapPath = "input.bmp";
 constexpr const char* kIconPath = "input.ico";
 constexpr std::size_t kIconHeaderSize = 6;
 constexpr std::size_t kEntrySize = 16;
+// A few kilobytes of run-length data can claim a twin of gigabytes, which the conversion
+// never holds (it reads the pixels it takes); the whole-bitmap comparison is made only
+// for bitmaps up to this size.
+constexpr std::uint64_t kLargestWholeBitmap = std::uint64_t{64} << 20;
 
 void CheckIcon(const std::vector<std::uint8_t>& icon, std::uint32_t size) {
   Require(icon.size() > kIconHeaderSize + kEntrySize + orvalen::kInfoHeaderSize,
@@ -65,15 +75,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.AddFile(kBitmapPath, std::span(data, size));
   fuzz::QuietHost host;
   CIconBuilder builder(host, files);
-  const std::unique_ptr<PackedDib> dib = builder.LoadBitmapFile(kBitmapPath);
-  Require((dib != nullptr) == (host.shown == 0),
+  const std::optional<BitmapInfoHeader> header = builder.CheckBitmapFile(kBitmapPath);
+  Require(header.has_value() == (host.shown == 0),
           "the reader shows a message exactly when it refuses");
   // The reader refuses a bitmap without pixels (width or height 0): what it reads converts.
-  const bool convertible = dib != nullptr;
+  const bool convertible = header.has_value();
 
   // The conversion reads only the pixels it takes; its image must be the one made from
   // the whole bitmap.
-  if (convertible) CheckSampledFill(builder, *dib);
+  if (convertible && static_cast<std::uint64_t>(RowStride(*header)) *
+                             static_cast<std::uint64_t>(std::abs(std::int64_t{header->biHeight})) <=
+                         kLargestWholeBitmap) {
+    const std::unique_ptr<PackedDib> dib = builder.LoadBitmapFile(kBitmapPath);
+    Require(dib != nullptr, "a bitmap that passes the check reads whole");
+    CheckSampledFill(builder, *dib);
+  }
 
   // Through the command-line converter's core, which checks the bitmap and then runs the
   // conversion job with IconOptions built from its options.
@@ -107,6 +123,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckIcon(files.written[kIconPath], static_cast<std::uint32_t>(*options.size));
       }
     }
+  }
+
+  cli::Options modern;
+  modern.sizes = {32, 16};
+  modern.size = 32;
+  modern.depth = 32;
+  modern.depthGiven = true;
+  modern.pad = true;
+  modern.filter = ResizeFilter::Box;
+  modern.output = kIconPath;
+  modern.bitmaps = {kBitmapPath};
+  files.written.clear();
+  std::ostringstream out;
+  const int status = cli::ConvertAllModern(modern, host, out, files);
+  Require(status == 0 || (status == 1 && files.written.empty()),
+          "the modern road converts, or fails and writes nothing");
+  Require(status == 1 || convertible, "what the reader refuses the modern road refuses too");
+  if (status == 0) {
+    Require(!InspectIcon(files.written[kIconPath]).Broken(), "the modern icon is sound");
   }
   return 0;
 }
