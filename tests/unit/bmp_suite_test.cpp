@@ -311,6 +311,15 @@ Region WholePicture(const WholeTwin& twin) {
                 width, true};
 }
 
+// Why the suite's tests cannot run here, or "" when the suite and both peers are present.
+std::string MissingSuiteOrPeers(const std::filesystem::path& suite, const std::string& python) {
+  if (suite.empty()) return "the BMP suite (../shared/corpus/bmpsuite) is not beside this checkout";
+  if (!HasCommand("convert") || python.empty()) {
+    return "ImageMagick's convert or Pillow is not installed";
+  }
+  return "";
+}
+
 struct Tally {
   int files = 0;
   int decoded = 0;
@@ -319,12 +328,9 @@ struct Tally {
 
 TEST(BmpSuite, DecodesEachFileAsItsPeerOrRefusesItForItsReason) {
   const std::filesystem::path suite = BmpSuiteDir();
-  if (suite.empty()) {
-    GTEST_SKIP() << "the BMP suite (../shared/corpus/bmpsuite) is not beside this checkout";
-  }
   const std::string python = PillowPython();
-  if (!HasCommand("convert") || python.empty()) {
-    GTEST_SKIP() << "ImageMagick's convert or Pillow is not installed";
+  if (const std::string missing = MissingSuiteOrPeers(suite, python); !missing.empty()) {
+    GTEST_SKIP() << missing;
   }
 
   std::map<std::string, Tally> tallies;
@@ -396,12 +402,9 @@ constexpr std::string_view kReadErrorsOfThePlainReading[] = {"bad/badpalettesize
 // peer shows there. A file that no peer shows is held to our own decode of it.
 TEST(BmpSuite, TheCommandLineGivesEachConvertedFilesColoursToItsIcon) {
   const std::filesystem::path suite = BmpSuiteDir();
-  if (suite.empty()) {
-    GTEST_SKIP() << "the BMP suite (../shared/corpus/bmpsuite) is not beside this checkout";
-  }
   const std::string python = PillowPython();
-  if (!HasCommand("convert") || python.empty()) {
-    GTEST_SKIP() << "ImageMagick's convert or Pillow is not installed";
+  if (const std::string missing = MissingSuiteOrPeers(suite, python); !missing.empty()) {
+    GTEST_SKIP() << missing;
   }
 
   TempDir dir;
