@@ -12,7 +12,7 @@ enum class BmpError {
   TruncatedPixels,   // before its pixel data has described the whole picture
   // Not a bitmap, or one that contradicts itself.
   NotBitmap,      // no "BM" signature
-  BadDimensions,  // a width that is not positive, or a plane count other than 1
+  BadDimensions,  // a width that is not positive, a height of 0, or a plane count other than 1
   BadColorMasks,  // masks that are not runs of bits inside the pixel and apart from each other
   // A kind of bitmap that is not read.
   UnknownHeaderSize,       // an info header size that no version of the format has

@@ -251,7 +251,9 @@ Expected<BmpPixelFormat, BmpError> BmpPixelFormat::Of(const BmpHeader& header) {
   if (IsMasked(*source) && !MasksFit(header.masks, header.bitCount)) {
     return Unexpected(BmpError::BadColorMasks);
   }
-  if (header.width <= 0 || header.planes != 1) return Unexpected(BmpError::BadDimensions);
+  if (header.width <= 0 || header.height == 0 || header.planes != 1) {
+    return Unexpected(BmpError::BadDimensions);
+  }
   BmpPixelFormat format(header, *source, TwinBitsOf(*source, header.masks));
   if (format.m_twinStride > kMaxRowBytes || format.m_storedStride > kMaxRowBytes) {
     return Unexpected(BmpError::TooLarge);
