@@ -282,7 +282,12 @@ bool SamePath(const std::string& a, const std::string& b) {
 
 IconResult ConvertToIcon(const IconRequest& request, CIconBuilder& builder,
                          std::span<const std::string> writtenInRun) {
-  IconResult result{MakeIconImages(request, builder), std::nullopt};
+  return WriteIconImages(MakeIconImages(request, builder), request, builder, writtenInRun);
+}
+
+IconResult WriteIconImages(IconImages made, const IconRequest& request, CIconBuilder& builder,
+                           std::span<const std::string> writtenInRun) {
+  IconResult result{std::move(made), std::nullopt};
   IconImages& images = result.images;
   if (images.blocks.empty()) return result;
   // The picture refused when the target is not free: the last one that gave an image.

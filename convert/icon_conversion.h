@@ -99,10 +99,14 @@ struct IconResult {
   bool Succeeded() const;  // every picture converted and the icon written
 };
 
-// Makes the images and writes them to their target: the whole conversion. `writtenInRun`:
-// the icons this run has already written (each target as given); a target among them or
-// naming one of the request's pictures is refused, nothing written, and the refusal is the
-// last picture's.
+// Writes images that MakeIconImages made for `request` to their target, exactly as they are.
+// `writtenInRun`: the icons this run has already written (each target as given); a target
+// among them or naming one of the request's pictures is refused, nothing written, and the
+// refusal is the last converted picture's.
+IconResult WriteIconImages(IconImages images, const IconRequest& request, CIconBuilder& builder,
+                           std::span<const std::string> writtenInRun = {});
+
+// The whole conversion: MakeIconImages, then WriteIconImages.
 IconResult ConvertToIcon(const IconRequest& request, CIconBuilder& builder,
                          std::span<const std::string> writtenInRun = {});
 

@@ -233,14 +233,19 @@ TEST_F(Conversion, ImagesMadeInMemoryAreTheBytesWritten) {
       Png("logo.png", Drawn({"......", ".bbbb.", ".b..b.", ".bbbb.", "......"}));
   IconRecipe recipe;
   recipe.sizes = {256, 32, 16};
-  const IconImages preview = Make({png}, recipe);
-  const IconResult result = ConvertToIcon({{png}, recipe, false, {}}, builder);
-  ASSERT_TRUE(result.Succeeded());
-  ASSERT_EQ(result.images.target, dir.File("logo.ico"));
+  const IconRequest request{{png}, recipe, false, {}};
+  const IconImages preview = MakeIconImages(request, builder);
   ASSERT_EQ(WriteIconBlocks(DefaultFileSystem(), dir.File("preview.ico"), preview.blocks),
             IconWriteStatus::Written);
+  const IconResult written = WriteIconImages(preview, request, builder);
+  ASSERT_TRUE(written.Succeeded());
+  ASSERT_EQ(written.images.target, dir.File("logo.ico"));
   EXPECT_EQ(ReadFile(dir.File("logo.ico")), ReadFile(dir.File("preview.ico")));
-  EXPECT_EQ(result.images.pictures[0].transparency.kind, TransparencyUsed::Kind::Background);
+  ASSERT_TRUE(ConvertToIcon(request, builder).Succeeded());
+  EXPECT_EQ(ReadFile(dir.File("logo.ico")), ReadFile(dir.File("preview.ico")))
+      << "made afresh, the same bytes";
+  EXPECT_EQ(preview.pictures[0].transparency.kind, TransparencyUsed::Kind::Background);
+  EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(Conversion, ATargetThatIsAPictureOrWrittenBeforeInTheRunIsRefused) {
