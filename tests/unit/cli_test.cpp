@@ -130,7 +130,8 @@ class FailsOnSecondOpen : public FileSystem {
     if (path == m_lateFailure && m_opens++ > 0) return nullptr;
     return DefaultFileSystem().OpenRead(path);
   }
-  std::unique_ptr<WritableFile> CreateReplacing(const std::string& path) override {
+  Expected<std::unique_ptr<WritableFile>, WriteFailure> CreateReplacing(
+      const std::string& path) override {
     return DefaultFileSystem().CreateReplacing(path);
   }
 
