@@ -1,6 +1,7 @@
 #include "convert/error_texts.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "convert/texts.h"
 
@@ -29,9 +30,16 @@ std::string WriteFailureReason(const WriteFailure& failure) {
   if (failure.step == WriteStep::NotRegularFile) return "not a regular file";
   if (failure.reason) {
     std::string text = failure.reason.message();
-    while (!text.empty() && (text.back() == '.' || text.back() == ' ' || text.back() == '\n' ||
-                             text.back() == '\r')) {
-      text.pop_back();
+    constexpr std::string_view kIdeographicFullStop = "\u3002";  // how Chinese texts end
+    while (!text.empty()) {
+      if (text.ends_with(kIdeographicFullStop)) {
+        text.resize(text.size() - kIdeographicFullStop.size());
+      } else if (text.back() == '.' || text.back() == ' ' || text.back() == '\n' ||
+                 text.back() == '\r') {
+        text.pop_back();
+      } else {
+        break;
+      }
     }
     // "Permission denied" becomes "permission denied"; "NTFS ..." stays as it is.
     const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
