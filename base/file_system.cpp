@@ -1,10 +1,18 @@
-// The real file layer: standard C streams, opened through std::filesystem paths so that
-// UTF-8 names work on every platform (wide calls of the C run time on Windows).
+// The real file layer: C streams, opened through std::filesystem paths so that UTF-8 names
+// work on every platform. How a file is opened, created, brought to the disk and renamed is
+// the platform's half (base/open_stream.h); what may be replaced, and under which temporary
+// name, is decided here for every platform alike.
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <new>
+#include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "base/file_system.h"
 #include "base/open_stream.h"
@@ -18,13 +26,71 @@ fs::path PathFromUtf8(const std::string& utf8) {
   return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-// The temporary file for `target`: a short fixed prefix and a small counter in the
-// target's folder, no longer than the shortest icon name ("a.ico"), so that a target the
-// system can create is never refused because its temporary file's path is too long.
-fs::path TemporaryPath(const fs::path& target, int counter) {
-  return fs::path(target).replace_filename("~ov" + std::to_string(counter));
+// Temporary names: "~" and four letters or digits drawn at random, in the target's folder.
+// No longer than the shortest icon name ("a.ico"), so that a target the system can create
+// is never refused because its temporary file's path is too long; drawn from 36^4 (1.7
+// million) names, afresh for each attempt, so that temporary files left by killed runs, or
+// other programs writing beside us, never block a write. Lower case only: Windows names
+// ignore case.
+constexpr int kTemporaryNameAttempts = 100;
+
+// Seeded from the system's random source, the process id and the clock, so that two
+// programs, or two threads, draw different names even where the random source is weak.
+std::mt19937 SeededGenerator() {
+  std::random_device device;
+  const auto now =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  std::seed_seq seed{device(), ProcessId(), static_cast<std::uint32_t>(now),
+                     static_cast<std::uint32_t>(now >> 32)};
+  return std::mt19937(seed);
 }
-constexpr int kTemporaryNames = 16;
+
+std::string RandomTemporaryName() {
+  thread_local std::mt19937 generator = SeededGenerator();
+  static constexpr std::string_view kCharacters = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::uniform_int_distribution<std::size_t> pick(0, kCharacters.size() - 1);
+  std::string name = "~";
+  for (int i = 0; i < 4; ++i) name += kCharacters[pick(generator)];
+  return name;
+}
+
+// Symbolic links followed at most, the Linux kernel's own limit.
+constexpr int kMaxLinkHops = 40;
+
+// The file that writing `path` replaces: `path` itself, or the file its symbolic links
+// lead to, which need not exist yet.
+Expected<fs::path, WriteFailure> FollowLinks(fs::path path) {
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(path, error))) return path;
+    const fs::path next = fs::read_symlink(path, error);
+    if (error) return Unexpected(WriteFailure{WriteStep::CreateTemporary, error});
+    path = path.parent_path() / next;
+  }
+  return Unexpected(WriteFailure{WriteStep::CreateTemporary,
+                                 std::make_error_code(std::errc::too_many_symbolic_link_levels)});
+}
+
+// True when something other than a regular file stands at the path of `status`: a folder,
+// a device, a pipe, a socket.
+bool IsSomethingElse(const fs::file_status& status) {
+  const fs::file_type type = status.type();
+  return type != fs::file_type::not_found && type != fs::file_type::regular &&
+         type != fs::file_type::none;  // none: the system could not say
+}
+
+// The permission bits the new file takes over from the regular file at `target`; nothing
+// when no file is there yet. A failure when something else stands there, or when the
+// system cannot say what does.
+Expected<std::optional<fs::perms>, WriteFailure> PermissionsToKeep(const fs::path& target) {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(target, error);
+  if (IsSomethingElse(status)) return Unexpected(WriteFailure{WriteStep::NotRegularFile, {}});
+  if (status.type() == fs::file_type::regular) return std::optional(status.permissions());
+  if (status.type() == fs::file_type::none)
+    return Unexpected(WriteFailure{WriteStep::CreateTemporary, error});
+  return std::optional<fs::perms>();
+}
 
 class StdReadableFile final : public ReadableFile {
  public:
@@ -57,28 +123,38 @@ class StdWritableFile final : public WritableFile {
   std::optional<std::size_t> Write(const void* data, std::size_t count) override {
     if (m_stream == nullptr) return std::nullopt;
     const std::size_t written = std::fwrite(data, 1, count, m_stream);
-    if (written < count && std::ferror(m_stream)) return std::nullopt;
+    if (written < count && std::ferror(m_stream)) {
+      m_failure = {WriteStep::Write, std::error_code(errno, std::generic_category())};
+      return std::nullopt;
+    }
+    if (written < count) m_failure = {WriteStep::Write, {}};
     return written;
   }
 
   bool Commit() override {
     if (m_stream == nullptr) return false;
-    const bool flushed = std::fflush(m_stream) == 0 && !std::ferror(m_stream);
-    const bool closed = std::fclose(m_stream) == 0;
-    m_stream = nullptr;
-    std::error_code ec;
-    if (flushed && closed) {
-      fs::rename(m_temporary, m_target, ec);
-      if (!ec) {
-        m_temporary.clear();
-        return true;
-      }
-    }
+    if (const std::error_code error = SyncAndClose(std::exchange(m_stream, nullptr)))
+      return Fail({WriteStep::Flush, error});
+    // Looked at again at the last moment: whatever took the target's place since the
+    // temporary file was created is replaced only if it is a regular file too.
+    std::error_code unknown;
+    if (IsSomethingElse(fs::symlink_status(m_target, unknown)))
+      return Fail({WriteStep::NotRegularFile, {}});
+    if (const std::error_code error = RenameOver(m_temporary, m_target))
+      return Fail({WriteStep::Replace, error});
+    m_temporary.clear();
+    return true;
+  }
+
+  WriteFailure Failure() const override { return m_failure; }
+
+ private:
+  bool Fail(const WriteFailure& failure) {
+    m_failure = failure;
     Discard();
     return false;
   }
 
- private:
   void Discard() {
     if (m_stream != nullptr) {
       std::fclose(m_stream);
@@ -93,29 +169,33 @@ class StdWritableFile final : public WritableFile {
 
   std::FILE* m_stream;
   fs::path m_temporary;
-  fs::path m_target;
+  fs::path m_target;  // the file replaced: the one the given path names, past its links
+  WriteFailure m_failure;
 };
-
-// Runs `open`; a path that the platform cannot take (on Windows, bytes that are not UTF-8
-// have no UTF-16 form) is a file that cannot be opened, never an exception that ends the
-// program.
-template <class Open>
-auto Guarded(Open open) -> decltype(open()) {
-  try {
-    return open();
-  } catch (const std::exception&) {
-    return nullptr;
-  }
-}
 
 class StdFileSystem final : public FileSystem {
  public:
+  // A path that the platform cannot take (on Windows, bytes that are not UTF-8 have no
+  // UTF-16 form) is a file that cannot be opened or created, never an exception that ends
+  // the program.
   std::unique_ptr<ReadableFile> OpenRead(const std::string& path) override {
-    return Guarded([&] { return Open(path); });
+    try {
+      return Open(path);
+    } catch (const std::exception&) {
+      return nullptr;
+    }
   }
 
-  std::unique_ptr<WritableFile> CreateReplacing(const std::string& path) override {
-    return Guarded([&] { return Create(path); });
+  Expected<std::unique_ptr<WritableFile>, WriteFailure> CreateReplacing(
+      const std::string& path) override {
+    try {
+      return Create(path);
+    } catch (const std::system_error& e) {
+      return Unexpected(WriteFailure{WriteStep::CreateTemporary, e.code()});
+    } catch (const std::bad_alloc&) {
+      return Unexpected(WriteFailure{WriteStep::CreateTemporary,
+                                     std::make_error_code(std::errc::not_enough_memory)});
+    }
   }
 
  private:
@@ -127,23 +207,26 @@ class StdFileSystem final : public FileSystem {
     if (!fs::is_regular_file(p, ec)) return nullptr;
     const std::uint64_t size = fs::file_size(p, ec);
     if (ec) return nullptr;
-    std::FILE* stream = OpenStream(p, false);
+    std::FILE* stream = OpenStream(p);
     if (stream == nullptr) return nullptr;
     return std::make_unique<StdReadableFile>(stream, size);
   }
 
-  static std::unique_ptr<WritableFile> Create(const std::string& path) {
-    const fs::path target = PathFromUtf8(path);
-    std::error_code ec;
-    if (fs::is_directory(target, ec)) return nullptr;
-    for (int counter = 0; counter < kTemporaryNames; ++counter) {
-      fs::path temporary = TemporaryPath(target, counter);
-      if (std::FILE* stream = OpenStream(temporary, true)) {
-        return std::make_unique<StdWritableFile>(stream, std::move(temporary), target);
+  static Expected<std::unique_ptr<WritableFile>, WriteFailure> Create(const std::string& path) {
+    const auto target = FollowLinks(PathFromUtf8(path));
+    if (!target) return Unexpected(target.error());
+    const auto permissions = PermissionsToKeep(*target);
+    if (!permissions) return Unexpected(permissions.error());
+    std::error_code error;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+      fs::path temporary = fs::path(*target).replace_filename(RandomTemporaryName());
+      if (std::FILE* stream = CreateStream(temporary, *permissions, error)) {
+        return std::unique_ptr<WritableFile>(
+            std::make_unique<StdWritableFile>(stream, std::move(temporary), *target));
       }
-      if (!fs::exists(temporary, ec)) return nullptr;  // no such folder, no permission
+      if (error != std::errc::file_exists) break;  // no such folder, no permission
     }
-    return nullptr;  // every name taken
+    return Unexpected(WriteFailure{WriteStep::CreateTemporary, error});
   }
 };
 

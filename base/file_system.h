@@ -8,6 +8,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
+
+#include "base/expected.h"
 
 namespace orvalen {
 
@@ -23,6 +26,27 @@ class ReadableFile {
   virtual std::uint64_t Size() const = 0;
 };
 
+// The step at which replacing a file failed. Whatever the step, the file that was at the
+// target is left as it was and no temporary file remains.
+enum class WriteStep {
+  NotRegularFile,   // a folder, device, pipe or socket is at the target: nothing was written
+  CreateTemporary,  // the temporary file could not be created beside the target
+  Write,            // writing the temporary file failed
+  Flush,            // its data could not be brought to the disk
+  Replace,          // it could not be renamed over the target
+};
+
+// Why replacing a file failed: the step, and the system's reason (errno on POSIX,
+// GetLastError on Windows, compared portably as `reason == std::errc::permission_denied`).
+// The reason is empty where the system gave none: a target that is not a regular file, a
+// write that came back short.
+struct WriteFailure {
+  WriteStep step = WriteStep::CreateTemporary;
+  std::error_code reason;
+
+  friend bool operator==(const WriteFailure&, const WriteFailure&) = default;
+};
+
 // A file being written under a temporary name beside its target. Nothing appears at the
 // target until Commit succeeds; a file destroyed uncommitted leaves no trace.
 class WritableFile {
@@ -30,9 +54,11 @@ class WritableFile {
   virtual ~WritableFile() = default;
   // Writes `count` bytes; returns how many were written, or nothing on a write error.
   virtual std::optional<std::size_t> Write(const void* data, std::size_t count) = 0;
-  // Flushes, closes and renames the file into place, replacing an existing file of that
-  // name. False when any of that fails; the temporary file is then gone.
+  // Brings the file to the disk, closes it and renames it over the target. False when any
+  // of that fails; the temporary file is then gone and the target as it was.
   virtual bool Commit() = 0;
+  // Why the last Write or Commit failed, or came back short.
+  virtual WriteFailure Failure() const = 0;
 };
 
 class FileSystem {
@@ -40,12 +66,17 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // Opens an existing regular file for reading; null when it cannot be opened.
   virtual std::unique_ptr<ReadableFile> OpenRead(const std::string& path) = 0;
-  // Starts writing a file that will replace `path` on Commit; null when the temporary
-  // file cannot be created (no such folder, no permission).
-  virtual std::unique_ptr<WritableFile> CreateReplacing(const std::string& path) = 0;
+  // Starts writing a file that will replace `path` on Commit, or says why it cannot: the
+  // target is not a regular file, or the temporary file cannot be created (no such folder,
+  // no permission).
+  virtual Expected<std::unique_ptr<WritableFile>, WriteFailure> CreateReplacing(
+      const std::string& path) = 0;
 };
 
-// The real file system of this machine.
+// The real file system of this machine. Writing through it replaces only a regular file, or
+// creates a new one; a symbolic link is followed, and the file it names is replaced in its
+// own folder. The replaced file's permission bits are kept (POSIX), and the data reaches the
+// disk before the rename, so that a power cut leaves the old file or the new one.
 FileSystem& DefaultFileSystem();
 
 }  // namespace orvalen

@@ -1,20 +1,44 @@
-// How the file layer opens and seeks a C stream: the one part of it that each platform
-// does its own way (win/platform on Windows, open_stream_posix.cpp elsewhere).
+// How the file layer opens, creates, syncs and renames files: the part of it that each
+// platform does its own way (win/platform on Windows, posix/ elsewhere). Failures carry the
+// system's reason as a std::error_code.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <system_error>
 
 namespace orvalen {
 
-// Opens a file to read, or creates a file of a new name to write (an existing file of that
-// name is left alone). On Windows no other program may open the file while we hold it
-// (share mode 0), so nobody changes a bitmap while it is read or an icon while it is
-// written. Null when the file cannot be opened or created.
-std::FILE* OpenStream(const std::filesystem::path& path, bool forWriting);
+// Opens an existing file to read. On Windows no other program may open the file while we
+// hold it (share mode 0), so nobody changes a bitmap while it is read. Null when the file
+// cannot be opened.
+std::FILE* OpenStream(const std::filesystem::path& path);
 
 // Moves the stream to `offset` bytes from the start, past 2 GiB too.
 bool SeekStream(std::FILE* stream, std::uint64_t offset);
+
+// Creates the file `path` to write; an existing file of that name is left alone and gives
+// std::errc::file_exists. On POSIX the file gets exactly the permission bits `permissions`,
+// or, without them, those of any new file (0666 less the umask); on Windows no other
+// program may open it while we hold it. Null, with the system's reason in `error`, when it
+// cannot be created.
+std::FILE* CreateStream(const std::filesystem::path& path,
+                        std::optional<std::filesystem::perms> permissions, std::error_code& error);
+
+// Brings all that was written to `stream` to the disk (fsync, FlushFileBuffers) and closes
+// it, whatever happens. The system's reason when any of that fails.
+std::error_code SyncAndClose(std::FILE* stream);
+
+// Renames `temporary` over `target`, replacing the file there, and brings the rename itself
+// to the disk (the folder is synced on POSIX; MOVEFILE_WRITE_THROUGH on Windows). The
+// system's reason when the rename fails; `target` is then as it was.
+std::error_code RenameOver(const std::filesystem::path& temporary,
+                           const std::filesystem::path& target);
+
+// This process's id, mixed into the temporary names so that two programs writing into
+// one folder at once draw different names.
+std::uint32_t ProcessId();
 
 }  // namespace orvalen

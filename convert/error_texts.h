@@ -33,4 +33,11 @@ enum class WriteErrorBox { Short, Long };
 // The text of the error box for a failed write, with the writer's code in it.
 std::string WriteErrorText(IconWriteStatus status, WriteErrorBox box);
 
+// Why a write failed, in a few words for the end of a line such as "x.ico: cannot write:
+// permission denied; nothing was changed": "not a regular file" for a target that is not a
+// regular file, else the system's own reason ("permission denied", "no space left on
+// device"; its text in the system's language, first letter lowered, without a closing full
+// stop), else what failed.
+std::string WriteFailureReason(const WriteFailure& failure);
+
 }  // namespace orvalen

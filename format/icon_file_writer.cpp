@@ -67,15 +67,22 @@ void BuildIconDirectoryEntry(const IconBlock& block, std::uint32_t offset, std::
   StoreU32(entry + 12, offset);
 }
 
+IconWriteResult WriteIconBlocksWithReason(FileSystem& files, const std::string& path,
+                                          std::span<const IconBlock> blocks) {
+  const auto offsets = Offsets(blocks);
+  if (!offsets) return {IconWriteStatus::TooLarge, std::nullopt};
+  const auto created = files.CreateReplacing(path);
+  if (!created) return {IconWriteStatus::CreateFailed, created.error()};
+  WritableFile& file = **created;  // its temporary file goes with it unless committed
+  const IconWriteStatus status = WriteAll(file, blocks, *offsets);
+  if (status != IconWriteStatus::Written) return {status, file.Failure()};
+  if (!file.Commit()) return {IconWriteStatus::CreateFailed, file.Failure()};
+  return {IconWriteStatus::Written, std::nullopt};
+}
+
 IconWriteStatus WriteIconBlocks(FileSystem& files, const std::string& path,
                                 std::span<const IconBlock> blocks) {
-  const auto offsets = Offsets(blocks);
-  if (!offsets) return IconWriteStatus::TooLarge;
-  auto file = files.CreateReplacing(path);
-  if (!file) return IconWriteStatus::CreateFailed;
-  const IconWriteStatus status = WriteAll(*file, blocks, *offsets);
-  if (status != IconWriteStatus::Written) return status;  // the temporary file goes with `file`
-  return file->Commit() ? IconWriteStatus::Written : IconWriteStatus::CreateFailed;
+  return WriteIconBlocksWithReason(files, path, blocks).status;
 }
 
 }  // namespace orvalen

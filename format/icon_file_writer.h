@@ -4,6 +4,7 @@
 // temporary name and put in place only when every write succeeded.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -28,7 +29,20 @@ enum class IconWriteStatus : int {
 // block's size and its offset.
 void BuildIconDirectoryEntry(const IconBlock& block, std::uint32_t offset, std::uint8_t* entry);
 
+// What writing an icon came to: the result code the user sees and, when the file layer
+// refused the target or failed, its account of it (the step and the system's reason), for a
+// line such as "x.ico: cannot write: permission denied; nothing was changed". Whatever
+// failed, the file that was at the target is left as it was.
+struct IconWriteResult {
+  IconWriteStatus status = IconWriteStatus::CreateFailed;
+  std::optional<WriteFailure> failure;  // empty when Written, or TooLarge (nothing was tried)
+};
+
 // Writes `blocks`, in order, as the icon file at `path`.
+[[nodiscard]] IconWriteResult WriteIconBlocksWithReason(FileSystem& files, const std::string& path,
+                                                        std::span<const IconBlock> blocks);
+
+// As WriteIconBlocksWithReason, for callers that need only the result code.
 [[nodiscard]] IconWriteStatus WriteIconBlocks(FileSystem& files, const std::string& path,
                                               std::span<const IconBlock> blocks);
 

@@ -21,6 +21,7 @@ declare -A may_use=(
   [convert]="convert format raster base"
   [dialog_model]="dialog_model convert format raster base"
   [cli]="cli dialog_model convert format raster base"
+  [posix]="posix base"
   [win/platform]="win/platform base"
   [win/framework]="win/framework"
   [win/cli]="win/cli win/framework cli dialog_model convert format raster base"

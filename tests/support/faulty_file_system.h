@@ -1,6 +1,7 @@
 // A file layer for tests that can be told to fail or to write short at a chosen write, so
 // that every failure path of a writer can be proven. Files go into memory, or through to
-// a real file layer when one is given.
+// a real file layer when one is given. Each fault has its own reason, so that a test can
+// see it carried up to the writer's result.
 #pragma once
 
 #include <map>
@@ -16,6 +17,20 @@ class FaultyFileSystem : public FileSystem {
  public:
   enum class Fault { None, FailCreate, FailWrite, ShortWrite, FailCommit };
 
+  // What the file layer says about each fault.
+  static WriteFailure FailureOf(Fault fault) {
+    switch (fault) {
+      case Fault::FailCreate:
+        return {WriteStep::CreateTemporary, std::make_error_code(std::errc::permission_denied)};
+      case Fault::FailWrite:
+        return {WriteStep::Write, std::make_error_code(std::errc::no_space_on_device)};
+      case Fault::ShortWrite: return {WriteStep::Write, {}};
+      case Fault::FailCommit: return {WriteStep::Flush, std::make_error_code(std::errc::io_error)};
+      case Fault::None: break;
+    }
+    return {};
+  }
+
   explicit FaultyFileSystem(FileSystem* passThrough = nullptr) : m_passThrough(passThrough) {}
 
   // The fault strikes at the write numbered `atWrite` (0 = the first write of a file).
@@ -27,7 +42,8 @@ class FaultyFileSystem : public FileSystem {
   std::unique_ptr<ReadableFile> OpenRead(const std::string& path) override {
     return m_passThrough ? m_passThrough->OpenRead(path) : nullptr;
   }
-  std::unique_ptr<WritableFile> CreateReplacing(const std::string& path) override;
+  Expected<std::unique_ptr<WritableFile>, WriteFailure> CreateReplacing(
+      const std::string& path) override;
 
   // Files committed into memory so far, by path.
   std::map<std::string, std::vector<std::uint8_t>> files;
@@ -46,6 +62,8 @@ class FaultyFileSystem::File : public WritableFile {
 
   std::optional<std::size_t> Write(const void* data, std::size_t count) override {
     if (m_writes++ == m_owner.m_atWrite) {
+      if (m_owner.m_fault == Fault::FailWrite || m_owner.m_fault == Fault::ShortWrite)
+        m_injected = FailureOf(m_owner.m_fault);
       if (m_owner.m_fault == Fault::FailWrite) return std::nullopt;
       if (m_owner.m_fault == Fault::ShortWrite && count > 0) count -= 1;
     }
@@ -56,10 +74,18 @@ class FaultyFileSystem::File : public WritableFile {
   }
 
   bool Commit() override {
-    if (m_owner.m_fault == Fault::FailCommit) return false;
+    if (m_owner.m_fault == Fault::FailCommit) {
+      m_injected = FailureOf(Fault::FailCommit);
+      return false;
+    }
     if (m_real) return m_real->Commit();
     m_owner.files[m_path] = m_content;
     return true;
+  }
+
+  WriteFailure Failure() const override {
+    if (m_injected) return *m_injected;
+    return m_real ? m_real->Failure() : WriteFailure{};
   }
 
  private:
@@ -68,13 +94,19 @@ class FaultyFileSystem::File : public WritableFile {
   std::unique_ptr<WritableFile> m_real;
   std::vector<std::uint8_t> m_content;
   int m_writes = 0;
+  std::optional<WriteFailure> m_injected;  // the fault that struck, if one did
 };
 
-inline std::unique_ptr<WritableFile> FaultyFileSystem::CreateReplacing(const std::string& path) {
-  if (m_fault == Fault::FailCreate) return nullptr;
+inline Expected<std::unique_ptr<WritableFile>, WriteFailure> FaultyFileSystem::CreateReplacing(
+    const std::string& path) {
+  if (m_fault == Fault::FailCreate) return Unexpected(FailureOf(Fault::FailCreate));
   std::unique_ptr<WritableFile> real;
-  if (m_passThrough && !(real = m_passThrough->CreateReplacing(path))) return nullptr;
-  return std::make_unique<File>(*this, path, std::move(real));
+  if (m_passThrough) {
+    auto created = m_passThrough->CreateReplacing(path);
+    if (!created) return Unexpected(created.error());
+    real = std::move(*created);
+  }
+  return std::unique_ptr<WritableFile>(std::make_unique<File>(*this, path, std::move(real)));
 }
 
 }  // namespace orvalen::test

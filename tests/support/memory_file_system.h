@@ -29,8 +29,9 @@ class MemoryFileSystem : public FileSystem {
     return std::make_unique<Reader>(it->second);
   }
 
-  std::unique_ptr<WritableFile> CreateReplacing(const std::string& path) override {
-    return std::make_unique<Writer>(*this, path);
+  Expected<std::unique_ptr<WritableFile>, WriteFailure> CreateReplacing(
+      const std::string& path) override {
+    return std::unique_ptr<WritableFile>(std::make_unique<Writer>(*this, path));
   }
 
   // Files committed so far, by path.
@@ -69,6 +70,7 @@ class MemoryFileSystem : public FileSystem {
       m_owner.written[m_path] = std::move(m_content);
       return true;
     }
+    WriteFailure Failure() const override { return {}; }  // it never fails
 
    private:
     MemoryFileSystem& m_owner;

@@ -131,7 +131,8 @@ class FailsOnThirdOpen : public FileSystem {
     if (path == m_lateFailure && m_opens++ > 1) return nullptr;
     return DefaultFileSystem().OpenRead(path);
   }
-  std::unique_ptr<WritableFile> CreateReplacing(const std::string& path) override {
+  Expected<std::unique_ptr<WritableFile>, WriteFailure> CreateReplacing(
+      const std::string& path) override {
     return DefaultFileSystem().CreateReplacing(path);
   }
 

@@ -209,7 +209,7 @@ TEST(WriteIconFile, TemporaryNameIsShortAndBesideTheTarget) {
   std::string firstName;
   {
     const auto probe = DefaultFileSystem().CreateReplacing(target);
-    ASSERT_NE(probe, nullptr);
+    ASSERT_TRUE(probe);
     ASSERT_EQ(test::FolderEntries(sub).size(), 1u);
     firstName = *test::FolderEntries(sub).begin();
   }
@@ -218,18 +218,18 @@ TEST(WriteIconFile, TemporaryNameIsShortAndBesideTheTarget) {
 
   const auto first = DefaultFileSystem().CreateReplacing(target);
   const auto second = DefaultFileSystem().CreateReplacing(target);
-  ASSERT_NE(first, nullptr);
-  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(second);
   const std::set<std::string> names = test::FolderEntries(sub);
   EXPECT_EQ(names.size(), 3u) << "the file in the way and two temporary files";
   for (const std::string& name : names) {
     EXPECT_LE(name.size(), std::string("a.ico").size()) << name;
   }
   EXPECT_EQ(test::FolderEntries(dir.Path()), std::set<std::string>{"sub"});
-  ASSERT_EQ(first->Write("1", 1), 1u);
-  ASSERT_EQ(second->Write("2", 1), 1u);
-  ASSERT_TRUE(second->Commit());
-  ASSERT_TRUE(first->Commit());
+  ASSERT_EQ((*first)->Write("1", 1), 1u);
+  ASSERT_EQ((*second)->Write("2", 1), 1u);
+  ASSERT_TRUE((*second)->Commit());
+  ASSERT_TRUE((*first)->Commit());
   EXPECT_EQ(test::ReadFile(target), std::vector<std::uint8_t>{'1'});
   EXPECT_EQ(test::ReadFile((sub / firstName).string()),
             (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));

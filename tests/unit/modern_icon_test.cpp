@@ -102,6 +102,8 @@ TEST(WriteIconBlocks, WritesClassicImagesByteForByteAsTheClassicWriter) {
   EXPECT_EQ(files.files.at("blocks.ico"), files.files.at("classic.ico"));
 }
 
+// The result code is the classic one; the file layer's account of the failure (its step
+// and the system's reason) comes with it.
 TEST(WriteIconBlocks, GivesTheClassicResultCodeOfTheStepThatFailedAndLeavesNoFile) {
   using Fault = FaultyFileSystem::Fault;
   const std::vector<IconBlock> blocks = {MakeBitmapBlock32(RgbaImage(16, 16)),
@@ -126,12 +128,16 @@ TEST(WriteIconBlocks, GivesTheClassicResultCodeOfTheStepThatFailedAndLeavesNoFil
                  << "fault " << static_cast<int>(c.fault) << " at write " << c.atWrite);
     FaultyFileSystem files;
     files.Inject(c.fault, c.atWrite);
-    EXPECT_EQ(WriteIconBlocks(files, "x.ico", blocks), c.status);
+    const IconWriteResult result = WriteIconBlocksWithReason(files, "x.ico", blocks);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.failure, FaultyFileSystem::FailureOf(c.fault));
     EXPECT_TRUE(files.files.empty());
   }
   FaultyFileSystem files;
-  EXPECT_EQ(WriteIconBlocks(files, "x.ico", std::vector<IconBlock>(65536)),
-            IconWriteStatus::TooLarge);
+  const IconWriteResult tooLarge =
+      WriteIconBlocksWithReason(files, "x.ico", std::vector<IconBlock>(65536));
+  EXPECT_EQ(tooLarge.status, IconWriteStatus::TooLarge);
+  EXPECT_EQ(tooLarge.failure, std::nullopt) << "nothing reached the file layer";
   EXPECT_TRUE(files.files.empty());
 }
 

@@ -1,16 +1,22 @@
-// The engine's file layer on Windows: the files it holds open are its alone, and a path
-// that has no Windows form is refused as a file that cannot be opened, never thrown.
+// The engine's file layer on Windows: the files it holds open are its alone; a path that
+// has no Windows form is refused as a file that cannot be opened, never thrown; only a
+// regular file is replaced (MoveFileExW), and a failure carries GetLastError's reason up to
+// the icon writer's result.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "base/file_system.h"
 #include "convert/conversion_job.h"
+#include "convert/error_texts.h"
 #include "convert/texts.h"
+#include "format/icon_file_writer.h"
+#include "tests/support/bmp_fixture.h"
 #include "tests/support/recording_host.h"
 #include "tests/win/test_files.h"
 #include "win/framework/wide_text.h"
@@ -45,9 +51,9 @@ TEST(FileSystemOnWindows, OpensTheBitmapAndTheTemporaryIconExclusively) {
   }
   EXPECT_TRUE(OthersCanOpen(bitmap, GENERIC_READ | GENERIC_WRITE)) << "closed with its object";
 
-  const std::unique_ptr<WritableFile> writing =
-      DefaultFileSystem().CreateReplacing(folder.File("a.ico"));
-  ASSERT_NE(writing, nullptr);
+  const auto created = DefaultFileSystem().CreateReplacing(folder.File("a.ico"));
+  ASSERT_TRUE(created);
+  WritableFile* writing = created->get();
   const std::vector<std::string> names = FilesIn(folder.Path());
   ASSERT_EQ(names.size(), 2u) << "the bitmap and the temporary icon";
   const std::string temporary = folder.File(names[0] == "a.bmp" ? names[1] : names[0]);
@@ -86,6 +92,94 @@ TEST(FileSystemOnWindows, APathWithoutAWindowsFormIsRefusedNotThrown) {
             (std::vector<ShownMessage>{{"图标已保存，发生错误!\n恢复参数是:0", texts::kErrorCaption,
                                         MessageKind::Error}}));
   EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"a.bmp"});
+}
+
+const std::vector<std::uint8_t> kOld = {'o', 'l', 'd'};
+
+// An icon of one image, small enough to read back whole.
+std::vector<IconBlock> OneBlock() {
+  IconBlock block;
+  block.width = 1;
+  block.height = 1;
+  block.bytes = {'n', 'e', 'w'};
+  return {block};
+}
+
+// A file in the way is replaced; a folder at the target is refused before anything is
+// written, and so are the stale temporary files of killed runs never in the way.
+TEST(FileSystemOnWindows, ReplacesOnlyARegularFile) {
+  TestFolder folder;
+  folder.Write("a.ico", kOld);
+  for (int i = 0; i < 16; ++i) folder.Write("~ov" + std::to_string(i), kOld);
+  ASSERT_TRUE(CreateDirectoryW(Widen(folder.File("folder.ico")).c_str(), nullptr));
+  const std::vector<std::string> before = FilesIn(folder.Path());
+
+  const IconWriteResult replaced =
+      WriteIconBlocksWithReason(DefaultFileSystem(), folder.File("a.ico"), OneBlock());
+  EXPECT_EQ(replaced.status, IconWriteStatus::Written);
+  EXPECT_EQ(ReadFile(folder.File("a.ico")).size(), 6u + 16u + 3u);
+
+  const IconWriteResult refused =
+      WriteIconBlocksWithReason(DefaultFileSystem(), folder.File("folder.ico"), OneBlock());
+  EXPECT_EQ(refused.status, IconWriteStatus::CreateFailed);
+  ASSERT_TRUE(refused.failure);
+  EXPECT_EQ(refused.failure->step, WriteStep::NotRegularFile);
+  EXPECT_EQ(WriteFailureReason(*refused.failure), "not a regular file");
+  EXPECT_TRUE(FilesIn(folder.File("folder.ico")).empty());
+  EXPECT_EQ(FilesIn(folder.Path()), before);
+
+  // The null device, by its name in every folder: the C run time calls it a character
+  // device on Windows, and it is refused before anything is written; Wine's calls it a
+  // file, and MoveFileExW refuses to put one in its place. Either way nothing is left.
+  const IconWriteResult device =
+      WriteIconBlocksWithReason(DefaultFileSystem(), folder.File("NUL"), OneBlock());
+  EXPECT_EQ(device.status, IconWriteStatus::CreateFailed);
+  ASSERT_TRUE(device.failure);
+  EXPECT_TRUE(device.failure->step == WriteStep::NotRegularFile ||
+              device.failure->step == WriteStep::Replace)
+      << static_cast<int>(device.failure->step) << " " << device.failure->reason.message();
+  EXPECT_EQ(FilesIn(folder.Path()), before);
+}
+
+// GetLastError's code comes up as the reason, with the system's own words, and compares
+// equal to the portable condition; the file in the way is left as it was.
+TEST(FileSystemOnWindows, CarriesTheSystemsReasonOfAFailure) {
+  TestFolder folder;
+  // Another program holds the icon open and shares nothing: it cannot be replaced.
+  const std::string held = folder.Write("held.ico", kOld);
+  const HANDLE holder =
+      CreateFileW(Widen(held).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  const struct {
+    std::string target;
+    WriteStep step;
+    std::errc reason;
+  } cases[] = {
+      {held, WriteStep::Replace, std::errc::permission_denied},
+      {folder.File("absent\\x.ico"), WriteStep::CreateTemporary,
+       std::errc::no_such_file_or_directory},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    const IconWriteResult result =
+        WriteIconBlocksWithReason(DefaultFileSystem(), c.target, OneBlock());
+    EXPECT_EQ(result.status, IconWriteStatus::CreateFailed);
+    ASSERT_TRUE(result.failure);
+    EXPECT_EQ(result.failure->step, c.step);
+    EXPECT_EQ(result.failure->reason, c.reason)
+        << result.failure->reason.value() << ": " << result.failure->reason.message();
+    EXPECT_STREQ(result.failure->reason.category().name(), "windows");
+    // The system's words, in its language ("访问被拒绝" under Wine's Chinese locale), without
+    // the full stop that closes them.
+    const std::string words = WriteFailureReason(*result.failure);
+    ASSERT_FALSE(words.empty());
+    EXPECT_NE(result.failure->reason.message().find(words.substr(1)), std::string::npos) << words;
+    EXPECT_FALSE(words.ends_with(".") || words.ends_with("\u3002") || words.ends_with("\n"))
+        << words;
+  }
+  CloseHandle(holder);
+  EXPECT_EQ(ReadFile(held), kOld);
+  EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"held.ico"});
 }
 
 }  // namespace
