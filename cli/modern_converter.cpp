@@ -1,6 +1,7 @@
 #include "cli/modern_converter.h"
 
 #include <cstdlib>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "convert/conversion_job.h"
 #include "convert/error_texts.h"
 #include "convert/icon_builder.h"
+#include "convert/memory_budget.h"
 #include "convert/modern_icon.h"
 #include "convert/texts.h"
 #include "format/icon_file_writer.h"
@@ -73,20 +75,20 @@ std::optional<Converted> ConvertPng(const Options& options, const std::string& p
   }
   const auto structure = ReadPngStructure(*bytes);
   if (!structure) {
-    host.ShowMessage(std::string(texts::kReadFileError) + ": " +
-                         std::string(DescribePngError(structure.error())),
-                     path, MessageKind::Error);
+    host.ShowMessage(PngErrorText(structure.error()), path, MessageKind::Error);
     return std::nullopt;
   }
   const PngHeader& header = structure->header;
   const ModernIconRecipe recipe = RecipeFor(options, header.width, header.height);
+  if (!FitsMemoryBudget(header.width, header.height, recipe.sides)) {
+    host.ShowMessage(texts::kDibAllocationFailed, path, MessageKind::Error);
+    return std::nullopt;
+  }
   ModernIconMaker maker(header.width, header.height, recipe);
   const auto decoded = DecodePngRows(
       *bytes, [&](std::uint32_t y, std::span<const std::uint8_t> rgba) { maker.AddRow(y, rgba); });
   if (!decoded) {
-    host.ShowMessage(
-        std::string(texts::kReadFileError) + ": " + std::string(DescribePngError(decoded.error())),
-        path, MessageKind::Error);
+    host.ShowMessage(PngErrorText(decoded.error()), path, MessageKind::Error);
     return std::nullopt;
   }
   const auto pictures = maker.FinishPictures();
@@ -102,6 +104,10 @@ std::optional<Converted> ConvertBitmap(const Options& options, const std::string
   const auto width = static_cast<std::uint32_t>(std::abs(std::int64_t{header->biWidth}));
   const auto height = static_cast<std::uint32_t>(std::abs(std::int64_t{header->biHeight}));
   const ModernIconRecipe recipe = RecipeFor(options, width, height);
+  if (!FitsMemoryBudget(width, height, recipe.sides)) {
+    builder.Host().ShowMessage(texts::kDibAllocationFailed, path, MessageKind::Error);
+    return std::nullopt;
+  }
   ModernIconMaker maker(width, height, recipe);
   if (!ReadBitmapRgbaRows(
           builder, path, *header,
@@ -148,8 +154,13 @@ int ConvertAllModern(const Options& options, MessageHost& host, std::ostream& ou
     // road says it.
     if (options.depthGiven && options.depth == 16)
       host.ShowMessage(texts::kSixteenBitWarning, texts::kWarningCaption, MessageKind::Warning);
-    const auto converted = IsPngFile(files, path) ? ConvertPng(options, path, host, files)
-                                                  : ConvertBitmap(options, path, builder);
+    std::optional<Converted> converted;
+    try {
+      converted = IsPngFile(files, path) ? ConvertPng(options, path, host, files)
+                                         : ConvertBitmap(options, path, builder);
+    } catch (const std::bad_alloc&) {  // this file fails; the others still convert
+      host.ShowMessage(texts::kDibAllocationFailed, path, MessageKind::Error);
+    }
     if (!converted) {
       status = 1;
       continue;

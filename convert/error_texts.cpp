@@ -17,6 +17,11 @@ const char* ReadErrorText(ReadError error) {
   return texts::kNotABitmap;
 }
 
+std::string PngErrorText(PngError error) {
+  if (error == PngError::TooLarge) return texts::kDibAllocationFailed;
+  return std::string(texts::kReadFileError) + ": " + std::string(DescribePngError(error));
+}
+
 std::string WriteErrorText(IconWriteStatus status, WriteErrorBox box) {
   char text[256];
   std::snprintf(text, sizeof text,
