@@ -9,7 +9,6 @@
 #include <span>
 
 #include "convert/bitmap_rgba_rows.h"
-#include "convert/icon_pictures.h"
 #include "format/png_structure.h"
 
 namespace orvalen {
