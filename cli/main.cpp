@@ -1,11 +1,13 @@
 // orvalen-cli: converts bitmaps to icons from the command line, with the same conversion
 // job and the same texts as the Windows program.
 #include <iostream>
+#include <new>
 
 #include "cli/command_line.h"
 #include "cli/converter.h"
 #include "cli/list_icons.h"
 #include "cli/options.h"
+#include "convert/texts.h"
 #include "orvalen_version.h"
 
 namespace {
@@ -19,9 +21,8 @@ class StderrHost : public orvalen::MessageHost {
   }
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole run: the options, then --help, --version, --list or the conversions.
+int Run(int argc, char** argv) {
   const auto parsed = orvalen::cli::ParseOptions(orvalen::cli::Utf8Arguments(argc, argv));
   if (!parsed.error.empty()) {
     std::cerr << "orvalen-cli: " << parsed.error << "\nTry 'orvalen-cli --help'.\n";
@@ -39,4 +40,17 @@ int main(int argc, char** argv) {
   if (options.list) return orvalen::cli::ListIcons(options.bitmaps, std::cout, std::cerr);
   StderrHost host;
   return orvalen::cli::ConvertAll(options, host, std::cout);
+}
+
+}  // namespace
+
+// Running out of memory ends the run with a line and status 1, never an abort. The
+// conversions catch it for each file, so this is only reached from outside them.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "orvalen-cli: " << orvalen::texts::kDibAllocationFailed << '\n';
+    return 1;
+  }
 }

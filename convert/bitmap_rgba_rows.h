@@ -12,8 +12,9 @@
 namespace orvalen {
 
 // A few kilobytes of run-length data can claim a picture of billions of pixels; each of
-// them would pass through the resizing. A twin this large is refused as too large to hold.
-inline constexpr std::uint64_t kMaxWholeTwinBytes = std::uint64_t{64} << 20;
+// them would pass through the resizing. A twin this large is refused as too large to hold:
+// it is the reader's share of a conversion's memory (convert/memory_budget.h).
+inline constexpr std::uint64_t kMaxWholeTwinBytes = std::uint64_t{32} << 20;
 
 // Whether the rows of the bitmap at `path` (whose header CheckBitmapFile gave) can be read:
 // false, with the reader's allocation message shown, for a bitmap read through a twin

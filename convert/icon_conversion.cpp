@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 
 #include "convert/bitmap_rgba_rows.h"
 #include "convert/classic_image.h"
 #include "convert/conversion_job.h"
+#include "convert/memory_budget.h"
 #include "convert/modern_icon.h"
 #include "convert/texts.h"
 #include "convert/whole_file.h"
@@ -177,6 +179,11 @@ void MakeModern(CIconBuilder& builder, const Source& source, const IconRecipe& r
   }
   outcome.status = PictureOutcome::Status::Converted;
   if (sizes.empty()) return;  // every size came from a better picture
+  if (!FitsMemoryBudget(source.width, source.height, sizes)) {
+    outcome.status = PictureOutcome::Status::Failed;
+    ShowError(builder, texts::kDibAllocationFailed, source.path);
+    return;
+  }
   ShowSixteenBitNotice(builder, outcome.depth);
   PictureTransparency transparency(recipe.transparency, source.width, source.height);
   if (transparency.NeedsScan()) {
@@ -247,10 +254,16 @@ IconImages MakeIconImages(const IconRequest& request, CIconBuilder& builder) {
     if (!sources[i]) continue;
     PictureOutcome& outcome = result.pictures[i];
     const std::size_t before = result.blocks.size();
-    if (RoadOf(request.recipe, *sources[i]) == Road::Classic) {
-      MakeClassic(builder, *sources[i], request.recipe, outcome, result.blocks);
-    } else {
-      MakeModern(builder, *sources[i], request.recipe, modernSizes[i], outcome, result.blocks);
+    try {
+      if (RoadOf(request.recipe, *sources[i]) == Road::Classic) {
+        MakeClassic(builder, *sources[i], request.recipe, outcome, result.blocks);
+      } else {
+        MakeModern(builder, *sources[i], request.recipe, modernSizes[i], outcome, result.blocks);
+      }
+    } catch (const std::bad_alloc&) {  // this picture fails; the others still convert
+      result.blocks.resize(before);
+      outcome.status = PictureOutcome::Status::Failed;
+      ShowError(builder, texts::kDibAllocationFailed, sources[i]->path);
     }
     if (result.blocks.size() > before) lastFolder = FolderOf(sources[i]->path);
   }

@@ -79,52 +79,86 @@ class ImageDataInflater {
 };
 
 // Decodes the rows of one pass (the whole picture when not interlaced): `columns` x
-// `rows` pixels, each row handed to `take` as RGBA.
+// `rows` pixels, each row handed to `take` unfiltered, as samples at the file's depth.
 template <class Take>
-bool DecodePass(const PngStructure& png, ImageDataInflater& inflater, std::uint32_t columns,
-                std::uint32_t rows, Take&& take) {
+bool DecodePassSamples(const PngStructure& png, ImageDataInflater& inflater, std::uint32_t columns,
+                       std::uint32_t rows, Take&& take) {
   const PngHeader& h = png.header;
   const std::size_t rowBytes = static_cast<std::size_t>(h.RowBytes(columns));
   const std::size_t pixelBytes = std::max<std::size_t>(1, h.BitsPerPixel() / 8);
   std::vector<std::uint8_t> current(1 + rowBytes), previous(rowBytes, 0);
-  std::vector<std::uint8_t> rgba(std::size_t{columns} * RgbaImage::kChannels);
   const std::span<std::uint8_t> samples(current.data() + 1, rowBytes);
   for (std::uint32_t y = 0; y < rows; ++y) {
     if (!inflater.Read(current) || !Unfilter(current[0], samples, previous, pixelBytes))
       return false;
-    ExpandRow(png, samples, columns, rgba.data());
-    take(y, std::span<const std::uint8_t>(rgba));
+    take(y, std::span<const std::uint8_t>(samples));
     std::copy(samples.begin(), samples.end(), previous.begin());
   }
   return true;
 }
 
-bool DecodeInterlaced(const PngStructure& png, ImageDataInflater& inflater, RgbaImage& image) {
+// Copies pixel `from` of `passRow` to pixel `to` of `row`: both rows of samples as the
+// file stores them, `bits` bits per pixel.
+void CopyPixel(const std::uint8_t* passRow, std::size_t from, std::uint8_t* row, std::size_t to,
+               unsigned bits) {
+  if (bits >= 8) {
+    const std::size_t bytes = bits / 8;
+    std::copy_n(passRow + from * bytes, bytes, row + to * bytes);
+    return;
+  }
+  const auto mask = static_cast<std::uint8_t>((1u << bits) - 1);
+  const std::size_t fromBit = from * bits, toBit = to * bits;
+  const unsigned fromShift = 8 - bits - static_cast<unsigned>(fromBit % 8);
+  const unsigned toShift = 8 - bits - static_cast<unsigned>(toBit % 8);
+  const auto value = static_cast<std::uint8_t>((passRow[fromBit / 8] >> fromShift) & mask);
+  std::uint8_t& target = row[toBit / 8];
+  target = static_cast<std::uint8_t>((target & ~(mask << toShift)) | (value << toShift));
+}
+
+// Decodes the seven passes of an interlaced picture into `picture`: its rows of samples as
+// a plain picture would store them (PngHeader::RowBytes each, no filter bytes), so that
+// it takes the file's own bits per pixel, not the 32 of RGBA.
+bool DecodeInterlaced(const PngStructure& png, ImageDataInflater& inflater,
+                      std::vector<std::uint8_t>& picture) {
   const PngHeader& h = png.header;
+  const std::size_t pictureRowBytes = static_cast<std::size_t>(h.RowBytes(h.width));
+  const unsigned bits = h.BitsPerPixel();
   for (const Adam7Pass& pass : kAdam7Passes) {
     const std::uint32_t columns = pass.Columns(h.width), rows = pass.Rows(h.height);
     if (columns == 0 || rows == 0) continue;  // an empty pass has no bytes at all
-    const bool decoded = DecodePass(png, inflater, columns, rows,
-                                    [&](std::uint32_t y, std::span<const std::uint8_t> rgba) {
-                                      std::uint8_t* row = image.Row(pass.y0 + y * pass.dy).data();
-                                      for (std::uint32_t i = 0; i < columns; ++i) {
-                                        std::copy_n(rgba.data() + 4 * std::size_t{i}, 4,
-                                                    row + 4 * (pass.x0 + std::size_t{i} * pass.dx));
-                                      }
-                                    });
+    const bool decoded = DecodePassSamples(
+        png, inflater, columns, rows, [&](std::uint32_t y, std::span<const std::uint8_t> samples) {
+          std::uint8_t* row =
+              picture.data() + (pass.y0 + std::size_t{y} * pass.dy) * pictureRowBytes;
+          for (std::uint32_t i = 0; i < columns; ++i)
+            CopyPixel(samples.data(), i, row, pass.x0 + std::size_t{i} * pass.dx, bits);
+        });
     if (!decoded) return false;
   }
   return true;
 }
 
-// Decodes the checked file into `image` (interlaced) or to `sink` (not interlaced).
-Expected<PngHeader, PngError> Decode(const PngStructure& png, RgbaImage* image,
-                                     const RgbaRowSink& sink) {
+// Decodes the checked file and hands its rows to `sink`: as they come when not
+// interlaced, else once every pass is in.
+Expected<PngHeader, PngError> Decode(const PngStructure& png, const RgbaRowSink& sink) {
   const PngHeader& h = png.header;
   ImageDataInflater inflater(png.imageData);
-  const bool decoded = image != nullptr ? DecodeInterlaced(png, inflater, *image)
-                                        : DecodePass(png, inflater, h.width, h.height, sink);
-  if (!decoded || !inflater.Finish()) return Unexpected(PngError::BadImageData);
+  std::vector<std::uint8_t> rgba(std::size_t{h.width} * RgbaImage::kChannels);
+  const auto expand = [&](std::uint32_t y, std::span<const std::uint8_t> samples) {
+    ExpandRow(png, samples, h.width, rgba.data());
+    sink(y, std::span<const std::uint8_t>(rgba));
+  };
+  if (!h.interlaced) {
+    if (!DecodePassSamples(png, inflater, h.width, h.height, expand) || !inflater.Finish())
+      return Unexpected(PngError::BadImageData);
+    return h;
+  }
+  const std::size_t rowBytes = static_cast<std::size_t>(h.RowBytes(h.width));
+  std::vector<std::uint8_t> picture(static_cast<std::size_t>(h.DeinterlacedBytes()));
+  if (!DecodeInterlaced(png, inflater, picture) || !inflater.Finish())
+    return Unexpected(PngError::BadImageData);
+  for (std::uint32_t y = 0; y < h.height; ++y)
+    expand(y, std::span<const std::uint8_t>(picture).subspan(y * rowBytes, rowBytes));
   return h;
 }
 
@@ -134,24 +168,16 @@ Expected<PngHeader, PngError> DecodePngRows(std::span<const std::uint8_t> bytes,
                                             const RgbaRowSink& sink) {
   const auto png = ReadPngStructure(bytes);
   if (!png) return Unexpected(png.error());
-  if (!png->header.interlaced) return Decode(*png, nullptr, sink);
-  RgbaImage image(png->header.width, png->header.height);
-  const auto decoded = Decode(*png, &image, nullptr);
-  if (!decoded) return decoded;
-  for (std::uint32_t y = 0; y < image.Height(); ++y) sink(y, image.Row(y));
-  return decoded;
+  return Decode(*png, sink);
 }
 
 Expected<RgbaImage, PngError> DecodePng(std::span<const std::uint8_t> bytes) {
   const auto png = ReadPngStructure(bytes);
   if (!png) return Unexpected(png.error());
   RgbaImage image(png->header.width, png->header.height);
-  const auto decoded =
-      png->header.interlaced
-          ? Decode(*png, &image, nullptr)
-          : Decode(*png, nullptr, [&](std::uint32_t y, std::span<const std::uint8_t> rgba) {
-              std::copy(rgba.begin(), rgba.end(), image.Row(y).begin());
-            });
+  const auto decoded = Decode(*png, [&](std::uint32_t y, std::span<const std::uint8_t> rgba) {
+    std::copy(rgba.begin(), rgba.end(), image.Row(y).begin());
+  });
   if (!decoded) return Unexpected(decoded.error());
   return image;
 }

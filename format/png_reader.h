@@ -18,7 +18,8 @@ using RgbaRowSink = std::function<void(std::uint32_t y, std::span<const std::uin
 
 // Decodes `png` and hands its rows to `sink` as they are decoded, so that a large
 // picture need not be held whole: only an interlaced picture, whose rows come together
-// in the last pass, is assembled first. Rows already handed over stay handed over when a
+// in the last pass, is assembled first, at the file's own bits per pixel (see
+// kMaxDeinterlacedBytes). Rows already handed over stay handed over when a
 // later error is found. Gives the header on success.
 Expected<PngHeader, PngError> DecodePngRows(std::span<const std::uint8_t> png,
                                             const RgbaRowSink& sink);

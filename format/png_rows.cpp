@@ -1,5 +1,7 @@
 #include "format/png_rows.h"
 
+#include <algorithm>
+
 #include "base/big_endian.h"
 
 namespace orvalen {
@@ -12,9 +14,17 @@ std::uint32_t PackedSample(const std::uint8_t* row, std::size_t i, unsigned dept
   return (row[bit / 8] >> shift) & ((1u << depth) - 1);
 }
 
-// Samples of `depth` bits (1 to 16) widened to 8 bits.
+// A 16-bit sample rounded to 8 bits: the nearest of v * 255 / 65535, exactly (for every
+// v this equals that quotient rounded half up), so 0x00FF gives 1, not the 0 of its high
+// byte.
+std::uint8_t Round16(std::uint32_t sample) {
+  return static_cast<std::uint8_t>((sample * 255 + 32895) >> 16);
+}
+std::uint8_t Round16(const std::uint8_t* bigEndian) { return Round16(LoadU16Be(bigEndian)); }
+
+// Samples of `depth` bits (1 to 16) scaled to 8 bits.
 std::uint8_t Widen(std::uint32_t sample, unsigned depth) {
-  if (depth == 16) return static_cast<std::uint8_t>(sample >> 8);
+  if (depth == 16) return Round16(sample);
   return static_cast<std::uint8_t>(sample * 255 / ((1u << depth) - 1));
 }
 
@@ -60,30 +70,37 @@ void ExpandRgb(const PngStructure& png, const std::uint8_t* row, std::uint32_t c
   }
   for (std::uint32_t x = 0; x < columns; ++x, out += 4, row += 6) {
     const std::array<std::uint16_t, 3> v = {LoadU16Be(row), LoadU16Be(row + 2), LoadU16Be(row + 4)};
-    out[0] = row[0];
-    out[1] = row[2];
-    out[2] = row[4];
+    out[0] = Round16(v[0]);
+    out[1] = Round16(v[1]);
+    out[2] = Round16(v[2]);
     out[3] = png.colorKey && *png.colorKey == v ? 0 : 255;
   }
 }
 
-// Grey with alpha (2 channels) and RGBA (4): 16-bit samples keep their high byte.
-void ExpandWithAlpha(const PngStructure& png, const std::uint8_t* row, std::uint32_t columns,
-                     std::uint8_t* out) {
-  const std::size_t step = png.header.bitDepth / 8;
+// Grey with alpha (2 channels) and RGBA (4), 8 bits a sample.
+void ExpandWithAlpha8(const PngStructure& png, const std::uint8_t* row, std::uint32_t columns,
+                      std::uint8_t* out) {
   if (png.header.colorType == kPngGrayAlpha) {
-    for (std::uint32_t x = 0; x < columns; ++x, out += 4, row += 2 * step) {
+    for (std::uint32_t x = 0; x < columns; ++x, out += 4, row += 2) {
       out[0] = out[1] = out[2] = row[0];
-      out[3] = row[step];
+      out[3] = row[1];
     }
     return;
   }
-  for (std::uint32_t x = 0; x < columns; ++x, out += 4, row += 4 * step) {
-    out[0] = row[0];
-    out[1] = row[step];
-    out[2] = row[2 * step];
-    out[3] = row[3 * step];
+  std::copy_n(row, std::size_t{columns} * 4, out);
+}
+
+// Grey with alpha (2 channels) and RGBA (4), 16 bits a sample, each rounded to 8.
+void ExpandWithAlpha16(const PngStructure& png, const std::uint8_t* row, std::uint32_t columns,
+                       std::uint8_t* out) {
+  if (png.header.colorType == kPngGrayAlpha) {
+    for (std::uint32_t x = 0; x < columns; ++x, out += 4, row += 4) {
+      out[0] = out[1] = out[2] = Round16(row);
+      out[3] = Round16(row + 2);
+    }
+    return;
   }
+  for (std::size_t i = 0; i < std::size_t{columns} * 4; ++i) out[i] = Round16(row + 2 * i);
 }
 
 }  // namespace
@@ -126,7 +143,12 @@ void ExpandRow(const PngStructure& png, std::span<const std::uint8_t> row, std::
     case kPngGray: ExpandGray(png, row.data(), columns, rgba); break;
     case kPngPalette: ExpandPalette(png, row.data(), columns, rgba); break;
     case kPngRgb: ExpandRgb(png, row.data(), columns, rgba); break;
-    default: ExpandWithAlpha(png, row.data(), columns, rgba); break;
+    default:
+      if (png.header.bitDepth == 16)
+        ExpandWithAlpha16(png, row.data(), columns, rgba);
+      else
+        ExpandWithAlpha8(png, row.data(), columns, rgba);
+      break;
   }
 }
 

@@ -39,9 +39,9 @@ bool Unfilter(std::uint8_t filterType, std::span<std::uint8_t> row,
 
 // Widens `columns` pixels of an unfiltered row to RGBA, 4 bytes per pixel, into `rgba`:
 // grey samples of fewer than 8 bits scaled to the full range (a 4-bit 15 becomes 255),
-// 16-bit samples cut to their high byte, palette indices looked up (an index past the
-// palette gives opaque black), and the colour key of tRNS compared at full depth before
-// anything is cut.
+// 16-bit samples rounded to the nearest 8-bit value (0x00FF gives 1), palette indices looked up (an
+// index past the palette gives opaque black), and the colour key of tRNS compared at full depth
+// before anything is cut.
 void ExpandRow(const PngStructure& png, std::span<const std::uint8_t> row, std::uint32_t columns,
                std::uint8_t* rgba);
 

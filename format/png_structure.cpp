@@ -62,7 +62,10 @@ Expected<PngHeader, PngError> ParseHeader(std::span<const std::uint8_t> data) {
     return Unexpected(PngError::BadHeader);
   }
   h.interlaced = interlace == 1;
-  if (!RgbaImage::FitsLimits(h.width, h.height)) return Unexpected(PngError::TooLarge);
+  if (!RgbaImage::FitsLimits(h.width, h.height) ||
+      (h.interlaced && h.DeinterlacedBytes() > kMaxDeinterlacedBytes)) {
+    return Unexpected(PngError::TooLarge);
+  }
   return h;
 }
 
@@ -157,7 +160,8 @@ Expected<PngStructure, PngError> ReadPngStructure(std::span<const std::uint8_t> 
     const std::span<const std::uint8_t> data = png.subspan(offset + 8, length);
     const std::uint32_t crc =
         static_cast<std::uint32_t>(crc32(0, png.data() + offset + 4, length + 4));
-    if (crc != LoadU32Be(data.data() + length)) return Unexpected(PngError::BadCrc);
+    const bool crcMatches = crc == LoadU32Be(data.data() + length);
+    if (!crcMatches && IsCritical(name)) return Unexpected(PngError::BadCrc);
     offset += kChunkOverhead + length;
 
     if (!seenHeader) {
@@ -168,6 +172,7 @@ Expected<PngStructure, PngError> ReadPngStructure(std::span<const std::uint8_t> 
       seenHeader = true;
       continue;
     }
+    if (!crcMatches) continue;  // a damaged ancillary chunk is dropped, as libpng does
     if (!result.imageData.empty() && name != kIdat) imageDataEnded = true;
     if (name == kIend) {
       if (length != 0 || result.imageData.empty()) return Unexpected(PngError::BadChunk);

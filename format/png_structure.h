@@ -20,11 +20,12 @@ enum class PngError {
   NotPng,        // the signature is missing
   Truncated,     // the file ends inside a chunk or before IEND
   BadChunk,      // a chunk's length, name or place is wrong, or IDAT is missing
-  BadCrc,        // a chunk's CRC does not match its bytes
+  BadCrc,        // a critical chunk's CRC does not match its bytes
   BadHeader,     // IHDR is not a valid header
   BadPalette,    // a palette image without a valid PLTE
   Unsupported,   // a critical chunk we do not know
-  TooLarge,      // beyond the picture limits (RgbaImage::FitsLimits)
+  TooLarge,      // beyond the picture limits (RgbaImage::FitsLimits), or interlaced and
+                 // larger than kMaxDeinterlacedBytes
   BadImageData,  // the image data does not inflate to the rows the header promises
 };
 
@@ -77,10 +78,20 @@ struct PngHeader {
   std::uint32_t BitsPerPixel() const { return Channels() * bitDepth; }
   // Bytes of one filtered row of `columns` pixels, without its filter byte.
   std::uint64_t RowBytes(std::uint64_t columns) const { return (columns * BitsPerPixel() + 7) / 8; }
+  // Bytes of the whole picture's rows of samples, without filter bytes: what an
+  // interlaced picture is gathered into before its rows can be handed on.
+  std::uint64_t DeinterlacedBytes() const { return height * RowBytes(width); }
   // Bytes that the image data inflates to: every row (of every Adam7 pass) with its
   // filter byte.
   std::uint64_t InflatedBytes() const;
 };
+
+// An interlaced picture's rows are complete only after its last pass, so the decoder
+// gathers the picture first, at the file's own bits per pixel (a 1-bit picture of
+// 16384 x 16384 takes 32 MiB, not the 1 GiB of its RGBA). One that would take more than
+// this is refused as too large: together with the rest of a conversion it stays within
+// the 64 MiB a conversion may use. Pictures that are not interlaced are never held whole.
+inline constexpr std::uint64_t kMaxDeinterlacedBytes = std::uint64_t{32} << 20;
 
 // The file as the pixel decoder needs it.
 struct PngStructure {
@@ -97,13 +108,15 @@ struct PngStructure {
   std::size_t size = 0;
 };
 
-// Walks the chunks of `png` and checks them: the signature, every chunk's length, name and
-// CRC, IHDR first and valid and within the picture limits, PLTE before IDAT and
-// consistent with the header, the IDAT chunks consecutive, IEND present, and enough
-// compressed data for the rows the header promises (deflate packs at most 1,032 bytes
-// into one). A malformed tRNS is ignored, as an ancillary chunk may be; an unknown
-// ancillary chunk is skipped, an unknown critical one refused. Bytes after IEND are
-// not looked at.
+// Walks the chunks of `png` and checks them: the signature, every chunk's length and
+// name, the CRC of every critical chunk, IHDR first and valid and within the picture
+// limits (kMaxDeinterlacedBytes too), PLTE before IDAT and consistent with the header,
+// the IDAT chunks consecutive, IEND present, and enough compressed data for the rows the
+// header promises (deflate packs at most 1,032 bytes into one). An ancillary chunk whose
+// CRC does not match is dropped, as libpng does by default, and so is a malformed tRNS;
+// an unknown ancillary chunk is skipped, an unknown critical one refused. gAMA, cHRM,
+// sRGB and iCCP are skipped like any other ancillary chunk: colours are taken as stored.
+// Bytes after IEND are not looked at.
 Expected<PngStructure, PngError> ReadPngStructure(std::span<const std::uint8_t> png);
 
 }  // namespace orvalen

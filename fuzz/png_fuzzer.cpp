@@ -1,8 +1,10 @@
 // Fuzz target: bytes -> the PNG reader, row by row and whole, then what it decoded
-// through the modern writers: the PNG writer, the icon pictures and blocks, the icon
-// writer and the icon inspector. Each input runs twice: as it is, and with every
-// chunk's CRC made right, so that mutations reach past the CRC check into the header,
-// the palette and the image data.
+// through the modern writers: the icon pictures made from the rows as they stream (as the
+// modern road makes them), the PNG writer, the icon blocks, the icon writer and the icon
+// inspector. Each input runs twice: as it is, and with every chunk's CRC made right, so
+// that mutations reach past the CRC check into the header, the palette and the image
+// data. The reader and the pictures keep within the conversion's memory budget on their
+// own, whatever size a file claims; run.sh's memory limits catch any input that escapes it.
 // Beyond crashes and sanitizer reports it checks: both reads agree (same error, or the
 // same pixels, the rows handed over once each, top first); a decoded picture written as
 // PNG reads back the same; an icon made from it is written, and inspected as sound with
@@ -11,10 +13,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "base/big_endian.h"
 #include "convert/icon_pictures.h"
+#include "convert/memory_budget.h"
 #include "format/icon_file_writer.h"
 #include "format/icon_inspector.h"
 #include "format/png_reader.h"
@@ -27,11 +31,10 @@ namespace {
 using orvalen::fuzz::Require;
 using namespace orvalen;
 
-// Whole pictures are decoded up to this many pixels: a few kilobytes of PNG can describe
-// a picture of 2^28 pixels, which is within the reader's limits but not this run's.
+// The whole-picture read (DecodePng) holds every pixel by design, so this target compares
+// it with the streamed rows only up to this many pixels; the streamed read and the icon's
+// pictures run on every picture.
 constexpr std::uint64_t kMaxWholePixels = std::uint64_t{1} << 22;
-// Icons are made from pictures up to this many pixels, to keep each run short.
-constexpr std::uint64_t kMaxIconSourcePixels = std::uint64_t{1} << 16;
 
 std::vector<std::uint8_t> WithRightCrcs(std::vector<std::uint8_t> png) {
   for (std::size_t at = kPngSignature.size(); png.size() - at >= 12;) {
@@ -44,11 +47,17 @@ std::vector<std::uint8_t> WithRightCrcs(std::vector<std::uint8_t> png) {
   return png;
 }
 
-void CheckIcon(const RgbaImage& picture) {
+// The pictures for sides 48 and 16 of a source of `width` x `height`, made from its rows as
+// they stream; none when the modern road would refuse a source that size.
+std::optional<IconPictureMaker> PictureMaker(std::uint32_t width, std::uint32_t height) {
   const std::vector<std::uint32_t> sides = {48, 16};
-  const std::vector<RgbaImage> pictures =
-      MakeIconPictures(picture, sides, picture.Width() % 2 ? FitMode::Pad : FitMode::Stretch,
-                       static_cast<ResizeFilter>(picture.Height() % 4));
+  if (!FitsMemoryBudget(width, height, sides)) return std::nullopt;
+  return std::make_optional<IconPictureMaker>(width, height, sides,
+                                              width % 2 ? FitMode::Pad : FitMode::Stretch,
+                                              static_cast<ResizeFilter>(height % 4));
+}
+
+void CheckIcon(const std::vector<RgbaImage>& pictures) {
   const std::vector<IconBlock> blocks = {MakePngBlock(pictures[0]), MakeBitmapBlock32(pictures[1])};
   test::MemoryFileSystem files;
   Require(WriteIconBlocks(files, "x.ico", blocks) == IconWriteStatus::Written,
@@ -66,8 +75,8 @@ void Check(const std::vector<std::uint8_t>& png) {
   const bool whole =
       structure &&
       std::uint64_t{structure->header.width} * structure->header.height <= kMaxWholePixels;
-  if (structure && structure->header.interlaced && !whole)
-    return;  // an interlaced read holds the whole picture
+  std::optional<IconPictureMaker> maker;
+  if (structure) maker = PictureMaker(structure->header.width, structure->header.height);
 
   std::vector<std::uint8_t> rows;
   std::uint32_t next = 0;
@@ -76,6 +85,7 @@ void Check(const std::vector<std::uint8_t>& png) {
     Require(y == next++, "rows come once each, top first");
     Require(rgba.size() == std::size_t{structure->header.width} * 4, "a row is width x 4 bytes");
     if (whole) rows.insert(rows.end(), rgba.begin(), rgba.end());
+    if (maker) maker->AddRow(y, rgba);
   });
   Require(structure.has_value() || !streamed, "a file the structure check refuses is not decoded");
   if (!structure) {
@@ -83,6 +93,7 @@ void Check(const std::vector<std::uint8_t>& png) {
     return;
   }
   if (streamed) Require(next == structure->header.height, "every row is handed over");
+  if (streamed && maker) CheckIcon(maker->Finish());
   if (!whole) return;
 
   const auto image = DecodePng(png);
@@ -95,7 +106,6 @@ void Check(const std::vector<std::uint8_t>& png) {
           "both reads give the same pixels");
   const auto again = DecodePng(EncodePng(*image));
   Require(again.has_value() && *again == *image, "the picture written as PNG reads back the same");
-  if (std::uint64_t{image->Width()} * image->Height() <= kMaxIconSourcePixels) CheckIcon(*image);
 }
 
 }  // namespace

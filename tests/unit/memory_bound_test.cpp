@@ -11,10 +11,14 @@
 #include "base/byte_order.h"
 #include "cli/converter.h"
 #include "convert/conversion_job.h"
+#include "convert/memory_budget.h"
 #include "convert/texts.h"
+#include "format/png_structure.h"
+#include "format/png_writer.h"
 #include "tests/support/bmp_fixture.h"
 #include "tests/support/counting_allocator.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/png_test_files.h"
 #include "tests/support/recording_host.h"
 
 namespace orvalen {
@@ -24,6 +28,7 @@ using test::AllocationCeiling;
 using test::PeakMeter;
 
 constexpr std::size_t kKiB = 1024;
+constexpr std::size_t kMiB = 1024 * kKiB;
 
 constexpr const char* kPath = "in.bmp";
 
@@ -166,6 +171,147 @@ TEST(MemoryBound, RunLengthDataClaimingAHugePictureConvertsWithinBounds) {
     EXPECT_TRUE(host.messages.empty()) << (host.messages.empty() ? "" : host.messages[0].text);
     EXPECT_EQ(files.written.count("out.ico"), 1u);
   }
+}
+
+// The modern road's command line for `path`: a 16, 32 and 48 icon with `filter`.
+cli::Options ModernIcon(const std::string& path, ResizeFilter filter) {
+  cli::Options options;
+  options.recipe.sizes = {16, 32, 48};
+  options.recipe.depth = 32;
+  options.recipe.filter = filter;
+  options.bitmaps = {path};
+  options.output = "out.ico";
+  return options;
+}
+
+struct ModernRun {
+  int status = -1;
+  std::size_t peak = 0;  // bytes beyond those live before the run
+  test::RecordingHost host;
+  bool written = false;
+};
+
+// Converts `file` as `path` on the modern road, measuring the peak.
+void RunModern(const std::string& path, const std::vector<std::uint8_t>& file, ResizeFilter filter,
+               ModernRun& run) {
+  test::MemoryFileSystem files;
+  files.AddFile(path, file);
+  std::ostringstream out;
+  {
+    const PeakMeter meter;
+    run.status = cli::ConvertAll(ModernIcon(path, filter), run.host, out, files);
+    run.peak = meter.Extra();
+  }
+  // Seen with --gtest_output=xml: the peak of each run, by file, its size and the filter.
+  ::testing::Test::RecordProperty("peak_" + path + "_" + std::to_string(file.size()) + "_filter" +
+                                      std::to_string(static_cast<int>(filter)),
+                                  std::to_string(run.peak));
+  run.written = files.written.count("out.ico") == 1;
+}
+
+// An interlaced PNG of `side` x `side` grey pixels of `depth` bits, every sample 0: a few
+// tens of kilobytes for a picture of hundreds of millions of pixels.
+std::vector<std::uint8_t> InterlacedBomb(std::uint32_t side, std::uint8_t depth) {
+  const std::vector<std::uint8_t> header = test::PngHeaderData(side, side, depth, 0, 1);
+  PngHeader h;
+  h.width = h.height = side;
+  h.bitDepth = depth;
+  h.interlaced = true;
+  const std::vector<std::uint8_t> rows(static_cast<std::size_t>(h.InflatedBytes()), 0);
+  return test::PngFile({{"IHDR", header}, {"IDAT", test::Deflate(rows)}, {"IEND", {}}});
+}
+
+// An interlaced picture is gathered at its own depth before its rows go on: 32 MiB for a
+// 1-bit picture of 16384 x 16384 (1 GiB as RGBA), which converts; at 2 bits it would take
+// 64 MiB, and it is refused before anything of that size is allocated.
+TEST(MemoryBound, AnInterlacedPngIsGatheredAtItsOwnDepthOrRefused) {
+  const std::vector<std::uint8_t> oneBit = InterlacedBomb(16384, 1);
+  ASSERT_LT(oneBit.size(), 40 * kKiB);
+  ModernRun converted;
+  RunModern("bomb.png", oneBit, ResizeFilter::Lanczos, converted);
+  EXPECT_EQ(converted.status, 0);
+  EXPECT_TRUE(converted.written);
+  EXPECT_TRUE(converted.host.messages.empty());
+  EXPECT_LT(converted.peak, kConversionMemoryBudget) << converted.peak << " bytes at the peak";
+
+  ModernRun refused;
+  RunModern("bomb.png", InterlacedBomb(16384, 2), ResizeFilter::Lanczos, refused);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_FALSE(refused.written);
+  EXPECT_LT(refused.peak, 1 * kMiB);
+  ASSERT_EQ(refused.host.messages.size(), 1u);
+  EXPECT_EQ(refused.host.messages[0].text, texts::kDibAllocationFailed);
+  EXPECT_EQ(refused.host.messages[0].caption, "bomb.png");
+}
+
+// A 1-bit bitmap of `width` x `height`, every pixel 0.
+std::vector<std::uint8_t> OneBitBitmap(std::int32_t width, std::int32_t height) {
+  const std::size_t stride = (static_cast<std::size_t>(width) + 31) / 32 * 4;
+  return Claiming(width, height, 1, stride * static_cast<std::size_t>(height));
+}
+
+// Each column and each row of a source costs the modern road some tens of bytes while it
+// makes the pictures (the row at several stages, the resampler's weights). A source of
+// 100,000,000 x 1 pixels (a 12.5 MB file) is refused at once; one of the largest size the
+// budget admits, wide or tall, converts within it. The classic road converts them all.
+TEST(MemoryBound, ASourceTooLongForTheModernRoadIsRefusedAndTheLongestConverts) {
+  struct Case {
+    const char* name;
+    std::int32_t width, height;
+    bool converts;
+  };
+  const Case cases[] = {
+      {"100,000,000 x 1", 100'000'000, 1, false},
+      {"1 x 20,000,000", 1, 20'000'000, false},
+      {"340,000 x 2", 340'000, 2, true},
+      {"2 x 340,000", 2, 340'000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint32_t sides[] = {16, 32, 48};
+    ASSERT_EQ(FitsMemoryBudget(c.width, c.height, sides), c.converts);
+    const std::vector<std::uint8_t> bitmap = OneBitBitmap(c.width, c.height);
+    for (const ResizeFilter filter : {ResizeFilter::Box, ResizeFilter::Lanczos}) {
+      ModernRun run;
+      RunModern(kPath, bitmap, filter, run);
+      EXPECT_LT(run.peak, kConversionMemoryBudget) << run.peak << " bytes at the peak";
+      EXPECT_EQ(run.status, c.converts ? 0 : 1);
+      EXPECT_EQ(run.written, c.converts);
+      if (c.converts) {
+        EXPECT_TRUE(run.host.messages.empty());
+      } else {
+        EXPECT_LT(run.peak, 1 * kMiB);
+        ASSERT_EQ(run.host.messages.size(), 1u);
+        EXPECT_EQ(run.host.messages[0].text, texts::kDibAllocationFailed);
+      }
+    }
+  }
+}
+
+// Running out of memory in a modern conversion, outside the bitmap reader (which says so
+// itself), fails that file with the allocation message; the next file still converts.
+TEST(MemoryBound, RunningOutOfMemoryFailsOneFileOfTheModernRoad) {
+  const std::vector<std::uint8_t> wide = EncodePng(RgbaImage(32768, 1));  // 512 KiB as floats
+  const std::vector<std::uint8_t> small = EncodePng(RgbaImage(16, 16));
+  test::MemoryFileSystem files;
+  files.AddFile("wide.png", wide);
+  files.AddFile("small.png", small);
+  cli::Options options = ModernIcon("wide.png", ResizeFilter::Lanczos);
+  options.bitmaps = {"wide.png", "small.png"};
+  options.output.clear();
+  test::RecordingHost host;
+  std::ostringstream out;
+  int status = -1;
+  {
+    const AllocationCeiling ceiling(256 * kKiB);
+    EXPECT_NO_THROW(status = cli::ConvertAll(options, host, out, files));
+  }
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(files.written.count("wide.ico"), 0u);
+  EXPECT_EQ(files.written.count("small.ico"), 1u);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, texts::kDibAllocationFailed);
+  EXPECT_EQ(host.messages[0].caption, "wide.png");
 }
 
 // When memory runs out while a bitmap is read, the reader says so and nothing escapes.

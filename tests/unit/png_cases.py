@@ -8,8 +8,8 @@ For each case NAME it writes NAME.png and NAME.rgba (straight RGBA, 8 bits per c
 top row first) and prints NAME. Pillow writes the kinds it can write; this script's own
 small writer makes the rest (grey at 2 and 4 bits, 16-bit colour, interlaced files) and
 uses every row filter in turn. The expected pixels follow from the samples alone: samples
-under 8 bits scaled to 0..255 (v * 255 / (2^depth - 1)), 16-bit samples cut to their high
-byte, the tRNS key compared at full depth. Pillow (or ImageMagick, where Pillow cannot
+under 8 bits scaled to 0..255 (v * 255 / (2^depth - 1)), 16-bit samples rounded to the
+nearest 8-bit value (v * 255 / 65535, rounded), the tRNS key compared at full depth. Pillow (or ImageMagick, where Pillow cannot
 judge) then reads every file back and must agree with them, so a mistake in a writer
 shows here rather than as a decoder fault.
 """
@@ -129,7 +129,9 @@ def pillow_png(width, height, color_type, depth, pixels, palette=None, key=None)
 
 
 def widen(v, depth):
-    return v >> 8 if depth == 16 else v * 255 // ((1 << depth) - 1)
+    if depth == 16:
+        return (2 * v * 255 + 65535) // (2 * 65535)  # v * 255 / 65535, rounded half up
+    return v * 255 // ((1 << depth) - 1)
 
 
 def expected_rgba(color_type, depth, pixels, palette, key):
@@ -187,14 +189,16 @@ def judge(name, png, rgba, color_type, depth, with_key):
     """Pillow must read the file as the case expects. Where Pillow cannot judge,
     ImageMagick does: grey under 8 bits with a tRNS key (Pillow compares the key with the
     widened samples), 16-bit grey with or without alpha (Pillow keeps 16 bits) and 16-bit
-    colour with a key (Pillow compares the key with 8-bit samples). At 16 bits ImageMagick
-    rounds where the case cuts to the high byte, so it may differ by 1."""
+    colour with a key (Pillow compares the key with 8-bit samples). Both cut 16-bit
+    samples to their high byte where the case rounds, so at 16 bits they may differ by 1
+    (png_reader_test checks the rounding on its own)."""
     if color_type == GRAY and depth < 8 and with_key:
-        got, slack = imagemagick_rgba(png), 0
+        got = imagemagick_rgba(png)
     elif depth == 16 and (color_type in (GRAY, GRAY_ALPHA) or with_key):
-        got, slack = imagemagick_rgba(png), 1
+        got = imagemagick_rgba(png)
     else:
-        got, slack = Image.open(io.BytesIO(png)).convert("RGBA").tobytes(), 0
+        got = Image.open(io.BytesIO(png)).convert("RGBA").tobytes()
+    slack = 1 if depth == 16 else 0
     bad = [i for i in range(len(rgba)) if abs(got[i] - rgba[i]) > slack] if len(got) == len(rgba) else [0]
     if bad:
         at = bad[0] // 4

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 #include <sstream>
 
@@ -105,6 +106,13 @@ std::vector<DamageCase> DamageCases() {
       {"a bad CRC on IDAT", WithFlippedByte(good, FindPngChunk(good, "IDAT") + 8),
        PngError::BadCrc},
       {"a bad CRC on IEND", WithFlippedByte(good, good.size() - 1), PngError::BadCrc},
+      {"a bad CRC on PLTE",
+       [&] {
+         const std::vector<std::uint8_t> png = PngFile(
+             {{"IHDR", paletteHeader}, {"PLTE", {1, 2, 3}}, SmallPicture()[1], {"IEND", {}}});
+         return WithFlippedByte(png, FindPngChunk(png, "PLTE") + 8);
+       }(),
+       PngError::BadCrc},
       {"no IEND", PngFile({SmallPicture()[0], SmallPicture()[1]}), PngError::Truncated},
       {"IHDR not first",
        PngFile({{"tEXt", {'a', 0, 'b'}}, SmallPicture()[0], SmallPicture()[1], {"IEND", {}}}),
@@ -146,6 +154,10 @@ std::vector<DamageCase> DamageCases() {
        PngError::TooLarge},
       {"20,000 x 20,000 (over 2^28 pixels)",
        PngFile({{"IHDR", PngHeaderData(20000, 20000, 1, 0)}, SmallPicture()[1], {"IEND", {}}}),
+       PngError::TooLarge},
+      // Interlaced, it would be gathered whole: 64 MiB at 2 bits is more than is allowed.
+      {"16,384 x 16,384 at 2 bits, interlaced",
+       PngFile({{"IHDR", PngHeaderData(16384, 16384, 2, 0, 1)}, SmallPicture()[1], {"IEND", {}}}),
        PngError::TooLarge},
       // 16,384 x 16,384 grey is within the limits, but 60 bytes cannot inflate to 256 MiB.
       {"16,384 x 16,384 from a few bytes",
@@ -235,6 +247,92 @@ TEST(PngReader, LetsGoWhatDoesNotHarmThePixels) {
     const auto image = DecodePng(files[i]);
     ASSERT_TRUE(image.has_value()) << DescribePngError(image.error());
     EXPECT_EQ(*image, *reference);
+  }
+}
+
+// A damaged ancillary chunk is dropped and the picture read without it, as libpng does;
+// a damaged critical chunk refuses the file. The file is Pillow's: a palette picture with
+// palette alphas (tRNS), a gamma (gAMA, which is never applied) and a text (tEXt).
+TEST(PngReader, DropsAnAncillaryChunkWhoseCrcIsWrong) {
+  const std::string python = PythonWithPillow();
+  if (python.empty()) GTEST_SKIP() << "Pillow is not installed";
+  TempDir dir;
+  const std::string path = dir.File("pillow.png");
+  const std::string script =
+      "from PIL import Image, PngImagePlugin\n"
+      "im = Image.new('P', (4, 2))\n"
+      "im.putpalette([10, 20, 30, 40, 50, 60, 70, 80, 90])\n"
+      "im.putdata([0, 1, 2, 1, 2, 1, 0, 0])\n"
+      "info = PngImagePlugin.PngInfo()\n"
+      "info.add_text('Comment', 'made by Pillow')\n"
+      "info.add(b'gAMA', (45455).to_bytes(4, 'big'))\n"
+      "im.save('" +
+      path + "', transparency=bytes([255, 0, 128]), pnginfo=info)\n";
+  ASSERT_EQ(CommandOutput(python + " -c \"" + script + "\" 2>&1"), "");
+  const std::vector<std::uint8_t> png = ReadFile(path);
+  for (const char* name : {"tRNS", "gAMA", "tEXt", "PLTE"}) ASSERT_NE(FindPngChunk(png, name), 0u);
+
+  const auto intact = DecodePng(png);
+  ASSERT_TRUE(intact.has_value()) << DescribePngError(intact.error());
+  const std::vector<std::uint8_t> expected = {10,  20, 30, 255, 40, 50,  60, 0,  70,  80, 90,
+                                              128, 40, 50, 60,  0,  70,  80, 90, 128, 40, 50,
+                                              60,  0,  10, 20,  30, 255, 10, 20, 30,  255};
+  EXPECT_TRUE(std::equal(intact->Pixels().begin(), intact->Pixels().end(), expected.begin(),
+                         expected.end()));
+  RgbaImage opaque = *intact;  // without its tRNS
+  for (std::size_t i = 3; i < opaque.Pixels().size(); i += 4) opaque.Pixels()[i] = 255;
+
+  struct Case {
+    const char* chunk;
+    std::size_t at;  // the byte flipped, from the chunk's start: in its data or its CRC
+    const RgbaImage* expected;
+  };
+  const Case cases[] = {
+      {"tEXt", 8, &*intact},
+      {"gAMA", 8 + 4, &*intact},  // its CRC
+      {"tRNS", 8, &opaque},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.chunk) + " damaged");
+    const auto image = DecodePng(WithFlippedByte(png, FindPngChunk(png, c.chunk) + c.at));
+    ASSERT_TRUE(image.has_value()) << DescribePngError(image.error());
+    EXPECT_EQ(*image, *c.expected);
+  }
+  const auto damagedPalette = DecodePng(WithFlippedByte(png, FindPngChunk(png, "PLTE") + 8));
+  ASSERT_FALSE(damagedPalette.has_value());
+  EXPECT_EQ(damagedPalette.error(), PngError::BadCrc);
+}
+
+// 16-bit samples are rounded to the nearest 8-bit value, v * 255 / 65535, on every path
+// that has them: grey, grey with alpha, RGB and RGBA. The samples sit at the edges where
+// rounding and cutting to the high byte part: 0x0080 rounds down, 0x0081 and 0x00FF up to
+// 1, 0x7FFF to 127, 0x8000 to 128, 0xFF00 to 254.
+TEST(PngReader, RoundsSixteenBitSamplesToTheNearestEightBitValue) {
+  struct Case {
+    const char* name;
+    std::uint8_t colorType;
+    std::vector<std::uint16_t> samples;  // one pixel
+    std::array<std::uint8_t, 4> expected;
+  };
+  const Case cases[] = {
+      {"grey 0x00FF", 0, {0x00FF}, {1, 1, 1, 255}},
+      {"grey 0x0080", 0, {0x0080}, {0, 0, 0, 255}},
+      {"grey and alpha", 4, {0x0081, 0x00FF}, {1, 1, 1, 1}},
+      {"RGB", 2, {0x7FFF, 0x8000, 0xFF00}, {127, 128, 254, 255}},
+      {"RGBA", 6, {0x0080, 0x0081, 0xFFFF, 0x00FF}, {0, 1, 255, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> row = {0};  // filter type None
+    for (std::uint16_t v : c.samples) {
+      row.push_back(static_cast<std::uint8_t>(v >> 8));
+      row.push_back(static_cast<std::uint8_t>(v));
+    }
+    const auto image = DecodePng(PngFile(
+        {{"IHDR", PngHeaderData(1, 1, 16, c.colorType)}, {"IDAT", Deflate(row)}, {"IEND", {}}}));
+    ASSERT_TRUE(image.has_value()) << DescribePngError(image.error());
+    EXPECT_TRUE(std::equal(image->Pixels().begin(), image->Pixels().end(), c.expected.begin(),
+                           c.expected.end()));
   }
 }
 

@@ -4,9 +4,11 @@
 #include <commdlg.h>
 
 #include <cwchar>
+#include <new>
 #include <string>
 
 #include "base/decimal_text.h"
+#include "convert/texts.h"
 #include "format/twin_reader.h"
 #include "win/app/resource.h"
 #include "win/app/texts.h"
@@ -128,12 +130,18 @@ OptionsControls COptionsDialog::ReadControls() const {
 }
 
 // The conversion job; its own messages (the 16-bit notice, write errors) belong to this
-// dialog.
+// dialog. Running out of memory outside the engine object's own operations (which say so
+// themselves) fails this bitmap with the allocation message, as a skipped one.
 void COptionsDialog::OnConvert() {
   MessageBoxHost dialogHost(Hwnd());
   const OptionsControls controls = ReadControls();
   m_depthPos = controls.depthPosition;
-  EndDialog(PressConvert(controls, *this, m_builder, dialogHost));
+  try {
+    EndDialog(PressConvert(controls, *this, m_builder, dialogHost));
+  } catch (const std::bad_alloc&) {
+    dialogHost.ShowMessage(texts::kDibAllocationFailed, m_path, MessageKind::Plain);
+    EndDialog(kEndSkipped);
+  }
 }
 
 void COptionsDialog::FinishMultiImageBatch(HWND owner) {
