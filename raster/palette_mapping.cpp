@@ -23,7 +23,7 @@ class CachedSearch {
       m_keys[slot] = key;
       m_indices[slot] =
           m_search.Find(static_cast<int>(RedOf(color)), static_cast<int>(GreenOf(color)),
-                        static_cast<int>(BlueOf(color)));
+                        static_cast<int>(BlueOf(color)), guess);
     }
     return m_indices[slot];
   }

@@ -228,7 +228,9 @@ TEST(MaskedBitmapBlock, AdaptiveTablesFollowThePictureAndDitheringKeepsItsMean) 
     // transparent corner stores.
     EXPECT_EQ(TableColors(ditheredPart), table);
     EXPECT_EQ(table[0], 0u);
-    if (bits == 8) EXPECT_EQ(table[1], 0x010101u);
+    if (bits == 8) {
+      EXPECT_EQ(table[1], 0x010101u);
+    }
     // The table's colours lie along the ramp, where the stock tables leave most of its
     // pixels far from every entry: 2,283 colours into 254 leave about 3 levels of error,
     // into 15 (black is taken) about 13.
