@@ -8,7 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "convert/palette_kind.h"
 #include "raster/color.h"
+#include "raster/palette_mapping.h"
 
 namespace orvalen {
 
@@ -61,6 +63,8 @@ struct IconRecipe {
   TransparencyRule transparency;
   std::uint32_t pngFrom = 256;  // at 32 bits, sizes of this many pixels and more are stored
                                 // as PNG; 0: never
+  PaletteKind palette = PaletteKind::Adaptive;  // at 4 and 8 bits
+  Dither dither = Dither::None;                 // at 4 and 8 bits, on each resized image
 };
 
 // The two roads. The classic road makes the one image of 16, 32 or 48 pixels at 4 to 24

@@ -10,6 +10,10 @@
 
 namespace orvalen {
 
+// At the depths whose images carry an AND mask, a pixel of less alpha than this is
+// transparent; the others show their colour, alpha aside.
+inline constexpr std::uint8_t kOpaqueAlphaFrom = 128;
+
 class RgbaImage {
  public:
   static constexpr std::size_t kChannels = 4;

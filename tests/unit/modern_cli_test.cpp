@@ -558,10 +558,8 @@ TEST_F(ModernCli, DepthsBelow32StoreEachFitWithAnAndMask) {
       " im.size = (s, s); im.load()\n"
       " print(''.join('x' if p == want else '.' if p[3] == 0 else '?' "
       "for p in im.convert('RGBA').getdata()))";
-  // White as each depth stores it: the nearest stock colour at 4 bits, else itself (Pillow
-  // widens 16-bit channels of 31 to 255).
-  const auto& stock = StockPaletteColors();
-  const Rgb white4 = stock[test::NearestEntry({stock.begin(), stock.end()}, 0xFFFFFF)];
+  // White stays white at every depth: the adaptive table of 4 and 8 bits holds the
+  // picture's one colour, and Pillow widens 16-bit channels of 31 to 255.
   const std::pair<const char*, FitMode> fits[] = {
       {"stretch", FitMode::Stretch}, {"crop", FitMode::Crop}, {"pad", FitMode::Pad}};
   for (const int depth : {4, 8, 16, 24}) {
@@ -600,12 +598,8 @@ TEST_F(ModernCli, DepthsBelow32StoreEachFitWithAnAndMask) {
         EXPECT_NE(check.find("rc=0"), std::string::npos) << check;
       }
       if (!python.empty()) {
-        const Rgb white = depth == 4 ? white4 : 0xFFFFFF;
-        const std::string want = std::to_string(RedOf(white)) + "," +
-                                 std::to_string(GreenOf(white)) + "," +
-                                 std::to_string(BlueOf(white));
         EXPECT_EQ(test::CommandOutput(python + " -c \"" + pillowMap + "\" '" + dir.File("out.ico") +
-                                      "' " + want + " 2>&1"),
+                                      "' 255,255,255 2>&1"),
                   expectedMaps);
       }
     }
