@@ -205,7 +205,8 @@ void MakeModern(CIconBuilder& builder, const Source& source, const IconRecipe& r
     return;
   }
   const std::vector<RgbaImage> pictures = maker.FinishPictures();
-  for (IconBlock& block : MakeModernBlocks(pictures, outcome.depth, recipe.pngFrom))
+  for (IconBlock& block :
+       MakeModernBlocks(pictures, outcome.depth, recipe.pngFrom, recipe.palette, recipe.dither))
     blocks.push_back(std::move(block));
   outcome.sizes = std::move(sizes);
 }

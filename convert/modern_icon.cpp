@@ -26,12 +26,12 @@ void ModernIconMaker::AddRow(std::uint32_t y, std::span<const std::uint8_t> rgba
 std::vector<RgbaImage> ModernIconMaker::FinishPictures() { return m_pictures.Finish(); }
 
 std::vector<IconBlock> MakeModernBlocks(std::span<const RgbaImage> pictures, std::uint16_t bitCount,
-                                        std::uint32_t pngFrom) {
+                                        std::uint32_t pngFrom, PaletteKind palette, Dither dither) {
   std::vector<IconBlock> blocks;
   blocks.reserve(pictures.size());
   for (const RgbaImage& picture : pictures) {
     if (bitCount != 32) {
-      blocks.push_back(MakeMaskedBitmapBlock(picture, bitCount));
+      blocks.push_back(MakeMaskedBitmapBlock(picture, bitCount, palette, dither));
       continue;
     }
     const std::uint32_t side = std::max(picture.Width(), picture.Height());

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "convert/icon_pictures.h"
+#include "convert/palette_kind.h"
 #include "convert/picture_transparency.h"
 #include "format/icon_block.h"
 #include "raster/color.h"
+#include "raster/palette_mapping.h"
 
 namespace orvalen {
 
@@ -38,8 +40,11 @@ class ModernIconMaker {
 // The blocks of the pictures. At 32 bits: a PNG image for a side of `pngFrom` and more
 // (never when 0), else a 32-bit bitmap image. At 4, 8, 16 and 24 bits every picture is a
 // bitmap image of that depth with an AND mask (MakeMaskedBitmapBlock), whatever its side:
-// a PNG image inside an icon holds 32-bit RGBA, which is not the depth asked for.
+// a PNG image inside an icon holds 32-bit RGBA, which is not the depth asked for. At 4 and
+// 8 bits each image gets its own table of `palette`, mapped with `dither`.
 std::vector<IconBlock> MakeModernBlocks(std::span<const RgbaImage> pictures, std::uint16_t bitCount,
-                                        std::uint32_t pngFrom);
+                                        std::uint32_t pngFrom,
+                                        PaletteKind palette = PaletteKind::Adaptive,
+                                        Dither dither = Dither::None);
 
 }  // namespace orvalen
