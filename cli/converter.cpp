@@ -1,112 +1,94 @@
 #include "cli/converter.h"
 
 #include "convert/conversion_job.h"
-#include "convert/icon_options.h"
-#include "convert/texts.h"
+#include "convert/icon_conversion.h"
 
 namespace orvalen::cli {
 namespace {
 
-struct Proposal {
-  int size = 48;
-  bool stretch = true;
-};
-
-// What the options dialog proposes for a bitmap of this size.
-Proposal ProposeFor(const BitmapInfoHeader& header) {
-  if (header.biWidth == 16 && header.biHeight == 16) return {16, false};
-  if (header.biWidth == 32 && header.biHeight == 32) return {32, false};
-  return {48, true};
+std::string ColorText(Rgb color) {
+  return std::to_string(RedOf(color)) + "," + std::to_string(GreenOf(color)) + "," +
+         std::to_string(BlueOf(color));
 }
 
-// The bitmap's options: what the command line says, the proposal for the rest.
-IconOptions OptionsFor(const Options& options, const Proposal& proposal) {
-  IconOptions result;
-  result.size = static_cast<std::uint32_t>(options.size.value_or(proposal.size));
-  result.bits = static_cast<std::uint32_t>(options.depth);
-  result.fit = options.stretch.value_or(proposal.stretch) ? Fit::Stretch : Fit::Crop;
-  switch (options.transparency) {
-    case Transparency::None: result.transparency = orvalen::Transparency::Opaque(); break;
-    case Transparency::Auto: result.transparency = orvalen::Transparency::FromCorner(); break;
-    case Transparency::Color:
-      result.transparency = orvalen::Transparency::OfColor(TransparentColorOf(options));
-      break;
+// What a modern picture's transparency came from.
+std::string TransparencyText(const TransparencyUsed& used) {
+  switch (used.kind) {
+    case TransparencyUsed::Kind::None: break;
+    case TransparencyUsed::Kind::Alpha: return "alpha of the picture";
+    case TransparencyUsed::Kind::Background:
+      return "background " + ColorText(used.color) + " from the corners";
+    case TransparencyUsed::Kind::Color: return "colour " + ColorText(used.color);
   }
-  return result;
+  return "none";
 }
 
-std::string Describe(const IconOptions& options) {
-  const std::string size = std::to_string(options.size);
-  return size + "x" + size + ", " + std::to_string(options.bits) + " bits" +
-         (options.fit == Fit::Stretch ? ", stretched" : "");
+// What a converted picture gave, in parentheses: "48x48, 8 bits, stretched" for a classic
+// image; "256,48,16, 32 bits, alpha of the picture" for modern images.
+std::string Describe(const PictureOutcome& picture) {
+  const std::string depth = std::to_string(picture.depth) + " bits";
+  if (picture.road == Road::Classic) {
+    const std::string size = std::to_string(picture.sizes.front());
+    return size + "x" + size + ", " + depth +
+           (picture.fit == FitMode::Stretch ? ", stretched" : "");
+  }
+  std::string sizes;
+  for (std::uint32_t size : picture.sizes)
+    sizes += (sizes.empty() ? "" : ",") + std::to_string(size);
+  const std::string fit = picture.fit == FitMode::Stretch ? ", stretched"
+                          : picture.fit == FitMode::Crop  ? ", cropped"
+                                                          : "";
+  return sizes + ", " + depth + fit + ", " + TransparencyText(picture.transparency);
 }
 
-struct Readable {
-  std::string path;
-  Proposal proposal;
-};
+bool GaveImages(const PictureOutcome& picture) {
+  return picture.status == PictureOutcome::Status::Converted && !picture.sizes.empty();
+}
+
+// The lines of a multi-image icon: one per picture that gave images, then the file.
+void PrintMulti(const Options& options, const IconResult& result, std::ostream& out) {
+  int images = 0;
+  for (const PictureOutcome& picture : result.images.pictures) {
+    if (picture.status != PictureOutcome::Status::Converted) continue;
+    if (picture.sizes.empty()) {
+      out << picture.path << " -> no image (each size came from a better picture)\n";
+    } else if (picture.road == Road::Classic) {
+      const std::string target =
+          options.output.empty() ? MultiIconPath(FolderOf(picture.path)) : options.output;
+      out << picture.path << " -> image " << ++images << " of " << target << " ("
+          << Describe(picture) << ")\n";
+    } else {
+      images += static_cast<int>(picture.sizes.size());
+      out << picture.path << " -> " << picture.sizes.size() << " image(s) (" << Describe(picture)
+          << ")\n";
+    }
+  }
+  if (result.written == IconWriteStatus::Written)
+    out << "wrote " << result.images.target << " with " << result.images.blocks.size()
+        << " image(s)\n";
+}
 
 }  // namespace
 
 int ConvertAll(const Options& options, MessageHost& host, std::ostream& out, FileSystem& files) {
   CIconBuilder builder(host, files);
-  int status = 0;
-
-  // Check each bitmap first, as the options dialog does when it opens; one that cannot be
-  // read has had its message and is left out, like a row whose dialog cannot open. The
-  // check makes every test of the reader but leaves the pixels to the conversion, which
-  // reads them once.
-  std::vector<Readable> readable;
-  for (const std::string& path : options.bitmaps) {
-    if (const auto header = builder.CheckBitmapFile(path)) {
-      readable.push_back({path, ProposeFor(*header)});
-    } else {
-      status = 1;
-    }
-  }
-
-  IconSet set;
-  ConversionJobMembers members;
-  members.m_iconSet = &set;
-  members.m_multiResource = options.multi;
-  members.m_imageCount = static_cast<int>(readable.size());
-  int images = 0;
-  for (std::size_t i = 0; i < readable.size(); ++i) {
-    const IconOptions iconOptions = OptionsFor(options, readable[i].proposal);
-    members.m_path = readable[i].path;
-    members.m_imageIndex = options.multi ? static_cast<int>(i) : 0;
-    members.m_isLast = i + 1 == readable.size();
-    const std::string target = !options.output.empty() ? options.output
-                               : options.multi         ? MultiIconPath(FolderOf(readable[i].path))
-                                                       : SingleIconPath(readable[i].path);
-    // The options dialog's notice for 16 bits, said before each bitmap's conversion.
-    if (iconOptions.bits == 16) {
-      host.ShowMessage(texts::kSixteenBitWarning, texts::kWarningCaption, MessageKind::Warning);
-    }
-    if (RunConversionJob(iconOptions, members, builder, host, options.output) !=
-        JobResult::Converted) {
-      host.ShowMessage(texts::kConversionFailed, readable[i].path, MessageKind::Error);
-      status = 1;
-      continue;
-    }
-    ++images;
-    if (!options.quiet) {
-      out << readable[i].path
-          << (options.multi ? " -> image " + std::to_string(images) + " of " : " -> ") << target
-          << " (" << Describe(iconOptions) << ")\n";
-    }
-  }
   if (options.multi) {
-    // The last job has written the icon; when it failed, the images converted before it
-    // are written now, by the rule the Windows program's batch follows.
-    WriteUnwrittenImages(members, builder, host, options.output);
-    if (members.m_writeResult == IconWriteStatus::Written) {
-      const std::string target =
-          !options.output.empty() ? options.output : MultiIconPath(members.m_lastConvertedFolder);
-      if (!options.quiet) out << "wrote " << target << " with " << images << " image(s)\n";
-    } else if (members.m_writeResult) {  // none: no image was converted
-      status = 1;
-    }
+    const IconResult result =
+        ConvertToIcon({options.bitmaps, options.recipe, true, options.output}, builder);
+    if (!options.quiet) PrintMulti(options, result, out);
+    return result.Succeeded() ? 0 : 1;
+  }
+  int status = 0;
+  std::vector<std::string> written;
+  for (const std::string& path : options.bitmaps) {
+    const IconResult result =
+        ConvertToIcon({{path}, options.recipe, false, options.output}, builder, written);
+    if (!result.Succeeded()) status = 1;
+    if (result.written != IconWriteStatus::Written) continue;
+    written.push_back(result.images.target);
+    const PictureOutcome& picture = result.images.pictures.front();
+    if (!options.quiet && GaveImages(picture))
+      out << path << " -> " << result.images.target << " (" << Describe(picture) << ")\n";
   }
   return status;
 }

@@ -1,6 +1,5 @@
-// Converts the bitmaps of one command line with the conversion job, as the Windows
-// program's batch does: each bitmap's options are proposed from its size, then overridden
-// by what the command line says.
+// Converts the pictures of one command line with the engine's conversion (one icon per
+// picture, or one icon of them all with --multi), and prints a line for each.
 #pragma once
 
 #include <ostream>
@@ -11,7 +10,7 @@
 
 namespace orvalen::cli {
 
-// Returns the exit status: 0 when every bitmap was converted, 1 when any failed.
+// Returns the exit status: 0 when every picture was converted, 1 when any failed.
 int ConvertAll(const Options& options, MessageHost& host, std::ostream& out,
                FileSystem& files = DefaultFileSystem());
 

@@ -1,6 +1,6 @@
 #include "cli/list_icons.h"
 
-#include "cli/whole_file.h"
+#include "convert/whole_file.h"
 #include "format/icon_inspector.h"
 
 namespace orvalen::cli {

@@ -5,7 +5,6 @@
 #include "cli/command_line.h"
 #include "cli/converter.h"
 #include "cli/list_icons.h"
-#include "cli/modern_converter.h"
 #include "cli/options.h"
 #include "orvalen_version.h"
 
@@ -39,12 +38,5 @@ int main(int argc, char** argv) {
   const orvalen::cli::Options& options = parsed.options;
   if (options.list) return orvalen::cli::ListIcons(options.bitmaps, std::cout, std::cerr);
   StderrHost host;
-  // The modern road when the command line asks for what only it makes, or a picture is a
-  // PNG; otherwise the classic road, whose icons stay as they have always been.
-  bool modern = orvalen::cli::WantsModernIcons(options);
-  for (std::size_t i = 0; i < options.bitmaps.size() && !modern; ++i) {
-    modern = orvalen::cli::IsPngFile(orvalen::DefaultFileSystem(), options.bitmaps[i]);
-  }
-  if (modern) return orvalen::cli::ConvertAllModern(options, host, std::cout);
   return orvalen::cli::ConvertAll(options, host, std::cout);
 }

@@ -14,23 +14,27 @@ const char* const kUsage =
     "\n"
     "  -s, --size LIST               one or more of 16 20 24 32 40 48 64 72 96 128 256,\n"
     "                                comma-separated; each becomes one image, in this order\n"
-    "                                (default: proposed from the bitmap's size)\n"
-    "  -d, --depth 4|8|16|24|32      colour bits (default 8; 32 for modern icons);\n"
-    "                                32 = blue, green, red and 8-bit alpha\n"
-    "      --fit stretch|crop|pad    stretch the picture onto the square, copy its top-left\n"
-    "                                part, or scale it to fit and make the border transparent\n"
+    "                                (default: proposed from the picture's size)\n"
+    "  -d, --depth 4|8|16|24|32      colour bits (default 8 for a classic icon, 32 for a\n"
+    "                                modern one); 32 = blue, green, red and 8-bit alpha\n"
+    "      --fit pad|stretch|crop    scale the picture to fit and make the border\n"
+    "                                transparent, stretch it onto the square, or copy its\n"
+    "                                top-left part (default: pad for a modern icon; a\n"
+    "                                classic icon copies a 16x16 or 32x32 bitmap and\n"
+    "                                stretches any other)\n"
     "      --stretch | --no-stretch  the same as --fit stretch and --fit crop\n"
-    "                                (default: as proposed)\n"
-    "      --filter nearest|box|lanczos   how a picture is resized (default nearest)\n"
-    "      --png-from SIZE|never     images of SIZE pixels and more are stored as PNG\n"
+    "      --filter auto|nearest|box|lanczos   how a picture is resized (default auto:\n"
+    "                                Lanczos to shrink, the nearest pixel to enlarge by a\n"
+    "                                whole factor, a copy at the picture's own size)\n"
+    "      --png-from SIZE|never     32-bit images of SIZE pixels and more are stored as PNG\n"
     "                                (default 256)\n"
     "      --preset windows|favicon|classic\n"
-    "                                windows = -s 256,64,48,40,32,24,20,16 -d 32 --fit pad\n"
-    "                                --filter lanczos; favicon = -s 48,32,16 -d 32 --fit pad\n"
-    "                                --filter lanczos; classic = the defaults. Options after\n"
-    "                                a preset override it\n"
+    "                                windows = -s 256,64,48,40,32,24,20,16 -d 32 --fit pad;\n"
+    "                                favicon = -s 48,32,16 -d 32 --fit pad; classic = the\n"
+    "                                defaults. Options after a preset override it\n"
     "  -t, --transparent auto|none|R,G,B   (default auto; R,G,B are decimal, each cut to\n"
-    "                                its low 8 bits as the dialog's colour boxes are)\n"
+    "                                its low 8 bits as the dialog's colour boxes are;\n"
+    "                                0,0,0 is black)\n"
     "      --no-transparent          the same as --transparent none\n"
     "  -m, --multi                   all pictures become the images of one icon, written to\n"
     "                                multi_resource_icon.ico in the last converted one's folder\n"
@@ -40,13 +44,21 @@ const char* const kUsage =
     "  -q, --quiet                   no line per file\n"
     "  -h, --help    -V, --version\n"
     "\n"
-    "Without --size, a 16x16 bitmap gives a 16x16 icon, a 32x32 one a 32x32 icon, and any\n"
-    "other a 48x48 icon, stretched. Several sizes, a size other than 16, 32 and 48, 32 bits,\n"
-    "--fit pad, --filter box or lanczos, --png-from or a PNG picture make a modern icon: its\n"
-    "32-bit images keep the picture's alpha, and the transparent colour becomes alpha 0.\n"
-    "With -d 4, 8, 16 or 24 its images are bitmaps of that depth, whatever --png-from says\n"
-    "(a PNG image holds 32 bits), and pixels less than half opaque become transparent.\n"
-    "PNG pictures are told by their content, not their name.\n"
+    "A bitmap makes a classic icon: without --size, a 16x16 bitmap gives a 16x16 icon, a\n"
+    "32x32 one a 32x32 icon, and any other a 48x48 icon, stretched; -t auto makes the colour\n"
+    "of its top-left pixel transparent. A PNG picture, or a bitmap with several sizes, a\n"
+    "size other than 16, 32 and 48, 32 bits, --fit pad or --filter box or lanczos, makes a\n"
+    "modern icon: without --size, one image of the picture's larger side (at most 256).\n"
+    "There -t auto keeps the picture's alpha when it has any; an opaque picture whose four\n"
+    "corners share a colour loses that colour where it touches the border; any other stays\n"
+    "opaque. -t R,G,B makes every pixel of that colour transparent. With --multi each size\n"
+    "comes from the best picture: the one of that size, else the smallest larger one, else\n"
+    "the largest; without --size each picture gives its own size, and a second picture of\n"
+    "one size is refused. With -d 4, 8, 16 or 24 a modern icon's images are bitmaps of that\n"
+    "depth, whatever --png-from says (a PNG image holds 32 bits), and pixels less than half\n"
+    "opaque become transparent. PNG pictures are told by their content, not their name. An\n"
+    "icon that would replace one of the pictures, or one written before in the same run, is\n"
+    "refused.\n"
     "Exit status: 0 when every picture was converted (with --list: every icon is sound),\n"
     "1 when any failed (the others are still converted), 2 for a usage error.\n";
 
@@ -64,11 +76,11 @@ bool ParseChoice(const std::string& text, std::initializer_list<int> choices, in
 
 std::string ParseTransparency(const std::string& text, Options& o) {
   if (text == "auto") {
-    o.transparency = Transparency::Auto;
+    o.recipe.transparency = TransparencyRule::Automatic();
     return {};
   }
   if (text == "none") {
-    o.transparency = Transparency::None;
+    o.recipe.transparency = TransparencyRule::Opaque();
     return {};
   }
   // R,G,B: three decimal numbers, blanks allowed around each.
@@ -89,10 +101,12 @@ std::string ParseTransparency(const std::string& text, Options& o) {
     }
   }
   if (part != 2 || parts[0].empty() || parts[1].empty() || parts[2].empty()) return error;
-  o.transparency = Transparency::Color;
-  o.red = parts[0];
-  o.green = parts[1];
-  o.blue = parts[2];
+  // Each number's low 8 bits, as the dialog's boxes take theirs.
+  const auto low8 = [](const std::string& number) {
+    return static_cast<std::uint32_t>(LeadingInt(number)) & 0xFFu;
+  };
+  o.recipe.transparency =
+      TransparencyRule::OfColor(MakeRgb(low8(parts[0]), low8(parts[1]), low8(parts[2])));
   return {};
 }
 
@@ -114,7 +128,7 @@ std::string ParseSizes(const std::string& text, Options& o) {
       "--size takes sizes from 16 20 24 32 40 48 64 72 96 128 256, "
       "comma-separated, not '" +
       text + "'";
-  std::vector<int> sizes;
+  std::vector<std::uint32_t> sizes;
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = text.find(',', start);
@@ -122,48 +136,49 @@ std::string ParseSizes(const std::string& text, Options& o) {
         text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     int size = 0;
     if (!IsIconSize(item, size)) return error;
-    if (std::find(sizes.begin(), sizes.end(), size) != sizes.end()) {
+    if (std::find(sizes.begin(), sizes.end(), static_cast<std::uint32_t>(size)) != sizes.end()) {
       return "--size names " + item + " twice";
     }
-    sizes.push_back(size);
+    sizes.push_back(static_cast<std::uint32_t>(size));
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
-  o.sizes = sizes;
-  o.size = sizes.front();
+  o.recipe.sizes = sizes;
   return {};
 }
 
 std::string ParseFit(const std::string& text, Options& o) {
-  if (text == "stretch" || text == "crop") {
-    o.stretch = text == "stretch";
-    o.pad = false;
-  } else if (text == "pad") {
-    o.pad = true;
-  } else {
-    return "--fit takes stretch, crop or pad, not '" + text + "'";
-  }
+  if (text == "stretch")
+    o.recipe.fit = FitMode::Stretch;
+  else if (text == "crop")
+    o.recipe.fit = FitMode::Crop;
+  else if (text == "pad")
+    o.recipe.fit = FitMode::Pad;
+  else
+    return "--fit takes pad, stretch or crop, not '" + text + "'";
   return {};
 }
 
 std::string ParseFilter(const std::string& text, Options& o) {
-  if (text == "nearest")
-    o.filter = ResizeFilter::Nearest;
+  if (text == "auto")
+    o.recipe.filter = ResizeFilter::Auto;
+  else if (text == "nearest")
+    o.recipe.filter = ResizeFilter::Nearest;
   else if (text == "box")
-    o.filter = ResizeFilter::Box;
+    o.recipe.filter = ResizeFilter::Box;
   else if (text == "lanczos")
-    o.filter = ResizeFilter::Lanczos;
+    o.recipe.filter = ResizeFilter::Lanczos;
   else
-    return "--filter takes nearest, box or lanczos, not '" + text + "'";
+    return "--filter takes auto, nearest, box or lanczos, not '" + text + "'";
   return {};
 }
 
 std::string ParsePngFrom(const std::string& text, Options& o) {
   int size = 0;
   if (text == "never")
-    o.pngFrom = 0;
+    o.recipe.pngFrom = 0;
   else if (IsIconSize(text, size))
-    o.pngFrom = size;
+    o.recipe.pngFrom = static_cast<std::uint32_t>(size);
   else
     return "--png-from takes a size from 16 20 24 32 40 48 64 72 96 128 256, or never";
   return {};
@@ -175,34 +190,18 @@ std::string ApplyPreset(const std::string& text, Options& o) {
   if (!windows && !favicon && text != "classic") {
     return "--preset takes windows, favicon or classic, not '" + text + "'";
   }
-  o.size.reset();
-  o.sizes.clear();
-  o.depth = 8;
-  o.depthGiven = false;
-  o.stretch.reset();
-  o.pad = false;
-  o.filter = ResizeFilter::Nearest;
-  o.pngFrom.reset();
+  // Everything but the transparency back to its default.
+  o.recipe = IconRecipe{{}, 0, std::nullopt, ResizeFilter::Auto, o.recipe.transparency, 256};
   if (windows || favicon) {
-    o.sizes =
-        windows ? std::vector<int>{256, 64, 48, 40, 32, 24, 20, 16} : std::vector<int>{48, 32, 16};
-    o.size = o.sizes.front();
-    o.depth = 32;
-    o.depthGiven = true;
-    o.pad = true;
-    o.filter = ResizeFilter::Lanczos;
+    o.recipe.sizes = windows ? std::vector<std::uint32_t>{256, 64, 48, 40, 32, 24, 20, 16}
+                             : std::vector<std::uint32_t>{48, 32, 16};
+    o.recipe.depth = 32;
+    o.recipe.fit = FitMode::Pad;
   }
   return {};
 }
 
 }  // namespace
-
-bool WantsModernIcons(const Options& o) {
-  const bool classicSize =
-      o.sizes.size() <= 1 && (!o.size || *o.size == 16 || *o.size == 32 || *o.size == 48);
-  return !classicSize || o.depth == 32 || o.pad || o.filter != ResizeFilter::Nearest ||
-         o.pngFrom.has_value();
-}
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
   ParseResult r;
@@ -236,12 +235,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (name == "-s" || name == "--size") {
       if (takeValue()) r.error = ParseSizes(value, o);
     } else if (name == "-d" || name == "--depth") {
-      if (takeValue() && !ParseChoice(value, {4, 8, 16, 24, 32}, o.depth))
+      int depth = 0;
+      if (takeValue() && !ParseChoice(value, {4, 8, 16, 24, 32}, depth))
         r.error = "--depth takes 4, 8, 16, 24 or 32";
-      o.depthGiven = true;
+      o.recipe.depth = static_cast<std::uint16_t>(depth);
     } else if (name == "--stretch" || name == "--no-stretch") {
-      o.stretch = name == "--stretch";
-      o.pad = false;
+      o.recipe.fit = name == "--stretch" ? FitMode::Stretch : FitMode::Crop;
     } else if (name == "--fit") {
       if (takeValue()) r.error = ParseFit(value, o);
     } else if (name == "--filter") {
@@ -255,7 +254,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (name == "-t" || name == "--transparent") {
       if (takeValue()) r.error = ParseTransparency(value, o);
     } else if (name == "--no-transparent") {
-      o.transparency = Transparency::None;
+      o.recipe.transparency = TransparencyRule::Opaque();
     } else if (name == "-m" || name == "--multi") {
       o.multi = true;
     } else if (name == "-o" || name == "--output") {
@@ -284,13 +283,6 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       r.error = "--output names one icon: give one bitmap, or --multi";
   }
   return r;
-}
-
-std::uint32_t TransparentColorOf(const Options& options) {
-  const auto low8 = [](const std::string& text) {
-    return static_cast<std::uint32_t>(LeadingInt(text)) & 0xFFu;
-  };
-  return low8(options.red) | (low8(options.green) << 8) | (low8(options.blue) << 16);
 }
 
 }  // namespace orvalen::cli

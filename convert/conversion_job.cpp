@@ -1,5 +1,6 @@
 #include "convert/conversion_job.h"
 
+#include "convert/classic_image.h"
 #include "convert/error_texts.h"
 #include "convert/texts.h"
 
@@ -56,7 +57,7 @@ std::string MultiIconPath(const std::string& folder) {
   return folder + kSeparator + kMultiImageFileName;
 }
 
-JobResult RunConversionJob(const IconOptions& options, ConversionJobMembers& members,
+JobResult RunConversionJob(const IconRecipe& recipe, ConversionJobMembers& members,
                            CIconBuilder& builder, MessageHost& host,
                            const std::string& outputPath) {
   IconSet& set = *members.m_iconSet;
@@ -66,24 +67,12 @@ JobResult RunConversionJob(const IconOptions& options, ConversionJobMembers& mem
   set.count = multi ? static_cast<std::uint32_t>(members.m_imageCount) : 1;
   if (set.images.size() <= slot) set.images.resize(slot + 1);
   set.converted.resize(set.images.size(), false);
-  IconImage& image = set.images[slot];
-  image.bitCount = options.bits;
-  image.width = image.height = options.size;
-
   set.converted[slot] = false;
-  builder.PrepareImage(image);
   // A bitmap that cannot be read (the reader has said why) or converted is never turned
   // into a blank icon: nothing is written and the batch stops here.
-  const int stretch = options.fit == Fit::Stretch ? 1 : 0;
-  if (!builder.LoadAndFill(members.m_path, image, stretch)) return JobResult::Stopped;
+  if (!MakeClassicImage(builder, members.m_path, recipe, set.images[slot]))
+    return JobResult::Stopped;
   set.converted[slot] = true;
-
-  const Transparency& transparency = options.transparency;
-  if (transparency.kind != Transparency::Kind::None) {
-    const std::uint32_t color =
-        transparency.kind == Transparency::Kind::Color ? transparency.color : 0;
-    builder.ApplyTransparency(image, 0, 0, color);
-  }
 
   if (!multi) {
     const IconWriteStatus result = builder.WriteIconFile(

@@ -1,6 +1,6 @@
-// One conversion of a batch: turns the bitmap at m_path into one image of the batch's icon
-// set with the given IconOptions, and writes the icon file when the set is complete. Free
-// of any dialog: the options dialog's rules (dialog_model/) and the command-line converter
+// One conversion of a batch on the classic road: turns the bitmap at m_path into one image
+// of the batch's icon set with the given recipe, and writes the icon file when the set is complete.
+// Free of any dialog: the options dialog's rules (dialog_model/) and the command-line converter
 // both call it.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "convert/icon_builder.h"
-#include "convert/icon_options.h"
+#include "convert/icon_recipe.h"
 #include "convert/message_host.h"
 #include "format/icon_image.h"
 
@@ -58,11 +58,13 @@ std::optional<IconWriteStatus> WriteUnwrittenImages(ConversionJobMembers& member
                                                     CIconBuilder& builder, MessageHost& host,
                                                     const std::string& outputPath = {});
 
-// Runs the job. `host` shows the job's write errors (the options dialog's own boxes).
-// `outputPath`, when not empty, replaces the icon path formed from the bitmap's (the
-// command-line converter's --output). A multi-image job whose final write fails has still
-// converted its image: the write's result is in m_writeResult.
-[[nodiscard]] JobResult RunConversionJob(const IconOptions& options, ConversionJobMembers& members,
+// Runs the job with a classic recipe: one size of 16, 32 or 48, a depth of 4, 8, 16 or 24
+// and a fit of Stretch or Crop (anything else fails the job). Auto transparency keys the
+// colour of the image's top-left pixel; a colour keys that colour, black included. `host` shows the
+// job's write errors (the options dialog's own boxes). `outputPath`, when not empty, replaces the
+// icon path formed from the bitmap's (the command-line converter's --output). A multi-image job
+// whose final write fails has still converted its image: the write's result is in m_writeResult.
+[[nodiscard]] JobResult RunConversionJob(const IconRecipe& recipe, ConversionJobMembers& members,
                                          CIconBuilder& builder, MessageHost& host,
                                          const std::string& outputPath = {});
 

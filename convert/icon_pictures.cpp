@@ -58,27 +58,35 @@ Placement PlaceInSquare(std::uint32_t sourceWidth, std::uint32_t sourceHeight, s
 IconPictureMaker::IconPictureMaker(std::uint32_t sourceWidth, std::uint32_t sourceHeight,
                                    std::vector<std::uint32_t> sides, FitMode fit,
                                    ResizeFilter filter)
-    : m_sourceHeight(sourceHeight), m_sides(std::move(sides)), m_fit(fit), m_filter(filter) {
-  std::uint32_t largestWidth = 1, largestHeight = 1;
+    : m_sourceHeight(sourceHeight), m_sides(std::move(sides)) {
+  std::uint32_t largestWidth = 0, largestHeight = 0;  // of the resampled pictures
   for (std::uint32_t side : m_sides) {
     const Placement p = PlaceInSquare(sourceWidth, sourceHeight, side, fit);
-    m_placements.push_back(p);
-    largestWidth = std::max(largestWidth, p.width);
-    largestHeight = std::max(largestHeight, p.height);
-  }
-  if (fit == FitMode::Crop || filter == ResizeFilter::Nearest) {
-    for (std::size_t i = 0; i < m_sides.size(); ++i) {
-      m_pictures.emplace_back(m_sides[i], m_sides[i]);
-      if (fit == FitMode::Crop) continue;
-      const auto sourceW = static_cast<std::int32_t>(sourceWidth),
-                 sourceH = static_cast<std::int32_t>(sourceHeight);
-      m_sampleRows.push_back(
-          CentreSamples(sourceH, static_cast<std::int32_t>(m_placements[i].height)));
-      m_sampleColumns.push_back(
-          CentreSamples(sourceW, static_cast<std::int32_t>(m_placements[i].width)));
+    ResizeFilter sideFilter = filter;
+    if (filter == ResizeFilter::Auto) {
+      const bool whole = p.width % sourceWidth == 0 && p.height % sourceHeight == 0;
+      sideFilter = whole ? ResizeFilter::Nearest : ResizeFilter::Lanczos;
     }
-    return;
+    const Method method = fit == FitMode::Crop                  ? Method::Copy
+                          : sideFilter == ResizeFilter::Nearest ? Method::Sample
+                                                                : Method::Resample;
+    m_placements.push_back(p);
+    m_methods.push_back(method);
+    m_filters.push_back(sideFilter);
+    m_pictures.push_back(method == Method::Resample ? RgbaImage() : RgbaImage(side, side));
+    if (method == Method::Resample) {
+      largestWidth = std::max(largestWidth, p.width);
+      largestHeight = std::max(largestHeight, p.height);
+    }
+    const bool sample = method == Method::Sample;
+    m_sampleRows.push_back(sample ? CentreSamples(static_cast<std::int32_t>(sourceHeight),
+                                                  static_cast<std::int32_t>(p.height))
+                                  : std::vector<std::int32_t>());
+    m_sampleColumns.push_back(sample ? CentreSamples(static_cast<std::int32_t>(sourceWidth),
+                                                     static_cast<std::int32_t>(p.width))
+                                     : std::vector<std::int32_t>());
   }
+  if (largestWidth == 0) return;
   m_shrink.emplace(AreaWeights(sourceWidth, Shrunk(sourceWidth, largestWidth)),
                    AreaWeights(sourceHeight, Shrunk(sourceHeight, largestHeight)));
   m_row.resize(std::size_t{sourceWidth} * 4);
@@ -89,19 +97,19 @@ void IconPictureMaker::AddRow(std::uint32_t y, std::span<const std::uint8_t> rgb
   if (m_shrink) {
     PremultiplyRow(rgba.first(m_row.size()), m_row.data());
     m_shrink->AddRow(y, m_row.data());
-  } else {
-    SampleRow(y, rgba);
   }
+  SampleRow(y, rgba);
 }
 
 void IconPictureMaker::SampleRow(std::uint32_t y, std::span<const std::uint8_t> rgba) {
   for (std::size_t i = 0; i < m_pictures.size(); ++i) {
     const Placement& p = m_placements[i];
-    if (m_fit == FitMode::Crop) {
+    if (m_methods[i] == Method::Copy) {
       if (y < p.height)
         std::copy_n(rgba.begin(), std::size_t{p.width} * 4, m_pictures[i].Row(y).begin());
       continue;
     }
+    if (m_methods[i] != Method::Sample) continue;
     // The picture's rows that sample this source row (several when enlarging).
     const auto [first, last] = std::equal_range(m_sampleRows[i].begin(), m_sampleRows[i].end(),
                                                 static_cast<std::int32_t>(y));
@@ -118,14 +126,14 @@ void IconPictureMaker::SampleRow(std::uint32_t y, std::span<const std::uint8_t> 
 std::vector<RgbaImage> IconPictureMaker::Finish() {
   if (!m_shrink) return std::move(m_pictures);
   const PremultipliedImage intermediate = m_shrink->Take();
-  std::vector<RgbaImage> pictures;
   for (std::size_t i = 0; i < m_sides.size(); ++i) {
+    if (m_methods[i] != Method::Resample) continue;
     const Placement& p = m_placements[i];
-    RgbaImage& picture = pictures.emplace_back(m_sides[i], m_sides[i]);
-    StoreStraight(ResizePremultiplied(intermediate, p.width, p.height, m_filter), picture, p.left,
-                  p.top);
+    RgbaImage& picture = m_pictures[i] = RgbaImage(m_sides[i], m_sides[i]);
+    StoreStraight(ResizePremultiplied(intermediate, p.width, p.height, m_filters[i]), picture,
+                  p.left, p.top);
   }
-  return pictures;
+  return std::move(m_pictures);
 }
 
 std::vector<RgbaImage> MakeIconPictures(const RgbaImage& source,

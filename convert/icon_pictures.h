@@ -2,8 +2,10 @@
 // requested sides, fitted (stretched, cropped or padded) and resized with the chosen
 // filter. The source arrives row by row, in any order (a bitmap stores its rows bottom
 // first), so a large picture is never held whole: the box and Lanczos filters shrink it
-// on the fly, by area averaging, to an intermediate picture twice the largest image,
-// from which every image is made.
+// on the fly, by area averaging, to an intermediate picture twice the largest image they
+// make, from which each of their images is made. With ResizeFilter::Auto each side takes
+// its own filter: the nearest pixel when the picture keeps its size (an exact copy) or grows
+// by a whole factor in both directions, Lanczos otherwise.
 #pragma once
 
 #include <cstdint>
@@ -11,23 +13,12 @@
 #include <span>
 #include <vector>
 
+#include "convert/icon_recipe.h"
 #include "convert/premultiplied_image.h"
 #include "convert/separable_resampler.h"
 #include "raster/rgba_image.h"
 
 namespace orvalen {
-
-enum class FitMode {
-  Stretch,  // the whole picture onto the whole square, the aspect not kept
-  Crop,     // the top-left part of the picture, not scaled, as the dialog's copy
-  Pad,      // the whole picture scaled to fit, the aspect kept, centred; the rest transparent
-};
-
-enum class ResizeFilter {
-  Nearest,  // the pixel under each centre, as the dialog's stretch: (2d + 1) * in / (2 * out)
-  Box,      // area average
-  Lanczos,  // Lanczos-3 (after an area-average shrink to twice the size when shrinking more)
-};
 
 // Where the scaled (or, for Crop, copied) picture lies in a square of `side` pixels.
 struct Placement {
@@ -50,18 +41,24 @@ class IconPictureMaker {
   std::vector<RgbaImage> Finish();
 
  private:
+  // How one side's picture is made.
+  enum class Method {
+    Copy,      // FitMode::Crop: the top-left part, copied as the rows go by
+    Sample,    // the nearest pixel, sampled as the rows go by
+    Resample,  // box or Lanczos, from the intermediate picture
+  };
   void SampleRow(std::uint32_t y, std::span<const std::uint8_t> rgba);
 
   std::uint32_t m_sourceHeight;
   std::vector<std::uint32_t> m_sides;
-  FitMode m_fit;
-  ResizeFilter m_filter;
   std::vector<Placement> m_placements;  // one per side
-  // Nearest and Crop: the pictures, filled as their rows go by, and (Nearest) the source
-  // rows and columns each takes.
+  std::vector<Method> m_methods;        // one per side
+  std::vector<ResizeFilter> m_filters;  // one per side: Nearest, Box or Lanczos
+  // Copy and Sample: the pictures, filled as their rows go by (empty for Resample), and
+  // (Sample) the source rows and columns each takes.
   std::vector<RgbaImage> m_pictures;
   std::vector<std::vector<std::int32_t>> m_sampleRows, m_sampleColumns;
-  // Box and Lanczos: the shrink to the intermediate picture, and one premultiplied row.
+  // Resample: the shrink to the intermediate picture, and one premultiplied row.
   std::optional<SeparableResampler> m_shrink;
   std::vector<float> m_row;
 };

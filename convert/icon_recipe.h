@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "raster/color.h"
@@ -44,16 +45,43 @@ struct TransparencyRule {
   static constexpr TransparencyRule OfColor(Rgb color) { return {Kind::Color, color}; }
 };
 
+// A field left at its default is proposed for each picture by the road it takes (see
+// convert/icon_conversion.h): a default recipe is what the command line does with no option.
 struct IconRecipe {
-  // One image per size, in this order, each 1 to 256. Empty: the picture's own size (the
-  // command line proposes one when it is not square or larger than 256).
+  // One image per size, in this order, each 1 to 256. Empty: proposed from the picture (the
+  // classic road: 16 for 16x16, 32 for 32x32, else 48; the modern road: the picture's larger
+  // side, at most 256).
   std::vector<std::uint32_t> sizes;
-  std::uint16_t depth = 32;  // 4, 8, 16, 24 or 32
-  FitMode fit = FitMode::Pad;
-  ResizeFilter filter = ResizeFilter::Auto;
+  // 4, 8, 16, 24 or 32. 0: proposed (8 on the classic road, 32 on the modern road).
+  std::uint16_t depth = 0;
+  // Nothing: proposed (the classic road copies a 16x16 or 32x32 bitmap and stretches any
+  // other; the modern road pads).
+  std::optional<FitMode> fit;
+  ResizeFilter filter = ResizeFilter::Auto;  // the classic road always takes the nearest pixel
   TransparencyRule transparency;
   std::uint32_t pngFrom = 256;  // at 32 bits, sizes of this many pixels and more are stored
                                 // as PNG; 0: never
 };
+
+// The two roads. The classic road makes the one image of 16, 32 or 48 pixels at 4 to 24
+// bits that the options dialog makes (census table, nearest stretch or copy, the colour of
+// the top-left pixel keyed); the modern road makes everything else from straight RGBA.
+enum class Road { Classic, Modern };
+
+// The road of a picture: a PNG always takes the modern road; a bitmap takes the classic road
+// unless the recipe asks for what only the modern road makes (several sizes, a size other
+// than 16, 32 and 48, 32 bits, pad, or the box or Lanczos filter).
+inline Road RoadFor(const IconRecipe& recipe, bool png) {
+  if (png) return Road::Modern;
+  const bool classicSize =
+      recipe.sizes.empty() ||
+      (recipe.sizes.size() == 1 &&
+       (recipe.sizes[0] == 16 || recipe.sizes[0] == 32 || recipe.sizes[0] == 48));
+  const bool classicFilter =
+      recipe.filter == ResizeFilter::Auto || recipe.filter == ResizeFilter::Nearest;
+  return classicSize && recipe.depth != 32 && recipe.fit != FitMode::Pad && classicFilter
+             ? Road::Classic
+             : Road::Modern;
+}
 
 }  // namespace orvalen

@@ -3,15 +3,15 @@
 #include <vector>
 
 #include "base/byte_order.h"
+#include "convert/classic_image.h"
 #include "convert/icon_builder.h"
 
 namespace orvalen {
 namespace {
-
 constexpr std::size_t kSizeImageOffset = 20;
+}  // namespace
 
-// An image as the file holds it: its block with biSizeImage 0, and its entry's facts.
-IconBlock BlockOf(const IconImage& image) {
+IconBlock FileBlockOf(const IconImage& image) {
   IconBlock block;
   block.width = image.width;
   block.height = image.height;
@@ -27,12 +27,10 @@ IconBlock BlockOf(const IconImage& image) {
   return block;
 }
 
-}  // namespace
-
 IconWriteStatus CIconBuilder::WriteIconFile(const IconSet& set, const std::string& path) {
   std::vector<IconBlock> blocks;
   blocks.reserve(set.count);
-  for (std::uint32_t i = 0; i < set.count; ++i) blocks.push_back(BlockOf(set.images[i]));
+  for (std::uint32_t i = 0; i < set.count; ++i) blocks.push_back(FileBlockOf(set.images[i]));
   return WriteIconBlocks(m_files, path, blocks);
 }
 

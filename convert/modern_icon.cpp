@@ -7,27 +7,19 @@
 namespace orvalen {
 
 ModernIconMaker::ModernIconMaker(std::uint32_t sourceWidth, std::uint32_t sourceHeight,
-                                 ModernIconRecipe recipe)
-    : m_recipe(std::move(recipe)),
-      m_pictures(sourceWidth, sourceHeight, m_recipe.sides, m_recipe.fit, m_recipe.filter),
-      m_keyKnown(m_recipe.transparent == TransparentColor::Given),
-      m_key(m_recipe.color) {}
+                                 std::vector<std::uint32_t> sides, FitMode fit, ResizeFilter filter,
+                                 const PictureTransparency& transparency)
+    : m_pictures(sourceWidth, sourceHeight, std::move(sides), fit, filter),
+      m_transparency(transparency) {}
 
 void ModernIconMaker::AddRow(std::uint32_t y, std::span<const std::uint8_t> rgba) {
-  if (m_recipe.transparent == TransparentColor::None) {
+  if (m_transparency.Used().kind == TransparencyUsed::Kind::None ||
+      m_transparency.Used().kind == TransparencyUsed::Kind::Alpha) {
     m_pictures.AddRow(y, rgba);
     return;
   }
-  if (!m_keyKnown && y == 0 && rgba.size() >= 4) {
-    m_key = MakeRgb(rgba[0], rgba[1], rgba[2]);
-    m_keyKnown = true;
-  }
   m_row.assign(rgba.begin(), rgba.end());
-  if (m_keyKnown) {
-    for (std::size_t i = 0; i + 4 <= m_row.size(); i += 4) {
-      if (MakeRgb(m_row[i], m_row[i + 1], m_row[i + 2]) == m_key) m_row[i + 3] = 0;
-    }
-  }
+  m_transparency.Apply(y, m_row);
   m_pictures.AddRow(y, m_row);
 }
 

@@ -10,6 +10,14 @@ inline constexpr const char* kNotABitmap = "不是认可的位图格式文件";
 inline constexpr const char* kDibAllocationFailed = "为 DIB 分配内存失败";
 inline constexpr const char* kOs2NotSupported = "OS/2 类型位图不支持";
 
+// A PNG picture whose header or chunks we cannot take; the caption is its path.
+inline constexpr const char* kNotAPicture = "不是认可的图片格式文件";
+
+// Pictures the modern road refuses; the caption is the picture's path.
+inline constexpr const char* kSameSizeRefused = "图标中已有这个尺寸的图像, 未使用此图片";
+inline constexpr const char* kTargetIsInput = "图标会覆盖输入的图片, 未写入";
+inline constexpr const char* kTargetTaken = "此次已写入同名的图标, 未写入";
+
 // Conversion job.
 inline constexpr const char* kWarningCaption = "警告!";
 inline constexpr const char* kSixteenBitWarning =

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "convert/icon_builder.h"
+#include "convert/transparency.h"
 #include "raster/pixel_sample.h"
 #include "raster/surface.h"
 
@@ -51,6 +52,13 @@ void CIconBuilder::SetMaskBit(std::uint8_t* plane, std::int32_t width, std::int3
 
 void CIconBuilder::ApplyTransparency(IconImage& image, std::int32_t column, std::int32_t row,
                                      std::uint32_t color) {
+  // Colour 0 means none was given: the key is the colour at (column, row).
+  MaskImageColor(image, column, row,
+                 color != kBlack ? std::optional<ColorRef>(color) : std::nullopt);
+}
+
+void MaskImageColor(IconImage& image, std::int32_t column, std::int32_t row,
+                    std::optional<ColorRef> color) {
   std::optional<Surface> work;
   try {
     work = WorkSurface(image);
@@ -62,8 +70,7 @@ void CIconBuilder::ApplyTransparency(IconImage& image, std::int32_t column, std:
   const auto width = static_cast<std::int32_t>(image.width);
   const auto height = static_cast<std::int32_t>(image.height);
 
-  // Colour 0 means none was given: the key is the colour at (column, row).
-  const ColorRef key = color != kBlack ? color : work->GetPixel(column, row);
+  const ColorRef key = color ? *color : work->GetPixel(column, row);
 
   // Unless black itself is the key, black pixels become RGB(1, 1, 1) (or the nearest the
   // image holds), so they stay opaque when the key pixels are painted black.
@@ -77,10 +84,10 @@ void CIconBuilder::ApplyTransparency(IconImage& image, std::int32_t column, std:
   for (std::int32_t x = 0; x < width; ++x) {
     for (std::int32_t y = 0; y < height; ++y) {
       const bool transparent = work->GetPixel(x, y) == key;
-      SetMaskBit(image.andBits(), width, height, x, y, transparent);
+      CIconBuilder::SetMaskBit(image.andBits(), width, height, x, y, transparent);
       if (!transparent) continue;
       if (work->Format().bitCount == 1) {
-        SetMaskBit(work->Bits().data(), width, height, x, y, 0);  // palette index 0
+        CIconBuilder::SetMaskBit(work->Bits().data(), width, height, x, y, 0);  // palette index 0
       } else {
         work->SetPixel(x, y, kBlack);
       }

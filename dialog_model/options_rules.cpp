@@ -20,10 +20,11 @@ bool OnTrackbar(int position) {
   return position >= 0 && position < static_cast<int>(std::size(kDepthBits));
 }
 
-Transparency TransparencyFrom(const OptionsControls& controls) {
-  if (!controls.transparent) return Transparency::Opaque();
-  if (controls.autoMask) return Transparency::FromCorner();
-  return Transparency::OfColor(TypedColor(controls.redText, controls.greenText, controls.blueText));
+TransparencyRule TransparencyFrom(const OptionsControls& controls) {
+  if (!controls.transparent) return TransparencyRule::Opaque();
+  const std::uint32_t typed = TypedColor(controls.redText, controls.greenText, controls.blueText);
+  if (controls.autoMask || typed == 0) return TransparencyRule::Automatic();
+  return TransparencyRule::OfColor(FromColorRef(typed));
 }
 
 }  // namespace
@@ -36,17 +37,18 @@ std::uint32_t TypedColor(const std::string& red, const std::string& green,
   return ToColorRef(MakeRgb(low8(red), low8(green), low8(blue)));
 }
 
-std::optional<IconOptions> OptionsFrom(const OptionsControls& controls) {
+std::optional<IconRecipe> RecipeFrom(const OptionsControls& controls) {
   const std::uint32_t size = LargestCheckedSize(controls);
   if (size == 0) return std::nullopt;
-  IconOptions options;
-  options.size = size;
+  IconRecipe recipe;
+  recipe.sizes = {size};
   const int position =
       OnTrackbar(controls.depthPosition) ? controls.depthPosition : kDefaultDepthPosition;
-  options.bits = static_cast<std::uint32_t>(kDepthBits[position]);
-  options.fit = controls.stretch ? Fit::Stretch : Fit::Crop;
-  options.transparency = TransparencyFrom(controls);
-  return options;
+  recipe.depth = static_cast<std::uint16_t>(kDepthBits[position]);
+  recipe.fit = controls.stretch ? FitMode::Stretch : FitMode::Crop;
+  recipe.filter = ResizeFilter::Nearest;
+  recipe.transparency = TransparencyFrom(controls);
+  return recipe;
 }
 
 int PressConvert(const OptionsControls& controls, ConversionJobMembers& members,
@@ -54,9 +56,9 @@ int PressConvert(const OptionsControls& controls, ConversionJobMembers& members,
   if (controls.depthPosition == kSixteenBitPosition) {
     dialogHost.ShowMessage(texts::kSixteenBitWarning, texts::kWarningCaption, MessageKind::Warning);
   }
-  const std::optional<IconOptions> options = OptionsFrom(controls);
-  if (!options) return kEndCancelled;
-  const JobResult result = RunConversionJob(*options, members, builder, dialogHost);
+  const std::optional<IconRecipe> recipe = RecipeFrom(controls);
+  if (!recipe) return kEndCancelled;
+  const JobResult result = RunConversionJob(*recipe, members, builder, dialogHost);
   return result == JobResult::Converted ? kEndConverted : kEndCancelled;
 }
 

@@ -1,5 +1,5 @@
 // The rules of the options dialog and of the batch that shows it, free of any window: what
-// its controls mean as IconOptions, the notice for 16 bits, the codes it ends with, and
+// its controls mean as a recipe, the notice for 16 bits, the codes it ends with, and
 // what carries from one bitmap of a batch to the next. The Windows dialog reads its
 // controls into OptionsControls and leaves the rest to these rules.
 #pragma once
@@ -10,7 +10,7 @@
 
 #include "convert/conversion_job.h"
 #include "convert/icon_builder.h"
-#include "convert/icon_options.h"
+#include "convert/icon_recipe.h"
 #include "convert/message_host.h"
 
 namespace orvalen {
@@ -43,11 +43,13 @@ struct OptionsControls {
 // COLORREF (red in the low byte).
 std::uint32_t TypedColor(const std::string& red, const std::string& green, const std::string& blue);
 
-// The options the controls stand for: the largest checked size wins (48 over 32 over 16),
-// the trackbar's position gives the bits (a position off the trackbar keeps 8), and the
-// two transparency boxes choose between no mask, the corner pixel and the typed colour.
-// Nothing when no size is checked (the dialog always checks one).
-std::optional<IconOptions> OptionsFrom(const OptionsControls& controls);
+// The classic recipe the controls stand for: the largest checked size wins (48 over 32 over
+// 16), the trackbar's position gives the bits (a position off the trackbar keeps 8), the
+// stretch box chooses between stretch and copy (crop), and the two transparency boxes choose
+// between no mask, the corner pixel (Auto) and the typed colour; a typed 0,0,0 names no
+// colour, so the corner pixel is keyed then too. Nothing when no size is checked (the dialog
+// always checks one).
+std::optional<IconRecipe> RecipeFrom(const OptionsControls& controls);
 
 // One press of Convert: the 16-bit notice on `dialogHost` when the trackbar says 16 bits,
 // then the conversion job with the options the controls stand for. Returns the dialog's

@@ -92,21 +92,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Through the command-line converter's core, which checks the bitmap and then runs the
-  // conversion job with IconOptions built from its options.
+  // conversion with the recipe of its options.
   constexpr int kSizes[] = {16, 32, 48};
   int run = 0;
   for (const int depth : {4, 8, 16, 24}) {
     for (const bool stretch : {false, true}) {
-      for (const auto transparency :
-           {cli::Transparency::None, cli::Transparency::Auto, cli::Transparency::Color}) {
+      for (const auto transparency : {TransparencyRule::Opaque(), TransparencyRule::Automatic(),
+                                      TransparencyRule::OfColor(MakeRgb(255, 0, 255))}) {
         cli::Options options;
-        options.size = kSizes[run++ % std::size(kSizes)];
-        options.depth = depth;
-        options.stretch = stretch;
-        options.transparency = transparency;
-        options.red = "255";
-        options.green = "0";
-        options.blue = "255";
+        const auto size = static_cast<std::uint32_t>(kSizes[run++ % std::size(kSizes)]);
+        options.recipe.sizes = {size};
+        options.recipe.depth = static_cast<std::uint16_t>(depth);
+        options.recipe.fit = stretch ? FitMode::Stretch : FitMode::Crop;
+        options.recipe.transparency = transparency;
         options.output = kIconPath;
         options.bitmaps = {kBitmapPath};
         files.written.clear();
@@ -120,23 +118,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(status == 0, "a bitmap the reader accepts with pixels converts");
         Require(files.written.size() == 1 && files.written.count(kIconPath) == 1,
                 "one icon is written");
-        CheckIcon(files.written[kIconPath], static_cast<std::uint32_t>(*options.size));
+        CheckIcon(files.written[kIconPath], size);
       }
     }
   }
 
   cli::Options modern;
-  modern.sizes = {32, 16};
-  modern.size = 32;
-  modern.depth = 32;
-  modern.depthGiven = true;
-  modern.pad = true;
-  modern.filter = ResizeFilter::Box;
+  modern.recipe.sizes = {32, 16};
+  modern.recipe.depth = 32;
+  modern.recipe.fit = FitMode::Pad;
+  modern.recipe.filter = ResizeFilter::Box;
   modern.output = kIconPath;
   modern.bitmaps = {kBitmapPath};
   files.written.clear();
   std::ostringstream out;
-  const int status = cli::ConvertAllModern(modern, host, out, files);
+  const int status = cli::ConvertAll(modern, host, out, files);
   Require(status == 0 || (status == 1 && files.written.empty()),
           "the modern road converts, or fails and writes nothing");
   Require(status == 1 || convertible, "what the reader refuses the modern road refuses too");

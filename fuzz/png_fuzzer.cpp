@@ -48,7 +48,7 @@ void CheckIcon(const RgbaImage& picture) {
   const std::vector<std::uint32_t> sides = {48, 16};
   const std::vector<RgbaImage> pictures =
       MakeIconPictures(picture, sides, picture.Width() % 2 ? FitMode::Pad : FitMode::Stretch,
-                       static_cast<ResizeFilter>(picture.Height() % 3));
+                       static_cast<ResizeFilter>(picture.Height() % 4));
   const std::vector<IconBlock> blocks = {MakePngBlock(pictures[0]), MakeBitmapBlock32(pictures[1])};
   test::MemoryFileSystem files;
   Require(WriteIconBlocks(files, "x.ico", blocks) == IconWriteStatus::Written,

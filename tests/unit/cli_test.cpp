@@ -123,11 +123,12 @@ TEST_F(Cli, FailuresAreReportedAndTheOthersStillConverted) {
 
 // A file layer that lets the converter's check of `lateFailure` through but refuses it
 // when the conversion opens it again, as when the file is taken away in between.
-class FailsOnSecondOpen : public FileSystem {
+// Opens a file for its signature and its headers, then fails when its pixels are read.
+class FailsOnThirdOpen : public FileSystem {
  public:
-  explicit FailsOnSecondOpen(std::string lateFailure) : m_lateFailure(std::move(lateFailure)) {}
+  explicit FailsOnThirdOpen(std::string lateFailure) : m_lateFailure(std::move(lateFailure)) {}
   std::unique_ptr<ReadableFile> OpenRead(const std::string& path) override {
-    if (path == m_lateFailure && m_opens++ > 0) return nullptr;
+    if (path == m_lateFailure && m_opens++ > 1) return nullptr;
     return DefaultFileSystem().OpenRead(path);
   }
   std::unique_ptr<WritableFile> CreateReplacing(const std::string& path) override {
@@ -149,7 +150,7 @@ TEST_F(Cli, MultiWritesTheConvertedImagesWhenTheLastOneFails) {
   cli::Options options;
   options.multi = true;
   options.bitmaps = {dir.File("a.bmp"), dir.File("sub/b.bmp"), dir.File("c.bmp")};
-  FailsOnSecondOpen files(dir.File("c.bmp"));
+  FailsOnThirdOpen files(dir.File("c.bmp"));
   test::RecordingHost host;
   std::ostringstream out;
   EXPECT_EQ(cli::ConvertAll(options, host, out, files), 1);
@@ -192,17 +193,17 @@ TEST(CliOptions, ParsesTheInterface) {
   const auto r = cli::ParseOptions({"-s", "48", "--depth=24", "--no-stretch", "-t", "300,0, 7",
                                     "-m", "-o", "x.ico", "--", "-odd.bmp", "b.bmp"});
   ASSERT_EQ(r.error, "");
-  EXPECT_EQ(r.options.size, 48);
-  EXPECT_EQ(r.options.depth, 24);
-  EXPECT_EQ(r.options.stretch, false);
-  EXPECT_EQ(r.options.transparency, cli::Transparency::Color);
-  EXPECT_EQ(r.options.red, "300");
-  EXPECT_EQ(r.options.blue, "7");
+  EXPECT_EQ(r.options.recipe.sizes, std::vector<std::uint32_t>{48});
+  EXPECT_EQ(r.options.recipe.depth, 24);
+  EXPECT_EQ(r.options.recipe.fit, FitMode::Crop);
+  EXPECT_EQ(r.options.recipe.transparency.kind, TransparencyRule::Kind::Color);
+  EXPECT_EQ(r.options.recipe.transparency.color, MakeRgb(300 & 0xFF, 0, 7))
+      << "each number's low 8 bits";
   EXPECT_TRUE(r.options.multi);
   EXPECT_EQ(r.options.output, "x.ico");
   EXPECT_EQ(r.options.bitmaps, (std::vector<std::string>{"-odd.bmp", "b.bmp"}));
-  EXPECT_EQ(cli::ParseOptions({"--transparent", "none", "a.bmp"}).options.transparency,
-            cli::Transparency::None);
+  EXPECT_EQ(cli::ParseOptions({"--transparent", "none", "a.bmp"}).options.recipe.transparency.kind,
+            TransparencyRule::Kind::None);
 }
 
 // Every bitmap of the suite is converted or refused with the reader's message; nothing

@@ -207,30 +207,34 @@ TEST(ConversionJob, LargestCheckedSizeWins) {
   }
 }
 
-// The controls as options: the largest checked size, the trackbar's bits, the fit and the
-// mask the two boxes choose.
-TEST(OptionsRules, ControlsBecomeIconOptions) {
+// The controls as a classic recipe: the largest checked size, the trackbar's bits, the fit
+// and the mask the two boxes choose; a typed 0,0,0 keys the corner pixel.
+TEST(OptionsRules, ControlsBecomeAClassicRecipe) {
   OptionsControls all = Controls(0, 16);
   all.size32 = all.size48 = true;
   all.stretch = true;
-  EXPECT_EQ(OptionsFrom(all)->size, 48u) << "the largest checked size wins";
-  EXPECT_EQ(OptionsFrom(all)->bits, 4u);
-  EXPECT_EQ(OptionsFrom(all)->fit, Fit::Stretch);
-  EXPECT_EQ(OptionsFrom(all)->transparency.kind, Transparency::Kind::CornerPixel);
-  EXPECT_EQ(OptionsFrom(Controls(3, 32))->bits, 24u);
-  EXPECT_EQ(OptionsFrom(Controls(3, 32))->fit, Fit::Crop);
-  EXPECT_EQ(OptionsFrom(Controls(7, 32))->bits, 8u) << "a position off the trackbar keeps 8 bits";
+  EXPECT_EQ(RecipeFrom(all)->sizes, std::vector<std::uint32_t>{48}) << "the largest size wins";
+  EXPECT_EQ(RecipeFrom(all)->depth, 4u);
+  EXPECT_EQ(RecipeFrom(all)->fit, FitMode::Stretch);
+  EXPECT_EQ(RecipeFrom(all)->transparency.kind, TransparencyRule::Kind::Auto);
+  EXPECT_EQ(RoadFor(*RecipeFrom(all), false), Road::Classic);
+  EXPECT_EQ(RecipeFrom(Controls(3, 32))->depth, 24u);
+  EXPECT_EQ(RecipeFrom(Controls(3, 32))->fit, FitMode::Crop);
+  EXPECT_EQ(RecipeFrom(Controls(7, 32))->depth, 8u) << "a position off the trackbar keeps 8 bits";
 
   OptionsControls typed = Controls(1, 16);
   typed.autoMask = false;
   typed.redText = "300";
   typed.blueText = "1";
-  EXPECT_EQ(OptionsFrom(typed)->transparency.kind, Transparency::Kind::Color);
-  EXPECT_EQ(OptionsFrom(typed)->transparency.color, 0x01002Cu);
+  EXPECT_EQ(RecipeFrom(typed)->transparency.kind, TransparencyRule::Kind::Color);
+  EXPECT_EQ(RecipeFrom(typed)->transparency.color, MakeRgb(44, 0, 1));
+  typed.redText = typed.blueText = "256";
+  EXPECT_EQ(RecipeFrom(typed)->transparency.kind, TransparencyRule::Kind::Auto)
+      << "0,0,0 after the cut to 8 bits names no colour";
   typed.transparent = false;
-  EXPECT_EQ(OptionsFrom(typed)->transparency.kind, Transparency::Kind::None);
+  EXPECT_EQ(RecipeFrom(typed)->transparency.kind, TransparencyRule::Kind::None);
 
-  EXPECT_FALSE(OptionsFrom(Controls(1, 0)).has_value()) << "no size checked";
+  EXPECT_FALSE(RecipeFrom(Controls(1, 0)).has_value()) << "no size checked";
 }
 
 TEST(ConversionJob, TypedColourTakesEachNumbersLowByte) {

@@ -42,9 +42,9 @@ std::vector<std::uint8_t> Claiming(std::int32_t width, std::int32_t height, std:
 // out.ico.
 cli::Options StretchTo48(int depth) {
   cli::Options options;
-  options.size = 48;
-  options.depth = depth;
-  options.stretch = true;
+  options.recipe.sizes = {48};
+  options.recipe.depth = static_cast<std::uint16_t>(depth);
+  options.recipe.fit = FitMode::Stretch;
   options.bitmaps = {kPath};
   options.output = "out.ico";
   return options;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -11,10 +12,12 @@
 
 #include "base/byte_order.h"
 #include "cli/options.h"
+#include "convert/icon_pictures.h"
 #include "convert/texts.h"
 #include "format/icon_block.h"
 #include "format/icon_image.h"
 #include "format/icon_inspector.h"
+#include "format/png_reader.h"
 #include "raster/palette.h"
 #include "tests/support/bmp_fixture.h"
 #include "tests/support/bmp_variant_fixture.h"
@@ -145,7 +148,8 @@ TEST_F(ModernCli, KeepsTheAlphaOfBitmapsThatCarryIt) {
   for (const auto& bitmap : bitmaps) {
     SCOPED_TRACE(bitmap.name);
     test::WriteFile(dir.File("alpha.bmp"), bitmap.file);
-    const auto o = RunCli("-s 16,32,48 -d 32 -t none alpha.bmp", dir.Path());
+    const auto o =
+        RunCli("-s 16,32,48 -d 32 --fit stretch --filter nearest -t none alpha.bmp", dir.Path());
     ASSERT_EQ(o.status, 0) << o.out;
     const auto images = ImagesOf(Icon("alpha.ico"));
     ASSERT_EQ(images.size(), 3u);
@@ -190,7 +194,7 @@ TEST_F(ModernCli, ReadsALargeBitmapInBandsAsOnePicture) {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) pixels.push_back(alphaAt(y) << 24 | colourAt(x, y));
     test::WriteFile(dir.File("big.bmp"), test::MakeBitmap(width, height, 32, pixels));
-    const auto o = RunCli("-s 48 -d 32 -t none big.bmp", dir.Path());
+    const auto o = RunCli("-s 48 -d 32 --fit stretch --filter nearest -t none big.bmp", dir.Path());
     ASSERT_EQ(o.status, 0) << o.out;
     const auto images = ImagesOf(Icon("big.ico"));
     ASSERT_EQ(images.size(), 1u);
@@ -242,20 +246,35 @@ TEST_F(ModernCli, TwinReadBitmapsGiveTheirTwinsIconsAndHugeClaimsAreRefused) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("huge.ico")));
 }
 
-TEST_F(ModernCli, OpaqueBitmapStaysOpaqueAndTheAutomaticColourBecomesTransparent) {
-  // 24 bits: no alpha; the top-left colour (the left column here) becomes alpha 0.
+// Automatic transparency of an opaque picture: the colour of its four corners goes where it
+// touches the border, and stays inside the artwork; a colour given goes everywhere.
+TEST_F(ModernCli, OpaqueBitmapLosesItsBackgroundFromTheCornersOnly) {
+  // Magenta ground, a blue square from 8 to 23 with a magenta dot at its centre.
   std::vector<std::uint32_t> pixels;
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) pixels.push_back(x < 8 ? 0xFF00FFu : 0x336699u);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const bool square = x >= 8 && x < 24 && y >= 8 && y < 24;
+      const bool dot = x >= 14 && x < 18 && y >= 14 && y < 18;
+      pixels.push_back(square && !dot ? 0x336699u : 0xFF00FFu);
+    }
+  }
   test::WriteFile(dir.File("key.bmp"), test::MakeBitmap(32, 32, 24, pixels));
-  ASSERT_EQ(RunCli("-s 32,24 -d 32 key.bmp", dir.Path()).status, 0);
+  const auto o = RunCli("-s 32,24 -d 32 key.bmp", dir.Path());
+  ASSERT_EQ(o.status, 0);
+  EXPECT_NE(o.out.find("background 255,0,255 from the corners"), std::string::npos) << o.out;
   ASSERT_EQ(RunCli("-s 32,24 -d 32 -t none key.bmp -o none.ico", dir.Path()).status, 0);
+  ASSERT_EQ(RunCli("-s 32 -d 32 -t 255,0,255 key.bmp -o colour.ico", dir.Path()).status, 0);
   const auto keyed = ImagesOf(Icon("key.ico"));
   const auto plain = ImagesOf(Icon("none.ico"));
+  const auto colour = ImagesOf(Icon("colour.ico"));
   ASSERT_EQ(keyed.size(), 2u);
   ASSERT_EQ(plain.size(), 2u);
+  ASSERT_EQ(colour.size(), 1u);
   EXPECT_EQ(BitmapAlpha(keyed[0], 0, 0), 0);
-  EXPECT_EQ(BitmapAlpha(keyed[0], 20, 20), 255);
+  EXPECT_EQ(BitmapAlpha(keyed[0], 31, 31), 0);
+  EXPECT_EQ(BitmapAlpha(keyed[0], 10, 10), 255);
+  EXPECT_EQ(BitmapAlpha(keyed[0], 15, 15), 255) << "the dot inside the artwork stays";
+  EXPECT_EQ(BitmapAlpha(colour[0], 15, 15), 0) << "a colour given goes everywhere";
   EXPECT_EQ(BitmapAlpha(plain[0], 0, 0), 255);
   EXPECT_EQ(BitmapAlpha(plain[1], 0, 23), 255);
 }
@@ -371,6 +390,128 @@ std::string StrictCheck(const std::string& icon) {
                              "' 2>&1; echo rc=$?");
 }
 
+// The AND bit of pixel (x, y), from the top, of a bitmap image block: 1 is transparent.
+int AndBit(const ListedImage& image, std::uint32_t x, std::uint32_t y) {
+  const BitmapInfoHeader h = ReadInfoHeader(image.block.data());
+  const std::uint32_t side = image.report.width;
+  const std::size_t xorEnd = kInfoHeaderSize + ColorTableBytes(h) +
+                             static_cast<std::size_t>(RowStride(h)) * image.report.height;
+  const std::uint8_t* row =
+      image.block.data() + xorEnd + AndRowBytes(side) * (image.report.height - 1 - y);
+  return (row[x / 8] >> (7 - x % 8)) & 1;
+}
+
+// A black disc on a transparent ground, as most real icons store it (transparent pixels
+// are 0,0,0,0): every size of --preset windows keeps the disc, and passes the checker.
+TEST_F(ModernCli, ABlackDiscOnATransparentGroundKeepsItsPixelsAtEverySize) {
+  RgbaImage disc(64, 64);
+  const double radius = 24;
+  const auto distance = [](double x, double y) { return std::hypot(x - 32, y - 32); };
+  for (std::uint32_t y = 0; y < 64; ++y)
+    for (std::uint32_t x = 0; x < 64; ++x)
+      if (distance(x + 0.5, y + 0.5) < radius) disc.Row(y)[x * 4 + 3] = 255;
+  Png("disc.png", disc);
+  const auto o = RunCli("--preset windows disc.png", dir.Path());
+  ASSERT_EQ(o.status, 0) << o.out;
+  EXPECT_NE(o.out.find("alpha of the picture"), std::string::npos) << o.out;
+  const auto images = ImagesOf(Icon("disc.ico"));
+  ASSERT_EQ(images.size(), 8u);
+  for (const ListedImage& image : images) {
+    const std::uint32_t side = image.report.width;
+    SCOPED_TRACE(side);
+    const RgbaImage pixels =
+        image.report.kind == IconImageKind::Png ? DecodePng(image.block).value() : RgbaImage();
+    // Well inside the disc: black, opaque but for Lanczos's faint ringing; well outside:
+    // transparent but for that ringing. A band of about one source pixel and one image pixel around
+    // the edge may blend.
+    const double scale = 64.0 / side, band = 1.5 * scale + 1;
+    for (std::uint32_t y = 0; y < side; ++y) {
+      for (std::uint32_t x = 0; x < side; ++x) {
+        const double d = distance((x + 0.5) * scale, (y + 0.5) * scale);
+        const std::uint32_t pixel =
+            image.report.kind == IconImageKind::Png
+                ? LoadU32(&pixels.Row(y)[x * 4])  // R, G, B, A from the low byte
+                : BitmapPixel(image, x, y);       // B, G, R, A from the low byte
+        if (d < radius - band) {
+          ASSERT_EQ(pixel & 0xFFFFFF, 0u) << x << "," << y;
+          ASSERT_GE(pixel >> 24, 250u) << x << "," << y;
+        }
+        if (d > radius + band) ASSERT_LE(pixel >> 24, 8u) << x << "," << y;
+      }
+    }
+  }
+  const std::string check = StrictCheck(dir.File("disc.ico"));
+  if (!check.empty()) EXPECT_NE(check.find("rc=0"), std::string::npos) << check;
+}
+
+// An opaque logo on white loses its white ground and keeps the white inside it; an opaque
+// photo keeps every pixel.
+TEST_F(ModernCli, AutoClearsAWhiteGroundAndLeavesAPhotoOpaque) {
+  RgbaImage logo(48, 48), photo(48, 48);
+  for (std::uint32_t y = 0; y < 48; ++y) {
+    for (std::uint32_t x = 0; x < 48; ++x) {
+      const bool ring =
+          x >= 8 && x < 40 && y >= 8 && y < 40 && !(x >= 16 && x < 32 && y >= 16 && y < 32);
+      std::uint8_t* l = &logo.Row(y)[x * 4];
+      l[0] = ring ? 0x20 : 0xFF;
+      l[1] = ring ? 0x50 : 0xFF;
+      l[2] = ring ? 0xA0 : 0xFF;
+      l[3] = 0xFF;
+      std::uint8_t* p = &photo.Row(y)[x * 4];
+      p[0] = static_cast<std::uint8_t>(x * 5);
+      p[1] = static_cast<std::uint8_t>(y * 5);
+      p[2] = 0x40;
+      p[3] = 0xFF;
+    }
+  }
+  Png("logo.png", logo);
+  Png("photo.png", photo);
+  const auto o = RunCli("-s 48 logo.png photo.png", dir.Path());
+  ASSERT_EQ(o.status, 0) << o.out;
+  EXPECT_NE(
+      o.out.find("logo.png -> logo.ico (48, 32 bits, background 255,255,255 from the corners)"),
+      std::string::npos)
+      << o.out;
+  EXPECT_NE(o.out.find("photo.png -> photo.ico (48, 32 bits, none)"), std::string::npos) << o.out;
+  const auto keyed = ImagesOf(Icon("logo.ico"));
+  ASSERT_EQ(keyed.size(), 1u);
+  EXPECT_EQ(BitmapAlpha(keyed[0], 2, 2), 0);
+  EXPECT_EQ(BitmapAlpha(keyed[0], 10, 10), 255);
+  EXPECT_EQ(BitmapPixel(keyed[0], 24, 24), 0xFFFFFFFFu) << "the white inside stays";
+  const auto kept = ImagesOf(Icon("photo.ico"));
+  ASSERT_EQ(kept.size(), 1u);
+  for (std::uint32_t y = 0; y < 48; ++y)
+    for (std::uint32_t x = 0; x < 48; ++x) ASSERT_EQ(BitmapAlpha(kept[0], x, y), 255);
+}
+
+// The road is each file's own; an icon that would replace a picture, or one written before
+// in the run, is refused for the later file; classic -t 0,0,0 is black.
+TEST_F(ModernCli, RoadsTargetsAndBlackPerFile) {
+  std::vector<std::uint32_t> pixels(20 * 20, 0x336699);
+  for (int i = 0; i < 20; ++i) pixels[static_cast<std::size_t>(i * 21)] = 0;  // a black diagonal
+  test::WriteFile(dir.File("a.bmp"), test::MakeBitmap(20, 20, 24, pixels));
+  test::WriteFile(dir.File("b.bmp"), test::MakeBitmap(20, 20, 24, pixels));
+  Png("logo.png", Logo(20, 20));
+  ASSERT_EQ(RunCli("b.bmp logo.png", dir.Path()).status, 0);
+  EXPECT_EQ(ImagesOf(Icon("b.ico")).at(0).report.bitCount, 8) << "a PNG beside changes nothing";
+
+  const auto same = RunCli("logo.png -o logo.png", dir.Path());
+  EXPECT_EQ(same.status, 1);
+  EXPECT_NE(same.out.find(texts::kTargetIsInput), std::string::npos) << same.out;
+  Png("a.png", Logo(20, 20));
+  const auto twice = RunCli("a.png a.bmp", dir.Path());
+  EXPECT_EQ(twice.status, 1);
+  EXPECT_NE(twice.out.find("a.bmp: " + std::string(texts::kTargetTaken)), std::string::npos)
+      << twice.out;
+  EXPECT_EQ(ImagesOf(Icon("a.ico")).at(0).report.bitCount, 32) << "the first is written";
+
+  ASSERT_EQ(RunCli("-s 32 -t 0,0,0 -o black.ico a.bmp", dir.Path()).status, 0);
+  const auto black = ImagesOf(Icon("black.ico"));
+  ASSERT_EQ(black.size(), 1u);
+  EXPECT_EQ(AndBit(black[0], 0, 0), 1) << "black is transparent";
+  EXPECT_EQ(AndBit(black[0], 5, 0), 0) << "the corner's colour is not";
+}
+
 // Each option set is a test of its own, so that ctest spreads the checker's runs (icotool,
 // Pillow and ImageMagick for every image) over the processors.
 class StrictlyChecked : public ModernCli, public ::testing::WithParamInterface<const char*> {};
@@ -401,17 +542,6 @@ INSTANTIATE_TEST_SUITE_P(EveryOptionSet, StrictlyChecked,
                                            "-s 256,20 -d 4 --fit crop --filter box",
                                            "-s 72,16 -d 8 --fit stretch -t 255,0,255",
                                            "-s 40,32 -d 24 --fit pad --filter nearest -t none"));
-
-// The AND bit of pixel (x, y), from the top, of a bitmap image block: 1 is transparent.
-int AndBit(const ListedImage& image, std::uint32_t x, std::uint32_t y) {
-  const BitmapInfoHeader h = ReadInfoHeader(image.block.data());
-  const std::uint32_t side = image.report.width;
-  const std::size_t xorEnd = kInfoHeaderSize + ColorTableBytes(h) +
-                             static_cast<std::size_t>(RowStride(h)) * image.report.height;
-  const std::uint8_t* row =
-      image.block.data() + xorEnd + AndRowBytes(side) * (image.report.height - 1 - y);
-  return (row[x / 8] >> (7 - x % 8)) & 1;
-}
 
 TEST_F(ModernCli, DepthsBelow32StoreEachFitWithAnAndMask) {
   // Opaque white, 3 to 1, so that padding to 48 and 24 leaves exact bands.
@@ -490,31 +620,37 @@ TEST(ModernOptions, PresetsAndTheRoadTheyTake) {
   };
   const struct {
     std::vector<std::string> args;
-    bool modern;
-    std::vector<int> sizes;
+    bool modern;  // for a bitmap
+    std::vector<std::uint32_t> sizes;
     int depth;
-    bool pad;
+    std::optional<FitMode> fit;
   } cases[] = {
-      {{}, false, {}, 8, false},
-      {{"-s", "48", "--fit", "crop", "--filter", "nearest"}, false, {48}, 8, false},
-      {{"-s", "24"}, true, {24}, 8, false},
-      {{"-s", "16,32"}, true, {16, 32}, 8, false},
-      {{"--preset", "windows"}, true, {256, 64, 48, 40, 32, 24, 20, 16}, 32, true},
-      {{"--preset", "favicon", "-s", "32", "--fit", "stretch"}, true, {32}, 32, false},
-      {{"--preset", "windows", "--preset", "classic"}, false, {}, 8, false},
-      {{"--png-from", "never"}, true, {}, 8, false},
-      {{"-d", "32"}, true, {}, 32, false},
+      {{}, false, {}, 0, std::nullopt},
+      {{"-s", "48", "--fit", "crop", "--filter", "nearest"}, false, {48}, 0, FitMode::Crop},
+      {{"-s", "24"}, true, {24}, 0, std::nullopt},
+      {{"-s", "16,32"}, true, {16, 32}, 0, std::nullopt},
+      {{"--preset", "windows"}, true, {256, 64, 48, 40, 32, 24, 20, 16}, 32, FitMode::Pad},
+      {{"--preset", "favicon", "-s", "32", "--fit", "stretch"}, true, {32}, 32, FitMode::Stretch},
+      {{"--preset", "windows", "--preset", "classic"}, false, {}, 0, std::nullopt},
+      {{"--png-from", "never"}, false, {}, 0, std::nullopt},
+      {{"--fit", "pad"}, true, {}, 0, FitMode::Pad},
+      {{"--filter", "lanczos"}, true, {}, 0, std::nullopt},
+      {{"-d", "32"}, true, {}, 32, std::nullopt},
   };
   for (const auto& c : cases) {
     const auto r = parse(c.args);
     ASSERT_EQ(r.error, "") << ::testing::PrintToString(c.args);
-    EXPECT_EQ(cli::WantsModernIcons(r.options), c.modern) << ::testing::PrintToString(c.args);
-    EXPECT_EQ(r.options.sizes, c.sizes) << ::testing::PrintToString(c.args);
-    EXPECT_EQ(r.options.depth, c.depth) << ::testing::PrintToString(c.args);
-    EXPECT_EQ(r.options.pad, c.pad) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(RoadFor(r.options.recipe, false) == Road::Modern, c.modern)
+        << ::testing::PrintToString(c.args);
+    EXPECT_EQ(RoadFor(r.options.recipe, true), Road::Modern) << "a PNG";
+    EXPECT_EQ(r.options.recipe.sizes, c.sizes) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.options.recipe.depth, c.depth) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.options.recipe.fit, c.fit) << ::testing::PrintToString(c.args);
   }
-  EXPECT_EQ(parse({"--preset", "windows", "--filter", "box"}).options.filter, ResizeFilter::Box);
-  EXPECT_EQ(parse({"--png-from", "64"}).options.pngFrom, 64);
+  EXPECT_EQ(parse({"--preset", "windows", "--filter", "box"}).options.recipe.filter,
+            ResizeFilter::Box);
+  EXPECT_EQ(parse({}).options.recipe.filter, ResizeFilter::Auto);
+  EXPECT_EQ(parse({"--png-from", "64"}).options.recipe.pngFrom, 64u);
   for (const std::vector<std::string>& bad :
        std::vector<std::vector<std::string>>{{"-s", "17"},
                                              {"-s", "16,"},

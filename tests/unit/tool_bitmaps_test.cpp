@@ -70,8 +70,8 @@ TEST(ToolBitmaps, EachConvertsToAnIconThatShowsItsPixels) {
       SCOPED_TRACE(std::to_string(depth) + "-bit icon");
       std::filesystem::remove(icon);
       const CliOutcome run =
-          RunCli("-q -d " + std::to_string(depth) + " --no-stretch --no-transparent -o icon.ico " +
-                     name + ".bmp",
+          RunCli("-q -s 48 -d " + std::to_string(depth) +
+                     " --no-stretch --no-transparent -o icon.ico " + name + ".bmp",
                  dir.Path().string());
       ASSERT_EQ(run.status, 0) << run.out;
       const std::vector<std::uint8_t> shown =

@@ -75,10 +75,11 @@ TEST(FileSystemOnWindows, APathWithoutAWindowsFormIsRefusedNotThrown) {
   ConversionJobMembers members;
   members.m_iconSet = &set;
   members.m_path = folder.WriteBitmap("a.bmp", 4, 4);
-  IconOptions options;
-  options.size = 16;
-  options.fit = Fit::Crop;
-  EXPECT_EQ(RunConversionJob(options, members, builder, dialogHost, cut + ".ico"),
+  IconRecipe recipe;
+  recipe.sizes = {16};
+  recipe.depth = 8;
+  recipe.fit = FitMode::Crop;
+  EXPECT_EQ(RunConversionJob(recipe, members, builder, dialogHost, cut + ".ico"),
             JobResult::Stopped);
   EXPECT_EQ(members.m_writeResult, IconWriteStatus::CreateFailed);
   EXPECT_EQ(dialogHost.messages,

@@ -34,10 +34,15 @@ RgbaImage Picture(std::uint32_t width, std::uint32_t height) {
   return picture;
 }
 
-std::vector<IconBlock> BlocksOf(const RgbaImage& picture, const ModernIconRecipe& recipe) {
-  ModernIconMaker maker(picture.Width(), picture.Height(), recipe);
+// The picture's images at `sides` and `bitCount`, padded and resized by Lanczos, its alpha
+// kept.
+std::vector<IconBlock> BlocksOf(const RgbaImage& picture, const std::vector<std::uint32_t>& sides,
+                                std::uint16_t bitCount) {
+  const PictureTransparency alpha(TransparencyRule::Opaque(), picture.Width(), picture.Height());
+  ModernIconMaker maker(picture.Width(), picture.Height(), sides, FitMode::Pad,
+                        ResizeFilter::Lanczos, alpha);
   for (std::uint32_t y = 0; y < picture.Height(); ++y) maker.AddRow(y, picture.Row(y));
-  return MakeModernBlocks(maker.FinishPictures(), recipe.bitCount, recipe.pngFrom);
+  return MakeModernBlocks(maker.FinishPictures(), bitCount, 256);
 }
 
 // An icon's pixels as the system draws them: its size, its colour and mask bitmaps as
@@ -110,12 +115,7 @@ TEST(SystemIconLoader, LoadsEveryImageOfModernIconsAtItsSize) {
   const RgbaImage picture = Picture(300, 200);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ModernIconRecipe recipe;
-    recipe.sides = c.sides;
-    recipe.fit = FitMode::Pad;
-    recipe.filter = ResizeFilter::Lanczos;
-    recipe.bitCount = c.bitCount;
-    const std::vector<IconBlock> blocks = BlocksOf(picture, recipe);
+    const std::vector<IconBlock> blocks = BlocksOf(picture, c.sides, c.bitCount);
     const std::string path = folder.File(std::string(c.name) + ".ico");
     ASSERT_EQ(WriteIconBlocks(DefaultFileSystem(), path, blocks), IconWriteStatus::Written);
     ASSERT_EQ(blocks.size(), c.sides.size());

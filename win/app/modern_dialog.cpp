@@ -108,7 +108,7 @@ bool CModernDialog::OnInitDialog() {
     SendDlgItemMessageW(hwnd, spin, UDM_SETRANGE, 0, kSpinRange);
   }
   ShowControls();
-  // Not until the engine's modern icon function is wired in: nothing converts yet.
+  // Not until the engine's conversion is wired in: nothing converts yet.
   EnableWindow(GetDlgItem(hwnd, IDC_CONVERT), FALSE);
   EnableWindow(GetDlgItem(hwnd, IDC_CONVERT_ALL), FALSE);
   return true;  // the focus goes to the first tab stop, the preset list

@@ -6,7 +6,8 @@
 // message and the dialog ends at once, unseen, with IDC_SKIP.
 //
 // This first version shows and keeps the settings; the preview stays empty and the two
-// Convert buttons stay disabled until the engine's modern icon function is wired in.
+// Convert buttons stay disabled until the engine's conversion (convert/icon_conversion.h)
+// is wired in.
 #pragma once
 
 #include <windows.h>

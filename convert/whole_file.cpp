@@ -1,6 +1,6 @@
-#include "cli/whole_file.h"
+#include "convert/whole_file.h"
 
-namespace orvalen::cli {
+namespace orvalen {
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(FileSystem& files, const std::string& path) {
   const auto file = files.OpenRead(path);
@@ -17,4 +17,4 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(FileSystem& files, const 
   return bytes;
 }
 
-}  // namespace orvalen::cli
+}  // namespace orvalen

@@ -8,9 +8,9 @@
 
 #include "base/file_system.h"
 
-namespace orvalen::cli {
+namespace orvalen {
 
 // The file's bytes, or nothing when it cannot be opened or read.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(FileSystem& files, const std::string& path);
 
-}  // namespace orvalen::cli
+}  // namespace orvalen

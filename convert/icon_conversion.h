@@ -1,0 +1,116 @@
+// The whole conversion of one picture, or of the set of pictures of one multi-image icon,
+// into an icon: reading, the recipe settled for each picture, the images, the target and
+// the write. The command line and the Windows program call it alike; they only gather the
+// recipe and show what became of each picture.
+//
+// Each picture takes its road by itself and the recipe (RoadFor): a PNG the modern road, a
+// bitmap the classic road unless the recipe asks for what only the modern road makes.
+//
+// Messages: every failure is shown on the builder's host as it happens, in the texts of
+// convert/error_texts.h, with the picture's path as caption: the reader's message for a
+// picture that cannot be read, then "转换操作时发生错误!" for one that was read but not
+// converted (or, alone in its icon, not written); the options dialog's notice before each
+// picture converted at 16 bits; the write's error box (the short one for one picture, the
+// long one for a set). Refusals (two images of one size, a target that is one of the
+// pictures or already written in this run) are shown with RefusalText.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "convert/error_texts.h"
+#include "convert/icon_builder.h"
+#include "convert/icon_recipe.h"
+#include "convert/picture_transparency.h"
+#include "format/icon_block.h"
+#include "format/icon_file_writer.h"
+
+namespace orvalen {
+
+// What a picture file holds.
+struct PictureFacts {
+  bool png = false;
+  std::uint32_t width = 0, height = 0;
+  std::uint16_t bitCount = 0;  // bits per pixel as stored (a PNG's samples x bit depth)
+  bool hasAlpha = false;       // a pixel less than fully opaque
+};
+
+// Reads the picture at `path` whole (row by row, never held) to learn its facts; nothing
+// when it cannot be read, its reader's message then shown on the builder's host.
+std::optional<PictureFacts> ReadPictureFacts(CIconBuilder& builder, const std::string& path);
+
+// One icon to make.
+struct IconRequest {
+  std::vector<std::string> pictures;  // one picture, or the pictures of one set, in order
+  IconRecipe recipe;
+  // The pictures are the images of one multi-image icon (even when there is one). The
+  // modern road then takes each size from the best picture: the one of exactly that size,
+  // else the smallest larger one, else the largest; without sizes in the recipe each
+  // picture gives its own size, and a picture whose size an earlier one gave is refused.
+  bool multiImage = false;
+  // Where the icon goes. Empty: the picture's path with ".ico" for its extension
+  // (SingleIconPath), or, for a set, multi_resource_icon.ico in the folder of the last
+  // picture converted (MultiIconPath).
+  std::string target;
+};
+
+// What became of one picture of the request.
+struct PictureOutcome {
+  enum class Status {
+    Converted,   // it gave the images in `sizes` (a picture of a set may give none: every
+                 // size came from a better picture)
+    Unreadable,  // it cannot be read
+    Failed,      // it was read but not converted
+    Refused,     // see `refusal`
+  };
+  std::string path;
+  Status status = Status::Unreadable;
+  std::optional<Refusal> refusal;
+  Road road = Road::Classic;
+  // As settled for this picture: the sizes of the images it gave, in order, their depth
+  // and fit, and what its transparency came from (the classic road reports its rule:
+  // Auto as Background of no colour, a colour as Color).
+  std::vector<std::uint32_t> sizes;
+  std::uint16_t depth = 0;
+  FitMode fit = FitMode::Pad;
+  TransparencyUsed transparency;
+};
+
+// The images of one icon, made in memory.
+struct IconImages {
+  std::vector<IconBlock> blocks;         // in the order the file holds them, exactly
+  std::vector<PictureOutcome> pictures;  // one per picture of the request, in order
+  std::string target;                    // where the icon goes (empty: no image was made)
+};
+
+// Makes the images of the request's icon; writes nothing. Each picture's images follow the
+// previous picture's, each picture's in the recipe's order of sizes. What WriteIcon writes
+// from them is exactly these blocks.
+IconImages MakeIconImages(const IconRequest& request, CIconBuilder& builder);
+
+// The result of a conversion.
+struct IconResult {
+  IconImages images;
+  // The write's result; nothing when there was no image to write or the target was refused.
+  std::optional<IconWriteStatus> written;
+  bool Succeeded() const;  // every picture converted and the icon written
+};
+
+// Makes the images and writes them to their target: the whole conversion. `writtenInRun`:
+// the icons this run has already written (each target as given); a target among them or
+// naming one of the request's pictures is refused, nothing written, and the refusal is the
+// last picture's.
+IconResult ConvertToIcon(const IconRequest& request, CIconBuilder& builder,
+                         std::span<const std::string> writtenInRun = {});
+
+// Whether two paths name the same file as far as their text tells (made absolute and
+// normal, compared as text).
+bool SamePath(const std::string& a, const std::string& b);
+
+// Whether the file at `path` begins with the PNG signature; false when it cannot be read.
+bool IsPngFile(FileSystem& files, const std::string& path);
+
+}  // namespace orvalen
