@@ -43,6 +43,8 @@ xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build/win --output-on-fa
 xvfb-run -a -s "-screen 0 1024x768x24" tests/e2e/screenshots.sh build/win
 # Two bitmaps converted by keys alone, as a new user would, on a display of its own.
 xvfb-run -a -s "-screen 0 1024x768x24" tests/e2e/batch.sh build/win
+# The modern icon dialog opened by keys alone at 96 and at 144 DPI, for a person to look at.
+tests/e2e/modern-dialog.sh build/win   # starts a virtual display for each DPI
 
 echo "== packages: the zip, the installer and the .deb, each installed and used as a user would"
 scripts/package.sh

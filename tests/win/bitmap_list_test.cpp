@@ -99,8 +99,11 @@ TEST_F(MainDialogTest, FileDialogAddsInReverseOrderAndSkipsRowsAlreadyListed) {
     const FileDialogRequest& request = shell.fileDialogs[0];
     EXPECT_EQ(request.owner, main) << "the dialog disables the main window while it is open";
     EXPECT_EQ(request.flags, 0x81200u);  // explorer, multiple selection, existing files
-    static constexpr wchar_t kFilter[] = L"Windows 位图 (*.bmp)\0*.bmp\0所有文件 (*.*)\0*.*\0";
+    static constexpr wchar_t kFilter[] =
+        L"Windows 位图 (*.bmp)\0*.bmp\0PNG 图像 (*.png)\0*.png\0"
+        L"所有图像 (*.bmp;*.png)\0*.bmp;*.png\0所有文件 (*.*)\0*.*\0";
     EXPECT_EQ(request.filter, DoubleNullList(kFilter, std::size(kFilter) - 1));
+    EXPECT_EQ(request.filterIndex, 1u);
     EXPECT_EQ(request.title, L"添加图像");
     EXPECT_FALSE(request.hasDefaultExtension);
     EXPECT_FALSE(request.hasInitialName);
@@ -109,16 +112,41 @@ TEST_F(MainDialogTest, FileDialogAddsInReverseOrderAndSkipsRowsAlreadyListed) {
   RunMainDialog();
 }
 
-// Only names ending in "bmp" in any letter case come in, dots or not; a Unicode name keeps
-// every character; a name dropped twice gives one row. The last row is scrolled to.
-TEST_F(MainDialogTest, DropAddsBitmapNamesInReverseOrderAndShowsTheLastRow) {
+// The filter chosen last, cancelled or not, is the one the dialog opens with next, for as
+// long as the window lives.
+TEST_F(MainDialogTest, FileDialogOpensWithTheFilterUsedLast) {
+  script.OnDialog([&](HWND main) {
+    shell.fileDialogFilterChosen = 2;  // PNG
+    shell.fileDialogAnswer = ChosenFiles({L"C:\\pics\\logo.png"});
+    Command(main, ID_FILE_ADD_IMAGES);
+    shell.fileDialogFilterChosen = 3;  // every picture, then cancelled
+    shell.fileDialogAnswer.reset();
+    Command(main, ID_FILE_ADD_IMAGES);
+    shell.fileDialogFilterChosen.reset();
+    Command(main, ID_FILE_ADD_IMAGES);
+    ASSERT_EQ(shell.fileDialogs.size(), 3u);
+    EXPECT_EQ(shell.fileDialogs[0].filterIndex, 1u);
+    EXPECT_EQ(shell.fileDialogs[1].filterIndex, 2u);
+    EXPECT_EQ(shell.fileDialogs[2].filterIndex, 3u);
+    EXPECT_EQ(Rows(main), (std::vector<Row>{{L"logo.png", L"C:\\pics"}}));
+    Quit(main);
+  });
+  RunMainDialog();
+}
+
+// Only names ending in "bmp" or "png" in any letter case come in, dots or not; a Unicode
+// name keeps every character; a name dropped twice gives one row. The last row is
+// scrolled to.
+TEST_F(MainDialogTest, DropAddsPictureNamesInReverseOrderAndShowsTheLastRow) {
   script.OnDialog([&](HWND main) {
     DropFiles(main, {L"C:\\d\\picture.BMP", L"C:\\d\\notes.txt", L"C:\\d\\xbmp",
-                     L"C:\\d\\图片ü😀.bmp", L"C:\\d\\picture.BMP", L"C:\\d\\bmp.txt"});
-    EXPECT_EQ(Rows(main),
-              (std::vector<Row>{
-                  {L"picture.BMP", L"C:\\d"}, {L"图片ü😀.bmp", L"C:\\d"}, {L"xbmp", L"C:\\d"}}));
-    EXPECT_EQ(RowPath(ListOf(main), 1), "C:\\d\\图片ü😀.bmp");
+                     L"C:\\d\\图片ü😀.bmp", L"C:\\d\\picture.BMP", L"C:\\d\\bmp.txt",
+                     L"C:\\d\\logo.PnG", L"C:\\d\\photo.jpg", L"C:\\d\\png.gif"});
+    EXPECT_EQ(Rows(main), (std::vector<Row>{{L"logo.PnG", L"C:\\d"},
+                                            {L"picture.BMP", L"C:\\d"},
+                                            {L"图片ü😀.bmp", L"C:\\d"},
+                                            {L"xbmp", L"C:\\d"}}));
+    EXPECT_EQ(RowPath(ListOf(main), 2), "C:\\d\\图片ü😀.bmp");
 
     std::vector<std::wstring> many;
     for (int i = 0; i < 40; ++i) {
@@ -126,7 +154,7 @@ TEST_F(MainDialogTest, DropAddsBitmapNamesInReverseOrderAndShowsTheLastRow) {
     }
     DropFiles(main, many);
     const int last = ListOf(main).ItemCount() - 1;
-    ASSERT_EQ(last, 42);
+    ASSERT_EQ(last, 43);
     EXPECT_GT(SendMessageW(List(main), LVM_GETTOPINDEX, 0, 0), 0);
     RECT item{LVIR_BOUNDS, 0, 0, 0};
     RECT client{};

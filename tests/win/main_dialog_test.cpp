@@ -214,6 +214,7 @@ TEST_F(MainDialogTest, ShowsItsTextsMenusAndSystemMenuEntries) {
                                 Item(L"全选(&S)\tCTRL+A", ID_BITMAP_SELECT_ALL),
                                 Item(L"转换选项(&I)\tCTRL+I", ID_BITMAP_INVERT_SELECTION),
                                 Separator(), Item(L"转换为图标(&C)\tENTER", ID_BITMAP_CONVERT),
+                                Item(L"转换为现代图标(&W)...\tCTRL+W", ID_BITMAP_CONVERT_MODERN),
                                 Item(L"多个资源图标(&M)\tCTRL+M", ID_BITMAP_MULTI_RESOURCE),
                                 Separator(), Item(L"图像属性\tF4", ID_BITMAP_PROPERTIES)}));
     EXPECT_EQ(
@@ -319,12 +320,14 @@ TEST_F(MainDialogTest, RightClickOnEmptyListOpensTheContextMenuAtTheCursor) {
         const HWND popup = FindWindowW(L"#32768", nullptr);
         ASSERT_TRUE(IsShown(popup));
         const auto menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
-        EXPECT_EQ(ReadMenu(menu),
-                  (std::vector<MenuEntry>{
-                      Item(L"添加位图", ID_FILE_ADD_IMAGES), Separator(),
-                      Item(L"移除", ID_BITMAP_REMOVE), Item(L"全选", ID_BITMAP_SELECT_ALL),
-                      Item(L"插入选项", ID_BITMAP_INVERT_SELECTION), Separator(),
-                      Item(L"转换", ID_BITMAP_CONVERT), Item(L"属性", ID_BITMAP_PROPERTIES)}));
+        EXPECT_EQ(
+            ReadMenu(menu),
+            (std::vector<MenuEntry>{
+                Item(L"添加位图", ID_FILE_ADD_IMAGES), Separator(), Item(L"移除", ID_BITMAP_REMOVE),
+                Item(L"全选", ID_BITMAP_SELECT_ALL), Item(L"插入选项", ID_BITMAP_INVERT_SELECTION),
+                Separator(), Item(L"转换", ID_BITMAP_CONVERT),
+                Item(L"转换为现代图标", ID_BITMAP_CONVERT_MODERN),
+                Item(L"属性", ID_BITMAP_PROPERTIES)}));
         POINT cursor{};
         GetCursorPos(&cursor);
         RECT placed{};

@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "base/byte_order.h"
+#include "convert/png_dib.h"
 #include "convert/texts.h"
 #include "format/icon_image.h"
+#include "format/png_writer.h"
 #include "tests/support/bmp_fixture.h"
 #include "tests/support/bmp_variant_fixture.h"
 #include "tests/win/dialog_items.h"
@@ -340,6 +344,84 @@ TEST_F(OptionsDialogTest, ShowsAndConvertsVersion5AndRle8Bitmaps) {
     EXPECT_EQ(ReadIconEntries(folder.File(std::string(c.name) + ".ico")),
               (std::vector<IconEntry>{{32, 32, 24}}));
   }
+}
+
+std::vector<std::uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(Widen(path).c_str(), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A 40 x 20 picture: a red left half, a blue right half, and, with `alpha` below 255, a
+// half-transparent top row.
+RgbaImage TwoColourPicture(std::uint8_t alpha) {
+  RgbaImage picture(40, 20);
+  for (std::uint32_t y = 0; y < 20; ++y) {
+    for (std::uint32_t x = 0; x < 40; ++x) {
+      std::uint8_t* pixel = picture.Row(y).data() + x * 4;
+      pixel[0] = x < 20 ? 255 : 0;
+      pixel[2] = x < 20 ? 0 : 255;
+      pixel[3] = y == 0 ? alpha : 255;
+    }
+  }
+  return picture;
+}
+
+// A PNG row is read through the decoder: its size, 32 bits with alpha and 24 without, a
+// preview drawn from the decoded picture, and the icon of the 32-bit bitmap it becomes,
+// byte for byte.
+TEST_F(OptionsDialogTest, PngPictureShowsItsFactsAndConvertsAsA32BitBitmap) {
+  for (const std::uint8_t alpha : {128, 255}) {
+    SCOPED_TRACE(static_cast<int>(alpha));
+    const std::vector<std::uint8_t> png = EncodePng(TwoColourPicture(alpha));
+    const auto bitmap = PngToBitmapFile(png);
+    ASSERT_TRUE(bitmap);
+    const std::string bmpPath = folder.Write("same.bmp", bitmap->bytes);
+    for (const std::string& path : {folder.Write("logo.png", png), bmpPath}) {
+      Prepare(path);
+      script.OnDialog([&](HWND dialog) {
+        if (path != bmpPath) {
+          EXPECT_EQ(ItemText(dialog, IDC_BITMAP_INFO),
+                    alpha == 255 ? L"X:40\nY:20\nBPP:24" : L"X:40\nY:20\nBPP:32");
+        }
+        const auto preview = reinterpret_cast<HBITMAP>(
+            SendDlgItemMessageW(dialog, IDC_PREVIEW, STM_GETIMAGE, IMAGE_BITMAP, 0));
+        BITMAP shown{};
+        ASSERT_EQ(GetObjectW(preview, sizeof shown, &shown), static_cast<int>(sizeof shown));
+        EXPECT_EQ(shown.bmWidth, 32);
+        EXPECT_EQ(shown.bmHeight, 32);
+        EXPECT_TRUE(Checked(dialog, IDC_SIZE_48));  // neither 16 nor 32 square
+        Click(dialog, IDC_CONVERT);
+      });
+      EXPECT_EQ(Run(), IDC_CONVERT);
+      EXPECT_TRUE(script.Finished());
+    }
+    const std::vector<std::uint8_t> icon = FileBytes(folder.File("logo.ico"));
+    EXPECT_EQ(ReadIconEntries(folder.File("logo.ico")), (std::vector<IconEntry>{{48, 48, 8}}));
+    EXPECT_EQ(icon, FileBytes(folder.File("same.ico")));
+  }
+}
+
+// The preview of a PNG row is the picture as its alpha shows it over the dialog's colour.
+TEST_F(OptionsDialogTest, PngPreviewShowsThePictureOverTheDialogColour) {
+  RgbaImage picture(2, 2);  // top row transparent, bottom row opaque green
+  for (std::uint32_t x = 0; x < 2; ++x) {
+    picture.Row(1)[x * 4 + 1] = 255;
+    picture.Row(1)[x * 4 + 3] = 255;
+  }
+  Prepare(folder.Write("p.png", EncodePng(picture)));
+  script.OnDialog([&](HWND dialog) {
+    EXPECT_EQ(ItemText(dialog, IDC_BITMAP_INFO), L"X:2\nY:2\nBPP:32");
+    const auto preview = reinterpret_cast<HBITMAP>(
+        SendDlgItemMessageW(dialog, IDC_PREVIEW, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, preview);
+    EXPECT_EQ(GetPixel(dc, 5, 5), GetSysColor(COLOR_3DFACE));
+    EXPECT_EQ(GetPixel(dc, 5, 25), RGB(0, 255, 0));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    Click(dialog, IDC_SKIP);
+  });
+  EXPECT_EQ(Run(), IDC_SKIP);
 }
 
 // A bitmap that cannot be read gets the reader's message (no owner, the path as caption)

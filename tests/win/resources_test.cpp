@@ -162,6 +162,7 @@ TEST(Accelerators, EveryKeyIsAVirtualKeyWithoutMenuFlash) {
       {kKey | FCONTROL, 'A', ID_BITMAP_SELECT_ALL},
       {kKey | FCONTROL, 'I', ID_BITMAP_INVERT_SELECTION},
       {kKey | FCONTROL, 'M', ID_BITMAP_MULTI_RESOURCE},
+      {kKey | FCONTROL, 'W', ID_BITMAP_CONVERT_MODERN},
       {kKey, VK_DELETE, ID_BITMAP_REMOVE},
       {kKey, VK_ESCAPE, ID_FILE_QUIT},
       {kKey, VK_F4, ID_BITMAP_PROPERTIES},
@@ -259,9 +260,50 @@ TEST_P(IconResources, HoldEightBitImagesOfTheirSizesThatThePlatformLoads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Artwork, IconResources,
-                         testing::Values(IconCase{"AppIcon", IDI_APP, {16, 32, 48}},
-                                         IconCase{"ListRowIcon", IDI_LIST_ITEM, {16}}),
+                         testing::Values(IconCase{"ListRowIcon", IDI_LIST_ITEM, {16}}),
                          CaseName<IconCase>);
+
+// The application icon keeps its three 8-bit images and adds 32-bit ones at every size
+// Windows shows, 256 stored as PNG; the platform loads the icon at each of those sizes.
+TEST(AppIcon, HoldsTheEightBitImagesThenThirtyTwoBitOnes) {
+  const std::vector<IconGroupEntry> group = ReadIconGroup(IDI_APP);
+  const struct {
+    int size;
+    int bitCount;
+  } expected[] = {{16, 8},  {32, 8},  {48, 8},  {256, 32}, {64, 32}, {48, 32},
+                  {40, 32}, {32, 32}, {24, 32}, {20, 32},  {16, 32}};
+  ASSERT_EQ(group.size(), std::size(expected));
+  const HMODULE module = GetModuleHandleW(nullptr);
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    const int size = expected[i].size;
+    SCOPED_TRACE(testing::Message() << size << " pixels, " << expected[i].bitCount << " bits");
+    EXPECT_EQ(group[i].size, size);
+    EXPECT_EQ(group[i].bitCount, expected[i].bitCount);
+    const HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(group[i].iconId), RT_ICON);
+    ASSERT_NE(resource, nullptr);
+    const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(module, resource)));
+    const bool png = SizeofResource(module, resource) >= 8 && data[0] == 0x89 && data[1] == 'P';
+    EXPECT_EQ(png, size == 256);
+    if (!png) {
+      const BITMAPINFOHEADER image = ReadImageHeader(RT_ICON, group[i].iconId);
+      EXPECT_EQ(image.biWidth, size);
+      EXPECT_EQ(image.biBitCount, expected[i].bitCount);
+    }
+    if (expected[i].bitCount == 32) {
+      const ScopedIcon loaded(static_cast<HICON>(
+          LoadImageW(module, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, size, size, 0)));
+      ASSERT_TRUE(loaded);
+      ICONINFO info{};
+      ASSERT_TRUE(GetIconInfo(loaded.Get(), &info));
+      const GdiObject colourBitmap(info.hbmColor);
+      const GdiObject maskBitmap(info.hbmMask);
+      BITMAP colour{};
+      GetObjectW(info.hbmColor, sizeof colour, &colour);
+      EXPECT_EQ(colour.bmWidth, size);
+      EXPECT_EQ(colour.bmHeight, size);
+    }
+  }
+}
 
 struct BitmapCase {
   const char* name;

@@ -38,6 +38,7 @@ struct FileDialogRequest {
   std::wstring title;
   bool hasDefaultExtension;
   bool hasInitialName;
+  DWORD filterIndex;  // the filter the dialog opens with, 1 for the first
 };
 
 class ShellRecorder : public Shell {
@@ -65,9 +66,13 @@ class ShellRecorder : public Shell {
     }
     fileDialogs.push_back({request.hwndOwner, request.Flags, filter,
                            request.lpstrTitle != nullptr ? request.lpstrTitle : L"",
-                           request.lpstrDefExt != nullptr, request.lpstrFile[0] != L'\0'});
+                           request.lpstrDefExt != nullptr, request.lpstrFile[0] != L'\0',
+                           request.nFilterIndex});
     if (useSystemFileDialog) {
       return SystemShell().ChooseFilesToOpen(request);
+    }
+    if (fileDialogFilterChosen) {
+      request.nFilterIndex = *fileDialogFilterChosen;
     }
     if (!fileDialogAnswer || fileDialogAnswer->size() + 1 > request.nMaxFile) {
       return false;
@@ -81,6 +86,7 @@ class ShellRecorder : public Shell {
   std::vector<ExecuteRequest> executed;
   std::vector<FileDialogRequest> fileDialogs;
   std::optional<std::wstring> fileDialogAnswer;
+  std::optional<DWORD> fileDialogFilterChosen;  // the filter the user switches to
   bool useSystemFileDialog = false;
 };
 

@@ -1,7 +1,9 @@
 #include "win/app/about_dialog.h"
 
+#include "win/app/dpi_art.h"
 #include "win/app/help_document.h"
 #include "win/app/resource.h"
+#include "win/framework/dpi.h"
 
 namespace orvalen {
 
@@ -13,6 +15,12 @@ std::span<const MessageEntry<CAboutDialog>> CAboutDialog::GetMessageMap() {
       MapCommand(IDCANCEL, &CAboutDialog::OpenReadme),
   };
   return map;
+}
+
+bool CAboutDialog::OnInitDialog() {
+  const bool result = MappedDialog::OnInitDialog();
+  ShowArtAtDpi(FindPictureControl(Hwnd()), IDB_ABOUT_BANNER, WindowDpi(Hwnd()), m_banner);
+  return result;
 }
 
 void CAboutDialog::OnAboutClose() { EndDialog(IDOK); }

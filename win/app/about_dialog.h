@@ -6,6 +6,7 @@
 #include <span>
 
 #include "win/framework/dialog.h"
+#include "win/framework/scoped_handles.h"
 
 namespace orvalen {
 
@@ -16,9 +17,14 @@ class CAboutDialog : public MappedDialog<CAboutDialog> {
 
   static std::span<const MessageEntry<CAboutDialog>> GetMessageMap();
 
+ protected:
+  bool OnInitDialog() override;
+
  private:
   void OnAboutClose();
   void OpenReadme();
+
+  GdiObject m_banner;  // the banner at a DPI other than 96
 };
 
 }  // namespace orvalen

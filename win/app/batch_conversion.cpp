@@ -31,6 +31,10 @@ struct ConvertedRow {
 
 }  // namespace
 
+void CMainDialog::ReportEmptySelection() {
+  MessageBoxW(Hwnd(), texts::kNoImageInList, texts::kConvertCaption, MB_OK | MB_ICONWARNING);
+}
+
 void CMainDialog::OnBitmapConvert() {
   COptionsDialog options(nullptr);
   IconSet iconSet;
@@ -44,11 +48,8 @@ void CMainDialog::OnBitmapConvert() {
   options.m_isLast = false;
   options.m_imageCount = m_list.SelectedCount();
 
-  const auto reportEmptySelection = [this] {
-    MessageBoxW(Hwnd(), texts::kNoImageInList, texts::kConvertCaption, MB_OK | MB_ICONWARNING);
-  };
   if (m_list.SelectedCount() == 0) {
-    reportEmptySelection();
+    ReportEmptySelection();
     return;
   }
   for (;;) {
@@ -94,7 +95,7 @@ void CMainDialog::OnBitmapConvert() {
       break;
     }
     if (m_list.SelectedCount() == 0) {
-      reportEmptySelection();
+      ReportEmptySelection();
       break;
     }
   }

@@ -44,14 +44,14 @@ std::vector<std::string> ChosenPaths(const std::wstring& buffer) {
   return paths;
 }
 
-// The name's last three characters, lower-cased, are "bmp"; no dot is needed.
-bool EndsLikeBitmap(const std::wstring& name) {
+// The name's last three characters, lower-cased, are "bmp" or "png"; no dot is needed.
+bool EndsLikePicture(const std::wstring& name) {
   const std::size_t keep = std::min<std::size_t>(name.size(), 3);
   std::wstring tail = name.substr(name.size() - keep);
   for (wchar_t& c : tail) {
     c = static_cast<wchar_t>(std::towlower(c));
   }
-  return tail == L"bmp";
+  return tail == L"bmp" || tail == L"png";
 }
 
 // The names of a drop, in the drop's order, each as long as it is.
@@ -80,12 +80,14 @@ void CMainDialog::OnFileAddImages() {
   request.lStructSize = sizeof request;
   request.hwndOwner = Hwnd();  // disabled while the dialog is open
   request.lpstrFilter = texts::kAddImagesFilter;
-  request.nFilterIndex = 1;
+  request.nFilterIndex = m_addImagesFilter;
   request.lpstrFile = buffer.data();
   request.nMaxFile = static_cast<DWORD>(buffer.size());
   request.lpstrTitle = texts::kAddImagesTitle;
   request.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST;
-  if (!CurrentShell().ChooseFilesToOpen(request)) {
+  const bool chosen = CurrentShell().ChooseFilesToOpen(request);
+  m_addImagesFilter = request.nFilterIndex;  // the dialog opens with it next time
+  if (!chosen) {
     return;
   }
   const std::vector<std::string> paths = ChosenPaths(buffer);
@@ -100,7 +102,7 @@ void CMainDialog::OnDropFiles(HDROP drop) {
   const std::vector<std::wstring> names = DroppedNames(drop);
   for (auto name = names.rbegin(); name != names.rend(); ++name) {
     const std::string path = Narrow(*name);
-    if (!ListHoldsPath(m_list, path) && EndsLikeBitmap(*name)) {
+    if (!ListHoldsPath(m_list, path) && EndsLikePicture(*name)) {
       AppendPathRow(m_list, path, kNoImage);
     }
   }

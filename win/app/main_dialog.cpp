@@ -4,11 +4,13 @@
 #include <shellapi.h>
 
 #include "win/app/about_dialog.h"
+#include "win/app/dpi_art.h"
 #include "win/app/help_document.h"
 #include "win/app/resource.h"
 #include "win/app/resource_rules.h"
 #include "win/app/texts.h"
 #include "win/framework/application.h"
+#include "win/framework/dpi.h"
 #include "win/framework/scoped_handles.h"
 
 namespace orvalen {
@@ -29,6 +31,7 @@ constexpr MenuItem kContextMenuItems[] = {
     {ID_BITMAP_INVERT_SELECTION, texts::kContextInvertSelection},
     {0, nullptr},
     {ID_BITMAP_CONVERT, texts::kContextConvert},
+    {ID_BITMAP_CONVERT_MODERN, texts::kContextConvertModern},
     {ID_BITMAP_PROPERTIES, texts::kContextProperties},
 };
 
@@ -54,6 +57,8 @@ std::span<const MessageEntry<CMainDialog>> CMainDialog::GetMessageMap() {
       MapCommand(ID_BITMAP_REMOVE, &CMainDialog::OnBitmapRemove),
       MapCommand(ID_BITMAP_PROPERTIES, &CMainDialog::OnBitmapProperties),
       MapCommand(ID_BITMAP_CONVERT, &CMainDialog::OnBitmapConvert),
+      MapCommand(ID_BITMAP_CONVERT_MODERN, &CMainDialog::OnBitmapConvertModern),
+      MapMessage(kDpiChangedMessage, &CMainDialog::OnDpiChanged),
       MapCommand(ID_BITMAP_MULTI_RESOURCE, &CMainDialog::OnBitmapMultiResource),
       MapCommand(ID_BITMAP_SELECT_ALL, &CMainDialog::OnBitmapSelectAll),
       MapCommand(ID_BITMAP_INVERT_SELECTION, &CMainDialog::OnBitmapInvertSelection),
@@ -98,8 +103,11 @@ bool CMainDialog::OnInitDialog() {
   m_hAccel = LoadAcceleratorsW(ResourceModule(), MAKEINTRESOURCEW(IDR_ACCELERATORS));
 
   m_list.SetExtendedStyle(kListExtendedStyles);
-  m_list.InsertColumn(0, texts::kColumnFileName, LVCFMT_LEFT, kFileNameColumnWidth);
-  m_list.InsertColumn(1, texts::kColumnPath, LVCFMT_LEFT, kPathColumnWidth);
+  const UINT dpi = WindowDpi(hwnd);
+  ShowArtAtDpi(FindPictureControl(hwnd), IDB_SIDE_PICTURE, dpi, m_sidePicture);
+  m_list.InsertColumn(0, texts::kColumnFileName, LVCFMT_LEFT,
+                      ScaleToDpi(kFileNameColumnWidth, dpi));
+  m_list.InsertColumn(1, texts::kColumnPath, LVCFMT_LEFT, ScaleToDpi(kPathColumnWidth, dpi));
   if (m_imageList.Create(kListImageSize, kListImageSize, ILC_COLOR16, 1, 2)) {
     m_imageList.SetBackgroundColor(GetSysColor(COLOR_WINDOW));
     const ScopedIcon rowIcon(
@@ -141,6 +149,20 @@ void CMainDialog::ToggleTopMost() {
   GetWindowRect(Hwnd(), &rect);
   SetWindowPos(Hwnd(), m_topMost ? HWND_TOPMOST : HWND_NOTOPMOST, rect.left, rect.top,
                rect.right - rect.left, rect.bottom - rect.top, 0);
+}
+
+void CMainDialog::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
+  const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+  SetWindowPos(Hwnd(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+               suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+  const UINT dpi = LOWORD(wParam);
+  SizeColumns(dpi);
+  ShowArtAtDpi(FindPictureControl(Hwnd()), IDB_SIDE_PICTURE, dpi, m_sidePicture);
+}
+
+void CMainDialog::SizeColumns(UINT dpi) {
+  ListView_SetColumnWidth(m_list.Hwnd(), 0, ScaleToDpi(kFileNameColumnWidth, dpi));
+  ListView_SetColumnWidth(m_list.Hwnd(), 1, ScaleToDpi(kPathColumnWidth, dpi));
 }
 
 void CMainDialog::OnDestroy() {

@@ -7,10 +7,12 @@
 
 #include <span>
 
+#include "dialog_model/modern_rules.h"
 #include "win/framework/dialog.h"
 #include "win/framework/image_list.h"
 #include "win/framework/list_control.h"
 #include "win/framework/menu.h"
+#include "win/framework/scoped_handles.h"
 #include "win/framework/window.h"
 
 namespace orvalen {
@@ -38,6 +40,10 @@ class CMainDialog : public MappedDialog<CMainDialog> {
   void OnFileQuit();
   void OnRClickBitmapList(NMHDR* header, LRESULT* result);
   void ToggleTopMost();
+  // Moved to a display of another scale: takes the rectangle the system suggests and sizes
+  // the list's columns for the new DPI.
+  void OnDpiChanged(WPARAM wParam, LPARAM lParam);
+  void SizeColumns(UINT dpi);
 
   // About box and help.
   void OnHelpAbout();
@@ -55,17 +61,23 @@ class CMainDialog : public MappedDialog<CMainDialog> {
   // between one icon per bitmap and one icon of many images.
   void OnBitmapConvert();
   void OnBitmapMultiResource();
+  void ReportEmptySelection();
+  // The modern icon dialog for the selected rows (modern_batch.cpp).
+  void OnBitmapConvertModern();
 
-  Window m_status;               // IDC_STATUS, the status line
-  ListControl m_list;            // IDC_BITMAP_LIST
-  ImageList m_imageList;         // the list's small images, until the list takes them
-  Menu m_mainMenu;               // the menu bar: a fresh copy of IDR_MAIN_MENU
-  Menu m_contextMenu;            // the list's context menu
-  HMENU m_systemMenu = nullptr;  // the window's system menu, which the system owns
-  HICON m_hIcon;                 // IDI_APP
-  HACCEL m_hAccel = nullptr;     // IDR_ACCELERATORS
-  bool m_multiResource = false;  // multi-image mode
-  bool m_topMost = false;        // the window stays above all others
+  Window m_status;                  // IDC_STATUS, the status line
+  ListControl m_list;               // IDC_BITMAP_LIST
+  ImageList m_imageList;            // the list's small images, until the list takes them
+  Menu m_mainMenu;                  // the menu bar: a fresh copy of IDR_MAIN_MENU
+  Menu m_contextMenu;               // the list's context menu
+  HMENU m_systemMenu = nullptr;     // the window's system menu, which the system owns
+  HICON m_hIcon;                    // IDI_APP
+  GdiObject m_sidePicture;          // the side picture at a DPI other than 96
+  HACCEL m_hAccel = nullptr;        // IDR_ACCELERATORS
+  bool m_multiResource = false;     // multi-image mode
+  bool m_topMost = false;           // the window stays above all others
+  DWORD m_addImagesFilter = 1;      // the file dialog's filter, the one used last
+  ModernControls m_modernControls;  // the modern dialog's settings, kept from batch to batch
 };
 
 }  // namespace orvalen

@@ -32,7 +32,9 @@ std::string DialogItemText(HWND dialog, int id) {
 }  // namespace
 
 COptionsDialog::COptionsDialog(Dialog* parent)
-    : MappedDialog(IDD_OPTIONS, parent), m_builder(m_readerHost) {}
+    : MappedDialog(IDD_OPTIONS, parent),
+      m_files(DefaultFileSystem()),
+      m_builder(m_readerHost, m_files) {}
 
 std::span<const MessageEntry<COptionsDialog>> COptionsDialog::GetMessageMap() {
   static const MessageEntry<COptionsDialog> map[] = {
@@ -69,10 +71,16 @@ bool COptionsDialog::OnInitDialog() {
     EndDialog(kEndSkipped);
     return true;
   }
-  ShowBitmapPreview();
   // The file's own bit count: a bitmap read through its twin (5-6-5, RLE, 2 bits...) is
-  // shown as the file states it.
-  const std::uint16_t bits = StoredBitCount(m_builder.Files(), m_path).value_or(header->biBitCount);
+  // shown as the file states it, a PNG picture as 32 bits with alpha and 24 without.
+  std::uint16_t bits = 0;
+  if (const auto png = m_files.LatestPng(m_path)) {
+    ShowPngPreview();
+    bits = png->hasAlpha ? 32 : 24;
+  } else {
+    ShowBitmapPreview();
+    bits = StoredBitCount(m_builder.Files(), m_path).value_or(header->biBitCount);
+  }
   wchar_t info[64];
   std::swprintf(info, std::size(info), texts::kBitmapInfoFormat, static_cast<int>(header->biWidth),
                 static_cast<int>(header->biHeight), static_cast<int>(bits));
@@ -95,6 +103,50 @@ void COptionsDialog::ShowBitmapPreview() {
 }
 
 // 16x16 and 32x32 bitmaps keep their size; every other one is stretched to 48x48.
+// The system's loader cannot read PNG: the picture as read is scaled to 32x32 (the pixel
+// under each centre) over the dialog's colour, as its alpha shows it. A picture that cannot
+// be read leaves the preview empty.
+void COptionsDialog::ShowPngPreview() {
+  const auto dib = ReadBitmapFile(m_files, m_path);
+  if (!dib) {
+    return;
+  }
+  const BitmapInfoHeader header = (*dib)->Header();
+  const auto width = static_cast<std::uint32_t>(header.biWidth);
+  const auto height = static_cast<std::uint32_t>(header.biHeight);
+  const std::uint8_t* rows = (*dib)->Data() + header.biSize;
+  const std::uint32_t side = kPreviewSize;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = kPreviewSize;
+  info.bmiHeader.biHeight = -kPreviewSize;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  m_previewBitmap.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!m_previewBitmap || bits == nullptr) {
+    return;
+  }
+  const COLORREF ground = GetSysColor(COLOR_3DFACE);
+  const std::uint32_t groundBgr[3] = {GetBValue(ground), GetGValue(ground), GetRValue(ground)};
+  auto* out = static_cast<std::uint8_t*>(bits);
+  for (std::uint32_t y = 0; y < side; ++y) {
+    const std::uint32_t row = height - 1 - (2 * y + 1) * height / (2 * side);
+    for (std::uint32_t x = 0; x < side; ++x) {
+      const std::uint32_t column = (2 * x + 1) * width / (2 * side);
+      const std::uint8_t* pixel = rows + (std::size_t{row} * width + column) * 4;
+      const std::uint32_t alpha = pixel[3];
+      for (int c = 0; c < 3; ++c) {
+        *out++ = static_cast<std::uint8_t>((pixel[c] * alpha + groundBgr[c] * (255 - alpha) + 127) /
+                                           255);
+      }
+      *out++ = 0;
+    }
+  }
+  SendMessageW(m_preview.Hwnd(), STM_SETIMAGE, IMAGE_BITMAP,
+               reinterpret_cast<LPARAM>(m_previewBitmap.Get()));
+}
+
 void COptionsDialog::ProposeIconSize(int width, int height) {
   int size = IDC_SIZE_48;
   if (width == 16 && height == 16) {

@@ -1,8 +1,8 @@
-// The options dialog, shown once for each bitmap of a batch: a 32x32 preview with the
-// bitmap's size and depth, and the icon's size, stretching, transparency and colour depth.
-// It ends with IDC_CONVERT (the conversion job ran), IDC_SKIP or IDCANCEL. A bitmap that
-// cannot be read as the dialog opens gets the reader's message and the dialog ends at once,
-// unseen, with IDC_SKIP.
+// The options dialog, shown once for each bitmap of a batch (a PNG picture is read as the
+// 32-bit bitmap it becomes): a 32x32 preview with the bitmap's size and depth, and the icon's size,
+// stretching, transparency and colour depth. It ends with IDC_CONVERT (the conversion job ran),
+// IDC_SKIP or IDCANCEL. A bitmap that cannot be read as the dialog opens gets the reader's message
+// and the dialog ends at once, unseen, with IDC_SKIP.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +11,7 @@
 
 #include "convert/conversion_job.h"
 #include "convert/icon_builder.h"
+#include "convert/png_dib.h"
 #include "dialog_model/options_rules.h"
 #include "win/app/message_box_host.h"
 #include "win/framework/dialog.h"
@@ -53,10 +54,12 @@ class COptionsDialog : public MappedDialog<COptionsDialog>, public ConversionJob
   // What the controls hold, for the dialog's rules.
   OptionsControls ReadControls() const;
   void ShowBitmapPreview();
+  void ShowPngPreview();
   void ProposeIconSize(int width, int height);
   void SetNumberText(int id, int value) const;
 
   MessageBoxHost m_readerHost;       // the reader's messages: boxes without an owner
+  PngAsBitmapFiles m_files;          // a PNG row is read as the 32-bit bitmap it becomes
   CIconBuilder m_builder;            // lives as long as the dialog object, the whole batch
   Window m_preview;                  // IDC_PREVIEW
   Window m_depthSlider;              // IDC_DEPTH

@@ -9,6 +9,7 @@
 #define IDD_MAIN 102
 #define IDD_OPTIONS 132
 #define IDD_ABOUT 136
+#define IDD_MODERN 138
 
 // Menus and accelerator tables (IDR_)
 #define IDR_MAIN_MENU 129
@@ -43,6 +44,30 @@
 #define IDC_ABOUT_CLOSE 1026
 #define IDC_INSTRUCTIONS 1028
 #define IDC_PICK_COLOR 1030
+// The modern icon dialog (it shares the colour boxes, their spins, IDC_PICK_COLOR,
+// IDC_CONVERT and IDC_SKIP with the options dialog).
+#define IDC_MODERN_PRESET 1031
+#define IDC_MODERN_DEPTH 1032
+#define IDC_MODERN_FIT 1033
+#define IDC_MODERN_FILTER 1034
+#define IDC_MODERN_PNG 1035
+#define IDC_MODERN_TRANSPARENCY 1036
+#define IDC_MODERN_GROUND 1037
+#define IDC_MODERN_PREVIEW 1038
+#define IDC_MODERN_FACTS 1039
+// The size check boxes, consecutive in the order of kModernSizes.
+#define IDC_MODERN_SIZE_16 1040
+#define IDC_MODERN_SIZE_20 1041
+#define IDC_MODERN_SIZE_24 1042
+#define IDC_MODERN_SIZE_32 1043
+#define IDC_MODERN_SIZE_40 1044
+#define IDC_MODERN_SIZE_48 1045
+#define IDC_MODERN_SIZE_64 1046
+#define IDC_MODERN_SIZE_72 1047
+#define IDC_MODERN_SIZE_96 1048
+#define IDC_MODERN_SIZE_128 1049
+#define IDC_MODERN_SIZE_256 1050
+#define IDC_CONVERT_ALL 1051
 
 // Menu and accelerator commands (ID_), 32771 and up
 #define ID_HELP_ABOUT 32771
@@ -54,6 +79,7 @@
 #define ID_BITMAP_MULTI_RESOURCE 32779
 #define ID_BITMAP_SELECT_ALL 32780
 #define ID_BITMAP_INVERT_SELECTION 32781
+#define ID_BITMAP_CONVERT_MODERN 32782
 
 // The standard help command (F1), in the range kept for standard commands: the
 // framework's kHelpCommand (0xE146).

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "dialog_model/modern_rules.h"
 #include "dialog_model/options_rules.h"
 #include "win/app/resource.h"
 #include "win/framework/application.h"
@@ -22,6 +23,10 @@ static_assert(IsOwnSystemCommand(IDM_SYS_TOPMOST));
 static_assert(kEndConverted == IDC_CONVERT);
 static_assert(kEndSkipped == IDC_SKIP);
 static_assert(kEndCancelled == IDCANCEL);
+
+// The modern dialog's size check boxes are a range, one id for each size it offers.
+static_assert(static_cast<std::size_t>(IDC_MODERN_SIZE_256 - IDC_MODERN_SIZE_16 + 1) ==
+              kModernSizes.size());
 
 // F1 sends the framework's help command; the Help menu's item carries the same id.
 static_assert(ID_HELP == kHelpCommand);

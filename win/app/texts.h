@@ -18,12 +18,17 @@ inline constexpr wchar_t kContextRemove[] = L"移除";
 inline constexpr wchar_t kContextSelectAll[] = L"全选";
 inline constexpr wchar_t kContextInvertSelection[] = L"插入选项";
 inline constexpr wchar_t kContextConvert[] = L"转换";
+inline constexpr wchar_t kContextConvertModern[] = L"转换为现代图标";
 inline constexpr wchar_t kContextProperties[] = L"属性";
 
 // The file dialog of the add command: its title, and its filters as the dialog wants them
 // (pairs of text and pattern, each ended by a null, the whole list by a second null).
 inline constexpr wchar_t kAddImagesTitle[] = L"添加图像";
-inline constexpr wchar_t kAddImagesFilter[] = L"Windows 位图 (*.bmp)\0*.bmp\0所有文件 (*.*)\0*.*\0";
+inline constexpr wchar_t kAddImagesFilter[] =
+    L"Windows 位图 (*.bmp)\0*.bmp\0"
+    L"PNG 图像 (*.png)\0*.png\0"
+    L"所有图像 (*.bmp;*.png)\0*.bmp;*.png\0"
+    L"所有文件 (*.*)\0*.*\0";
 
 // The batch: its message when nothing is selected, and the status line after each bitmap.
 inline constexpr wchar_t kNoImageInList[] = L"无图像在列表中!";
@@ -35,5 +40,17 @@ inline constexpr wchar_t kSavedSingleImageSuffix[] = L" 已保存...";
 // The options dialog's bitmap information, three lines.
 inline constexpr wchar_t kBitmapInfoFormat[] = L"X:%d\nY:%d\nBPP:%d";
 inline constexpr wchar_t kBitmapInfoPending[] = L"...";
+
+// The modern icon dialog's lists, in the order of dialog_model/modern_rules.h, and the
+// picture's facts beside the preview: name, width x height, bits, alpha.
+inline constexpr const wchar_t* kModernPresets[] = {L"Windows 应用图标", L"网站图标", L"自定义"};
+inline constexpr const wchar_t* kModernDepths[] = {L"32 位 (Alpha)", L"24 位", L"8 位", L"4 位"};
+inline constexpr const wchar_t* kModernFits[] = {L"留边", L"拉伸", L"裁剪"};
+inline constexpr const wchar_t* kModernFilters[] = {L"自动", L"Lanczos", L"盒式", L"最近邻"};
+inline constexpr const wchar_t* kModernTransparencies[] = {L"自动", L"无", L"颜色"};
+inline constexpr const wchar_t* kModernGrounds[] = {L"浅色", L"深色", L"棋盘格"};
+inline constexpr wchar_t kModernFactsFormat[] = L"%ls\n%u x %u 像素, %u 位\n%ls";
+inline constexpr wchar_t kModernHasAlpha[] = L"有 Alpha 通道";
+inline constexpr wchar_t kModernNoAlpha[] = L"无 Alpha 通道";
 
 }  // namespace orvalen::texts

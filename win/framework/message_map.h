@@ -27,11 +27,12 @@ struct MessageEntry {
   using DragIcon = HCURSOR (T::*)();             // WM_QUERYDRAGICON
   using DropFiles = void (T::*)(HDROP);          // WM_DROPFILES
   using Notify = void (T::*)(NMHDR*, LRESULT*);  // WM_NOTIFY: header, result to return
+  using Params = void (T::*)(WPARAM, LPARAM);    // a message read from its two parameters
 
   UINT message;
   UINT id;    // the command id (WM_COMMAND) or the control id (WM_NOTIFY); 0 otherwise
   UINT code;  // the notification code (WM_NOTIFY); 0 otherwise
-  std::variant<Plain, SysCommand, DragIcon, DropFiles, Notify> handler;
+  std::variant<Plain, SysCommand, DragIcon, DropFiles, Notify, Params> handler;
 };
 
 // A message whose handler takes nothing: WM_DESTROY, WM_PAINT and the like.
@@ -40,7 +41,14 @@ MessageEntry<T> MapMessage(UINT message, void (T::*handler)()) {
   return {message, 0, 0, handler};
 }
 
-// A command from a menu, an accelerator or a push button.
+// A message whose handler reads its parameters itself: WM_DPICHANGED and the like.
+template <class T>
+MessageEntry<T> MapMessage(UINT message, void (T::*handler)(WPARAM, LPARAM)) {
+  return {message, 0, 0, handler};
+}
+
+// A command from a menu, an accelerator or a push button (and a combo box's
+// CBN_SELCHANGE, whose code is 1 as an accelerator's is).
 template <class T>
 MessageEntry<T> MapCommand(UINT id, void (T::*handler)()) {
   return {WM_COMMAND, id, 0, handler};
@@ -101,6 +109,8 @@ void Call(const MessageEntry<T>& entry, T& target, WPARAM wParam, LPARAM lParam,
     (target.**drop)(reinterpret_cast<HDROP>(wParam));
   } else if (const auto* notify = std::get_if<typename Entry::Notify>(&entry.handler)) {
     (target.**notify)(reinterpret_cast<NMHDR*>(lParam), &result);
+  } else if (const auto* params = std::get_if<typename Entry::Params>(&entry.handler)) {
+    (target.**params)(wParam, lParam);
   }
 }
 

@@ -6,6 +6,8 @@
 Writes, all with 8 bits per pixel:
   app.ico           the application icon: 16, 32 and 48 pixels, the words BMP to ICO on a
                     red square
+  app-art.png       the same artwork drawn at 256 pixels (24-bit), from which
+                    make-app-icon.py has our own modern road make the icon's 32-bit images
   list_item.ico     the list's row image: 16 pixels, a small framed landscape
   side_picture.bmp  93 x 233, grey-blue, the product name written upwards on its left part
   about_banner.bmp  321 x 60, the product name in stylised blue letters
@@ -185,6 +187,7 @@ def write_bitmap(name, image):
 
 def main():
     write_icon("app.ico", [app_icon_16(), app_icon(32), app_icon(48)])
+    app_icon(256).save(os.path.join(HERE, "app-art.png"))
     write_icon("list_item.ico", [list_item_icon()])
     write_bitmap("side_picture.bmp", side_picture())
     write_bitmap("about_banner.bmp", about_banner())

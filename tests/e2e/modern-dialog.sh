@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Opens the modern icon dialog with the keyboard alone, at 96 and at 144 DPI (LogPixels in a
+# Wine prefix of each), each on a virtual display of its own scaled as the DPI is (1024x768
+# and 1536x1152), and leaves a screenshot of each for a person to look at:
+#   BUILD/screenshots/modern-96dpi.png, modern-144dpi.png
+# Insert, a PNG with alpha typed into the file dialog, Ctrl+A, Ctrl+W; then Escape ends the
+# dialog and the program.
+#   tests/e2e/modern-dialog.sh [BUILD]     BUILD: the Windows build folder (build/win)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build_arg="${1:-${root}/build/win}"
+[ "${build_arg}" = "--at" ] && build_arg="${3:-${root}/build/win}"
+build="$(cd "${build_arg}" && pwd)"
+shots="${build}/screenshots"
+work="${build}/e2e-modern"
+mkdir -p "${shots}"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+if [ "${1:-}" != "--at" ]; then
+  rm -rf "${work}"
+  mkdir -p "${work}"
+fi
+# A 300 x 200 logo with alpha: a blue disc and an orange square on nothing.
+convert -size 300x200 xc:none -fill '#2060d0' -draw 'circle 150,100 150,10' \
+  -fill '#e07020' -draw 'rectangle 20,20 80,80' "PNG32:${work}/logo.png"
+folder="Z:${work//\//\\}"
+
+# shellcheck source=tests/e2e/x-windows.sh
+source "${root}/tests/e2e/x-windows.sh"
+
+# One run at one DPI, on the display the caller gives.
+run_at() {
+dpi="$1"
+export ORVALEN_WINEPREFIX="${build}/wineprefix-dpi${dpi}"
+"${root}/scripts/wine/wine-prefix.sh" "${ORVALEN_WINEPREFIX}"
+"${root}/scripts/wine/wine-fonts.sh" "${ORVALEN_WINEPREFIX}"
+hex="$(printf '0x%x' "${dpi}")"
+for key in 'HKCU\Control Panel\Desktop' 'HKCC\Software\Fonts'; do
+  "${root}/scripts/wine/wine-run.sh" reg add "${key}" /v LogPixels /t REG_DWORD /d "${hex}" /f \
+    >/dev/null 2>&1
+done
+WINEPREFIX="${ORVALEN_WINEPREFIX}" wineserver -w
+
+cd "${build}/bin"
+"${root}/scripts/wine/wine-run.sh" orvalen.exe >/dev/null 2>&1 &
+program=$!
+wait_for_window 'Orvalen 3.0---Tarnwick汉化版' >/dev/null
+keys Insert
+files="$(wait_for_window '添加图像')"
+xdotool type --delay 30 "${folder}\\logo.png"
+keys Return
+wait_until_gone "${files}" "the file dialog"
+keys ctrl+a ctrl+w
+dialog="$(wait_for_window '转换为现代图标')"
+sleep 1.5
+import -window root "${shots}/modern-${dpi}dpi.png"
+echo "  ${shots}/modern-${dpi}dpi.png"
+keys Escape
+wait_until_gone "${dialog}" "the modern dialog"
+keys Escape
+for _ in $(seq 1 100); do kill -0 "${program}" 2>/dev/null || break; sleep 0.2; done
+kill -0 "${program}" 2>/dev/null && fail "orvalen.exe did not end on Escape"
+WINEPREFIX="${ORVALEN_WINEPREFIX}" wineserver -k >/dev/null 2>&1 || true
+}
+
+if [ "${1:-}" = "--at" ]; then
+  run_at "$2"
+  exit 0
+fi
+for pair in 96:1024x768 144:1536x1152; do
+  xvfb-run -a -s "-screen 0 ${pair#*:}x24" "${BASH_SOURCE[0]}" --at "${pair%%:*}" "${build}"
+done
+echo "ok: the modern dialog opened at 96 and 144 DPI; look at the screenshots above"

@@ -1,0 +1,142 @@
+// The modern icon dialog's rules: presets and the sizes they check, choices by hand
+// switching to Custom, and the controls as a recipe.
+#include "dialog_model/modern_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace orvalen {
+namespace {
+
+std::vector<std::uint32_t> CheckedSizes(const ModernControls& controls) {
+  std::vector<std::uint32_t> sizes;
+  for (std::size_t i = 0; i < kModernSizes.size(); ++i) {
+    if (controls.sizes[i]) sizes.push_back(kModernSizes[i]);
+  }
+  return sizes;
+}
+
+TEST(ModernRules, AFreshDialogIsTheWindowsPresetAsTheCommandLineMakesIt) {
+  const auto recipe = RecipeFrom(ModernControls{});
+  ASSERT_TRUE(recipe);
+  // orvalen-cli --preset windows: -s 256,64,48,40,32,24,20,16 -d 32 --fit pad, PNG at 256.
+  EXPECT_EQ(recipe->sizes, (std::vector<std::uint32_t>{256, 64, 48, 40, 32, 24, 20, 16}));
+  EXPECT_EQ(recipe->depth, 32);
+  EXPECT_EQ(recipe->fit, FitMode::Pad);
+  EXPECT_EQ(recipe->filter, ResizeFilter::Auto);
+  EXPECT_EQ(recipe->transparency.kind, TransparencyRule::Kind::Auto);
+  EXPECT_EQ(recipe->pngFrom, 256u);
+}
+
+TEST(ModernRules, APresetChecksExactlyItsSizesAt32Bits) {
+  ModernControls controls;
+  ChooseDepth(controls, 2);           // 8 bits
+  SetSizeChecked(controls, 7, true);  // 72
+  ChoosePreset(controls, ModernPreset::Favicon);
+  EXPECT_EQ(controls.preset, ModernPreset::Favicon);
+  EXPECT_EQ(CheckedSizes(controls), (std::vector<std::uint32_t>{16, 32, 48}));
+  EXPECT_EQ(kModernDepths[controls.depth], 32);
+
+  ChoosePreset(controls, ModernPreset::Windows);
+  EXPECT_EQ(CheckedSizes(controls), (std::vector<std::uint32_t>{16, 20, 24, 32, 40, 48, 64, 256}));
+  EXPECT_EQ(controls, ModernControls{});
+}
+
+TEST(ModernRules, ChoosingCustomKeepsEverythingElse) {
+  ModernControls controls;
+  ChoosePreset(controls, ModernPreset::Favicon);
+  ModernControls custom = controls;
+  ChoosePreset(custom, ModernPreset::Custom);
+  EXPECT_EQ(custom.preset, ModernPreset::Custom);
+  custom.preset = controls.preset;
+  EXPECT_EQ(custom, controls);
+}
+
+TEST(ModernRules, ASizeOrADepthChosenByHandSwitchesToCustom) {
+  const struct {
+    const char* name;
+    void (*change)(ModernControls&);
+  } cases[] = {
+      {"a size checked", [](ModernControls& c) { SetSizeChecked(c, 8, true); }},
+      {"a size cleared", [](ModernControls& c) { SetSizeChecked(c, 0, false); }},
+      {"a depth", [](ModernControls& c) { ChooseDepth(c, 1); }},
+      // Even the depth the preset already has: it was chosen by hand.
+      {"the same depth", [](ModernControls& c) { ChooseDepth(c, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModernControls controls;
+    c.change(controls);
+    EXPECT_EQ(controls.preset, ModernPreset::Custom);
+  }
+  ModernControls outside;
+  SetSizeChecked(outside, kModernSizes.size(), true);
+  ChooseDepth(outside, kModernDepths.size());
+  EXPECT_EQ(outside, ModernControls{});
+}
+
+TEST(ModernRules, EveryChoiceReachesTheRecipe) {
+  ModernControls controls;
+  ChoosePreset(controls, ModernPreset::Custom);
+  controls.sizes = {};
+  SetSizeChecked(controls, 7, true);   // 72
+  SetSizeChecked(controls, 10, true);  // 256
+  ChooseDepth(controls, 3);            // 4 bits
+  controls.fit = 2;                    // crop
+  controls.filter = 3;                 // nearest
+  controls.pngFor256 = false;
+  controls.transparency = ModernTransparency::None;
+  auto recipe = RecipeFrom(controls);
+  ASSERT_TRUE(recipe);
+  EXPECT_EQ(recipe->sizes, (std::vector<std::uint32_t>{256, 72}));
+  EXPECT_EQ(recipe->depth, 4);
+  EXPECT_EQ(recipe->fit, FitMode::Crop);
+  EXPECT_EQ(recipe->filter, ResizeFilter::Nearest);
+  EXPECT_EQ(recipe->pngFrom, 0u);
+  EXPECT_EQ(recipe->transparency.kind, TransparencyRule::Kind::None);
+  EXPECT_FALSE(PngChoiceApplies(controls));
+  ChooseDepth(controls, 0);
+  EXPECT_TRUE(PngChoiceApplies(controls));
+}
+
+TEST(ModernRules, TheTypedColourIsCutTo8BitsAndBlackIsBlack) {
+  const struct {
+    const char* red;
+    const char* green;
+    const char* blue;
+    Rgb color;
+  } cases[] = {
+      {"0", "0", "0", 0x000000},
+      {"255", "0", "255", 0xFF00FF},
+      {"256", "257", "-1", 0x0001FF},  // each number's low 8 bits
+      {"12abc", "", " 7", 0x0C0007},   // the leading number, as the options dialog reads it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.red);
+    ModernControls controls;
+    controls.transparency = ModernTransparency::Color;
+    controls.redText = c.red;
+    controls.greenText = c.green;
+    controls.blueText = c.blue;
+    const auto recipe = RecipeFrom(controls);
+    ASSERT_TRUE(recipe);
+    EXPECT_EQ(recipe->transparency.kind, TransparencyRule::Kind::Color);
+    EXPECT_EQ(recipe->transparency.color, c.color);
+  }
+}
+
+TEST(ModernRules, NoRecipeWithoutASizeOrWithAChoiceOffItsList) {
+  ModernControls none;
+  none.sizes = {};
+  EXPECT_FALSE(RecipeFrom(none));
+  ModernControls badFit;
+  badFit.fit = kModernFits.size();
+  EXPECT_FALSE(RecipeFrom(badFit));
+  ModernControls badFilter;
+  badFilter.filter = kModernFilters.size();
+  EXPECT_FALSE(RecipeFrom(badFilter));
+}
+
+}  // namespace
+}  // namespace orvalen
