@@ -16,7 +16,6 @@
 
 #include "base/byte_order.h"
 #include "cli/converter.h"
-#include "cli/modern_converter.h"
 #include "convert/conversion_job.h"
 #include "format/icon_inspector.h"
 #include "fuzz/fuzz_check.h"
