@@ -12,7 +12,9 @@
 #include "base/byte_order.h"
 #include "convert/icon_builder.h"
 #include "convert/texts.h"
+#include "format/icon_inspector.h"
 #include "tests/support/bmp_fixture.h"
+#include "tests/support/bmp_variant_fixture.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/recording_host.h"
@@ -47,6 +49,20 @@ std::vector<std::uint8_t> Patched16(std::vector<std::uint8_t> bytes, std::size_t
                                     std::uint16_t value) {
   StoreU16(&bytes[offset], value);
   return bytes;
+}
+
+// A 1 x 1 8-bit bitmap of palette index `index` under an info header of `headerSize`
+// bytes, with `entries` table entries (entry i is 0x102030 + i x 0x010101) and a
+// biClrUsed of `clrUsed`; bfOffBits says where the pixel lies.
+std::vector<std::uint8_t> OnePixel(std::uint32_t headerSize, std::uint32_t clrUsed,
+                                   std::uint32_t entries, std::uint8_t index) {
+  test::HeaderFields fields;
+  fields.size = headerSize;
+  fields.clrUsed = clrUsed;
+  std::vector<std::uint32_t> colors;
+  for (std::uint32_t i = 0; i < entries; ++i) colors.push_back(0x102030 + i * 0x010101);
+  const std::vector<std::uint8_t> pixel = {index, 0, 0, 0};
+  return test::MakeFile(fields, test::MakeTable(colors), pixel);
 }
 
 // Field offsets in the file.
@@ -91,6 +107,8 @@ std::vector<BadFile> BadFiles() {
   add("width-max-at-32-bits", Patched(WithBitCount(32), kWidth, 0x7FFFFFFF),
       texts::kDibAllocationFailed);
   add("colours-used-4G", Patched(rgb, kClrUsed, 0xFFFFFFFF), texts::kReadFileError);
+  // 4 x 0x4001 is 4 in 16 bits: a palette of one entry, which index 200 lies far past.
+  add("colours-used-0x4001-index-200", OnePixel(40, 0x4001, 1, 200), nullptr);
   add("offset-past-the-end", Patched(rgb, kOffBits, 1000), texts::kReadFileError);
   add("offset-4G", Patched(rgb, kOffBits, 0xFFFFFFFF), texts::kReadFileError);
   add("header-size-12", Patched(rgb, kHeaderSize, 12),
@@ -153,6 +171,55 @@ TEST(BadInput, EachGetsItsMessageAndNoIconThroughTheCli) {
       << "one line per refused bitmap and the exit line, nothing else";
   EXPECT_EQ(test::FolderEntries(dir.Path()), expected)
       << "an icon for each convertible bit count, nothing else";
+}
+
+// The colour of the bottom-left pixel of the first image of an icon that orvalen-cli wrote,
+// 0xRRGGBB: a bitmap image of 8 bits (its table entry) or 32 bits.
+std::uint32_t FirstPixelColor(const std::vector<std::uint8_t>& icon) {
+  const IconReport report = InspectIcon(icon);
+  if (report.Broken() || report.images.empty()) {
+    ADD_FAILURE() << "no sound image";
+    return 0xFFFFFFFF;
+  }
+  const IconImageReport& image = report.images[0];
+  const std::uint8_t* block = icon.data() + image.offset;
+  if (image.bitCount == 32) return LoadU32(block + kInfoHeaderSize) & 0xFFFFFF;
+  EXPECT_EQ(image.bitCount, 8u);
+  return LoadU32(block + kInfoHeaderSize + 4 * block[kInfoHeaderSize + 4 * 256]) & 0xFFFFFF;
+}
+
+// A palette index past the palette shows black on the classic and the modern road, under
+// a 40-byte header and a V4 header alike, however large biClrUsed is; an index inside it
+// shows its entry.
+TEST(BadInput, AnIndexPastThePaletteIsBlackOnBothRoadsUnderEveryHeader) {
+  struct Case {
+    const char* name;
+    std::uint32_t clrUsed;
+    std::uint32_t entries;  // what the file holds
+    std::uint8_t index;
+    std::uint32_t color;  // what it shows
+  };
+  const Case cases[] = {
+      // Entry 1 would lie where the pixel row does, entry 200 far past the DIB's block.
+      {"0x4001 colours, 1 held, index 1", 0x4001, 1, 1, 0x000000},
+      {"0x4001 colours, 1 held, index 200", 0x4001, 1, 200, 0x000000},
+      {"10000 colours, all held, index 200", 10000, 10000, 200, 0x102030 + 200 * 0x010101},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFile(dir.File("plain.bmp"), OnePixel(40, c.clrUsed, c.entries, c.index));
+    test::WriteFile(dir.File("v4.bmp"), OnePixel(108, c.clrUsed, c.entries, c.index));
+    for (const char* depth : {"8", "32"}) {
+      SCOPED_TRACE(std::string("-d ") + depth);
+      const std::string transcript = CliTranscript(
+          std::string("-q -s 16 -t none -d ") + depth + " plain.bmp v4.bmp", dir.Path());
+      ASSERT_EQ(transcript, "exit 0\n");
+      const std::vector<std::uint8_t> plain = test::ReadFile(dir.File("plain.ico"));
+      EXPECT_EQ(plain, test::ReadFile(dir.File("v4.ico")));
+      EXPECT_EQ(FirstPixelColor(plain), c.color);
+    }
+  }
 }
 
 TEST(BadInput, AFolderADeviceAndAPipeAreNotOpened) {
