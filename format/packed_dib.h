@@ -11,6 +11,8 @@ namespace orvalen {
 
 inline constexpr std::uint32_t kInfoHeaderSize = 40;
 inline constexpr std::uint32_t kFileHeaderSize = 14;
+// The most bytes a DIB block holds: its size is a 32-bit count.
+inline constexpr std::uint64_t kMaxDibBytes = 0xFFFFFFFFu;
 
 // The 40-byte BITMAPINFOHEADER, field for field. It is read from and written to byte
 // blocks with ReadInfoHeader/WriteInfoHeader (little-endian), never by a cast.
