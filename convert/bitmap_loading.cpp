@@ -29,7 +29,6 @@ auto Shown(MessageHost& host, const std::string& path, Read read)
 std::unique_ptr<PackedDib> CIconBuilder::LoadBitmapFile(const std::string& path) {
   auto dib = Shown(m_host, path, [&] { return ReadBitmapFile(m_files, path); });
   if (!dib) return nullptr;
-  m_lastDib = dib->get();
   return std::move(*dib);
 }
 
@@ -37,7 +36,6 @@ std::unique_ptr<PackedDib> CIconBuilder::LoadBitmapPixels(const std::string& pat
                                                           const PixelSelector& select) {
   auto dib = Shown(m_host, path, [&] { return ReadBitmapPixels(m_files, path, select); });
   if (!dib) return nullptr;
-  m_lastDib = dib->get();
   return std::move(*dib);
 }
 

@@ -39,7 +39,6 @@ bool ReadTwinRgbaRows(CIconBuilder& builder, const std::string& path, const Rgba
   const std::unique_ptr<PackedDib> twin = builder.LoadBitmapFile(path);
   if (!twin) return false;
   ReadDibRgbaRows(*twin, DibCarriesAlpha(*twin), sink);
-  builder.m_lastDib = nullptr;  // the twin dies here
   return true;
 }
 
@@ -75,7 +74,6 @@ bool ReadBitmapRgbaRows(CIconBuilder& builder, const std::string& path,
       const std::unique_ptr<PackedDib> band = ReadBand(builder, path, first, bandRows);
       if (!band) return false;
       keepAlpha = DibCarriesAlpha(*band);
-      builder.m_lastDib = nullptr;  // the band dies here
     }
   }
   for (std::int32_t first = 0; first < height; first += bandRows) {
@@ -84,7 +82,6 @@ bool ReadBitmapRgbaRows(CIconBuilder& builder, const std::string& path,
     ReadDibRgbaRows(*band, keepAlpha, [&](std::uint32_t y, std::span<const std::uint8_t> rgba) {
       sink(static_cast<std::uint32_t>(first) + y, rgba);
     });
-    builder.m_lastDib = nullptr;
   }
   return true;
 }

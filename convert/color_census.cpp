@@ -9,7 +9,7 @@
 
 #include "base/byte_order.h"
 #include "format/bmp_rows.h"
-#include "format/color_masks.h"
+#include "format/exact_read.h"
 #include "format/packed_dib.h"
 #include "format/twin_reader.h"
 #include "raster/pixel_sample.h"
@@ -45,7 +45,7 @@ RowLayout LayoutOf(std::span<const std::uint8_t> headerBlock) {
     l.rowSize = static_cast<std::uint64_t>(stride);
   l.pixelBytes = IsSurfaceDepth(l.bits) ? PixelBytes(l.bits, l.width) : 0;
   const std::size_t entries =
-      std::min<std::size_t>(ColorCount(h), (headerBlock.size() - kInfoHeaderSize) / 4);
+      std::min<std::size_t>(PaletteEntries(h), (headerBlock.size() - kInfoHeaderSize) / 4);
   l.table = headerBlock.subspan(kInfoHeaderSize, 4 * entries);
   return l;
 }
@@ -167,11 +167,6 @@ std::uint64_t SaturatingProduct(std::uint64_t a, std::uint64_t b) {
   return a != 0 && b > UINT64_MAX / a ? UINT64_MAX : a * b;
 }
 
-bool ReadAll(ReadableFile& file, std::uint8_t* buffer, std::size_t count) {
-  const std::optional<std::size_t> got = file.Read(buffer, count);
-  return got && *got == count;
-}
-
 // The census of a bitmap that the reader reads as its twin: the twin's rows, decoded one
 // call at a time in the order its stored rows have, so that the colours come as from the
 // plain twin itself.
@@ -209,24 +204,13 @@ CensusResult Collect(ReadableFile& file, std::span<std::uint32_t> table, CensusS
     const std::optional<std::size_t> got = file.Read(start.data(), start.size());
     if (!got || !file.Seek(0)) return Unexpected(CensusError::Unreadable);
     const Expected<BmpHeader, BmpError> header = ParseBmpHeader(std::span(start.data(), *got));
-    if (header && !IsReadAsStored(*header)) return CollectTwin(file, table, scan);
+    if (!header || !IsReadAsStored(*header)) return CollectTwin(file, table, scan);
   }
+  // A 40-byte header and plain rows of a depth the engine reads, as the reader checked.
   std::array<std::uint8_t, kFileHeaderSize + kInfoHeaderSize> headers{};
-  if (!ReadAll(file, headers.data(), headers.size())) return Unexpected(CensusError::Unreadable);
-  BitmapInfoHeader info = ReadInfoHeader(headers.data() + kFileHeaderSize);
-  // Pixels laid out by colour masks are made plain as they are read, as the reader does.
-  std::optional<ColorMasks> masks;
-  std::uint64_t headersEnd = headers.size();
-  if (HasColorMasks(info)) {
-    std::array<std::uint8_t, kColorMasksSize> maskBytes{};
-    if (!ReadAll(file, maskBytes.data(), maskBytes.size()))
-      return Unexpected(CensusError::Unreadable);
-    masks = ReadColorMasks(maskBytes.data(), info.biBitCount);
-    if (!masks) return Unexpected(CensusError::Compressed);
-    info.biCompression = 0;
-    headersEnd += kColorMasksSize;
-  }
-  if (info.biCompression != 0) return Unexpected(CensusError::Compressed);
+  if (!ReadExactly(file, headers)) return Unexpected(CensusError::Unreadable);
+  const BitmapInfoHeader info = ReadInfoHeader(headers.data() + kFileHeaderSize);
+  const std::uint64_t headersEnd = headers.size();
 
   // The header block: the info header and as much colour table as the header announces,
   // which the file must hold.
@@ -234,11 +218,10 @@ CensusResult Collect(ReadableFile& file, std::span<std::uint32_t> table, CensusS
   if (tableBytes > file.Size() - headersEnd) return Unexpected(CensusError::Unreadable);
   std::vector<std::uint8_t> headerBlock(kInfoHeaderSize + tableBytes);
   WriteInfoHeader(headerBlock.data(), info);
-  if (!ReadAll(file, headerBlock.data() + kInfoHeaderSize, tableBytes))
+  if (!ReadExactly(file, std::span(headerBlock).subspan(kInfoHeaderSize)))
     return Unexpected(CensusError::Unreadable);
 
   const RowLayout l = LayoutOf(headerBlock);
-  if (!IsSurfaceDepth(l.bits)) return Unexpected(CensusError::Unreadable);
   std::uint16_t counter = kFirstFreeEntry;
   const std::uint64_t rowCount = static_cast<std::uint64_t>(std::abs(std::int64_t{info.biHeight}));
   if (l.width == 0 || rowCount == 0) return counter;
@@ -265,7 +248,6 @@ CensusResult Collect(ReadableFile& file, std::span<std::uint32_t> table, CensusS
     const std::optional<std::size_t> got = file.Read(chunk.data(), want);
     if (!got) return Unexpected(CensusError::Unreadable);
     const std::uint64_t held = std::min(rows, RowsHeld(*got, l));
-    if (masks) MakeRowsPlain(chunk.data(), held, l.rowSize, l.width, l.bits, *masks);
     const CensusResult result =
         ScanListed(l, std::span(chunk.data(), *got), held, table, counter, listed);
     if (!result) return result;
@@ -289,8 +271,6 @@ CensusResult CColorCensus::ScanRows(std::span<const std::uint8_t> headerBlock,
                                     std::span<const std::uint8_t> rows, std::uint32_t rowCount,
                                     std::span<std::uint32_t> table, std::uint16_t& counter) {
   if (headerBlock.size() < kInfoHeaderSize) return Unexpected(CensusError::Unreadable);
-  if (ReadInfoHeader(headerBlock.data()).biCompression != 0)
-    return Unexpected(CensusError::Compressed);
   table = Limited(table);
   ListedColors listed(table, counter);
   return ScanListed(LayoutOf(headerBlock), rows, rowCount, table, counter, listed);

@@ -20,7 +20,6 @@ enum class CensusScan { Whole, UntilFull };
 // Why a census stopped before it had listed every colour.
 enum class CensusError {
   CannotOpen,  // the file cannot be opened
-  Compressed,  // a 40-byte header's colour masks describe no usable layout
   TableFull,   // one more new colour met while the table was full
   Unreadable,  // the headers or the pixel rows are cut short, or the rows cannot hold their
                // pixels, or the bitmap is not one we read
@@ -55,8 +54,8 @@ class CColorCensus {
 
   // Scans `rowCount` stored rows of `rows` (row 0 first) and lists their new colours;
   // rows that `rows` does not hold are not scanned. `counter` is the number of entries in
-  // use, read and updated. Gives Compressed, TableFull, Unreadable for a header block
-  // shorter than 40 bytes, or else the updated counter.
+  // use, read and updated. Gives TableFull, Unreadable for a header block shorter than 40
+  // bytes, or else the updated counter.
   static CensusResult ScanRows(std::span<const std::uint8_t> headerBlock,
                                std::span<const std::uint8_t> rows, std::uint32_t rowCount,
                                std::span<std::uint32_t> table, std::uint16_t& counter);

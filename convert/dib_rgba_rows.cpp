@@ -29,14 +29,14 @@ template <unsigned Bits>
 void ReadRows(const PackedDib& dib, const DibLayout& d, bool keepAlpha, const RgbaRowSink& sink) {
   const bool alpha = Bits == 32 && keepAlpha;
   std::vector<std::uint8_t> rgba(std::size_t{d.width} * 4);
-  const std::uint16_t tableSize = ColorCount(dib.Header());
+  const std::size_t paletteEntries = PaletteEntries(dib.Header());
   for (std::uint32_t y = 0; y < d.height; ++y) {
     const std::uint8_t* row = d.rows + std::uint64_t{d.height - 1 - y} * d.stride;
     for (std::uint32_t x = 0; x < d.width; ++x) {
       const std::uint32_t sample = LoadSample<Bits>(row, x);
       std::uint8_t* out = &rgba[std::size_t{x} * 4];
       if constexpr (Bits <= 8) {
-        const RgbQuad q = sample < tableSize ? dib.TableEntry(sample) : RgbQuad{};
+        const RgbQuad q = sample < paletteEntries ? dib.TableEntry(sample) : RgbQuad{};
         out[0] = q.rgbRed;
         out[1] = q.rgbGreen;
         out[2] = q.rgbBlue;

@@ -74,7 +74,6 @@ bool CIconBuilder::LoadAndFill(const std::string& path, IconImage& image, int st
     // The conversion ran out of memory: the image keeps what it held, and the job stops
     // as for any bitmap that cannot be converted.
   }
-  m_lastDib = nullptr;  // whatever it pointed to is released by now or was never ours
   return filled;
 }
 

@@ -33,11 +33,11 @@ class CIconBuilder {
   // (the path as caption) once the file is closed, an allocation that failed included.
   //
   // Reads a .bmp file into a new DIB. On failure shows the reader's message and returns
-  // null; m_lastDib then keeps its value.
+  // null.
   std::unique_ptr<PackedDib> LoadBitmapFile(const std::string& path);
   // Makes every check of LoadBitmapFile, the file's size against its headers included,
   // without reading the pixel rows: gives the header that the DIB read would have, or
-  // shows the same message and gives nothing. m_lastDib keeps its value.
+  // shows the same message and gives nothing.
   std::optional<BitmapInfoHeader> CheckBitmapFile(const std::string& path);
   using PixelSelection = orvalen::PixelSelection;
   using PixelSelector = orvalen::PixelSelector;
@@ -79,9 +79,6 @@ class CIconBuilder {
   MessageHost& Host() { return m_host; }
   FileSystem& Files() { return m_files; }
 
-  // The DIB returned by the latest successful LoadBitmapFile; not owned. Null until then,
-  // and null again once LoadAndFill has released that DIB.
-  const PackedDib* m_lastDib = nullptr;
   // The bitmap being converted, set by LoadAndFill; BuildColorTable hands it to the colour
   // census, which reads the file again.
   std::string m_sourcePath;

@@ -1,8 +1,9 @@
-// Reads a .bmp file into a PackedDib: plain bitmaps as they are stored, every other kind
-// through its twin (format/twin_reader.h). Every size is computed in 64 bits and checked
-// against the file before anything is allocated from it. These functions show nothing:
-// they return the DIB or why there is none, and the file is closed when they return. An
-// allocation that fails is left to the caller as std::bad_alloc.
+// Reads a .bmp file into a PackedDib: each bitmap is parsed and checked once, then one that
+// is its own plain twin is read as it is stored (the 40-byte header, the file's own colour
+// table and rows), every other kind through its twin (format/twin_reader.h). Every size is computed
+// in 64 bits and checked against the file before anything is allocated from it. These functions
+// show nothing: they return the DIB or why there is none, and the file is closed when they return.
+// An allocation that fails is left to the caller as std::bad_alloc.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "base/expected.h"
 #include "base/file_system.h"
+#include "format/bmp_error.h"
 #include "format/packed_dib.h"
 
 namespace orvalen {
@@ -36,6 +38,11 @@ using PixelSelector = std::function<PixelSelection(std::int32_t width, std::int3
 
 // Whether every row and column picked lies inside a picture of width x height.
 bool IsInside(const PixelSelection& picked, std::int32_t width, std::int32_t height);
+// The header of the DIB that holds the pixels `picked` of a picture whose header, its height
+// positive, is `whole`: TruncatedPixels for a pixel outside the picture (there is nothing to
+// read it from), TooLarge for more rows or columns than a header counts.
+Expected<BitmapInfoHeader, BmpError> PartHeader(const BitmapInfoHeader& whole,
+                                                const PixelSelection& picked);
 
 // The bitmap at `path` as a DIB, bottom row first.
 [[nodiscard]] Expected<std::unique_ptr<PackedDib>, ReadError> ReadBitmapFile(

@@ -11,7 +11,7 @@ enum class BmpError {
   TruncatedHeaders,  // inside the file header, info header, colour masks or colour table
   TruncatedPixels,   // before its pixel data has described the whole picture
   // Not a bitmap, or one that contradicts itself.
-  NotBitmap,      // no "BM" signature
+  NotBitmap,      // no "BM" signature, or a reserved field of the file header not 0
   BadDimensions,  // a width that is not positive, a height of 0, or a plane count other than 1
   BadColorMasks,  // masks that are not runs of bits inside the pixel and apart from each other
   // A kind of bitmap that is not read.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <type_traits>
 
@@ -169,6 +170,11 @@ Expected<Source, BmpError> SourceOf(const BmpHeader& h) {
 
 bool IsMasked(Source source) { return source == Source::Masked16 || source == Source::Masked32; }
 
+bool IsRunLength(Source source) {
+  return source == Source::RunLength8 || source == Source::RunLength4 ||
+         source == Source::RunLength24;
+}
+
 // Masks that a pixel can be read by: each one run of bits (or none), all inside the pixel
 // and apart from each other.
 bool MasksFit(const BmpMasks& masks, std::uint16_t bitCount) {
@@ -251,7 +257,13 @@ Expected<BmpPixelFormat, BmpError> BmpPixelFormat::Of(const BmpHeader& header) {
   if (IsMasked(*source) && !MasksFit(header.masks, header.bitCount)) {
     return Unexpected(BmpError::BadColorMasks);
   }
-  if (header.width <= 0 || header.height == 0 || header.planes != 1) {
+  // A reserved field set is no Windows bitmap (some OS/2 ones keep a hotspot there).
+  if (header.reserved1 != 0 || header.reserved2 != 0) return Unexpected(BmpError::NotBitmap);
+  // Run-length data is stored bottom row first: a delta moves up the picture.
+  if (header.TopDown() && orvalen::IsRunLength(*source)) {
+    return Unexpected(BmpError::UnsupportedCompression);
+  }
+  if (header.width <= 0 || header.height == 0 || header.height == INT32_MIN || header.planes != 1) {
     return Unexpected(BmpError::BadDimensions);
   }
   BmpPixelFormat format(header, *source, TwinBitsOf(*source, header.masks));
@@ -261,9 +273,12 @@ Expected<BmpPixelFormat, BmpError> BmpPixelFormat::Of(const BmpHeader& header) {
   return format;
 }
 
-bool BmpPixelFormat::IsRunLength() const {
-  return m_source == Source::RunLength8 || m_source == Source::RunLength4 ||
-         m_source == Source::RunLength24;
+bool BmpPixelFormat::IsRunLength() const { return orvalen::IsRunLength(m_source); }
+
+bool BmpPixelFormat::IsReadAsStored() const {
+  return m_header.headerSize == kInfoHeaderSize &&
+         (m_source == Source::Index1 || m_source == Source::Index4 || m_source == Source::Index8 ||
+          m_source == Source::Rgb555 || m_source == Source::Bgr24 || m_source == Source::Bgrx32);
 }
 
 bool BmpPixelFormat::FileHoldsPixels(std::uint64_t fileSize) const {

@@ -47,11 +47,20 @@ class BmpPixelFormat {
   // pixels at 32 bits.)
   static constexpr std::uint64_t kMaxRowBytes = std::uint64_t{16} << 20;
 
-  // How the pixels that `header` describes are decoded, or why they cannot be:
-  // UnsupportedCompression, UnsupportedDepth, BadColorMasks, BadDimensions or TooLarge.
+  // How the pixels that `header` describes are decoded, or why they cannot be: NotBitmap
+  // for a reserved field of the file header that is not 0, UnsupportedCompression
+  // (top-down run-length data among them), UnsupportedDepth,
+  // BadColorMasks, BadDimensions (a width that is not positive, a height of 0 or of -2^31,
+  // planes other than 1) or TooLarge. This is every check of what a bitmap may be, whichever
+  // way it is then read.
   static Expected<BmpPixelFormat, BmpError> Of(const BmpHeader& header);
 
   const BmpHeader& Header() const { return m_header; }
+
+  // Whether the bitmap is its own plain twin but for the depth: a 40-byte header with
+  // BI_RGB rows of 1, 4, 8, 16, 24 or 32 bits, which the engine reads as the file stores
+  // them (header, the file's own colour table, rows).
+  bool IsReadAsStored() const;
 
   // The twin's header: 40 bytes, BI_RGB, one plane, the bitmap's width and height (a
   // negative height for rows stored top row first, as the bitmap's are), a bit count of

@@ -2,15 +2,9 @@
 
 #include <array>
 
+#include "format/exact_read.h"
+
 namespace orvalen {
-namespace {
-
-bool ReadExactly(ReadableFile& file, std::span<std::uint8_t> buffer) {
-  const std::optional<std::size_t> got = file.Read(buffer.data(), buffer.size());
-  return got && *got == buffer.size();
-}
-
-}  // namespace
 
 BmpRows::BmpRows(ReadableFile& file, const BmpPixelFormat& format, std::vector<std::uint8_t> table)
     : m_file(file), m_format(format), m_table(std::move(table)) {

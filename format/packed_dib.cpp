@@ -1,5 +1,7 @@
 #include "format/packed_dib.h"
 
+#include <algorithm>
+
 #include "base/byte_order.h"
 
 namespace orvalen {
@@ -56,6 +58,11 @@ std::uint16_t ColorCount(const BitmapInfoHeader& h) {
 
 std::uint16_t ColorTableBytes(const BitmapInfoHeader& h) {
   return static_cast<std::uint16_t>(4u * ColorCount(h));
+}
+
+std::size_t PaletteEntries(const BitmapInfoHeader& h) {
+  if (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8) return 0;
+  return std::min<std::size_t>(ColorTableBytes(h) / 4, std::size_t{1} << h.biBitCount);
 }
 
 std::int64_t RowStride(const BitmapInfoHeader& h) {

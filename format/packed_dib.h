@@ -11,6 +11,8 @@ namespace orvalen {
 
 inline constexpr std::uint32_t kInfoHeaderSize = 40;
 inline constexpr std::uint32_t kFileHeaderSize = 14;
+// The most bytes a DIB block holds: its size is a 32-bit count.
+inline constexpr std::uint64_t kMaxDibBytes = 0xFFFFFFFFu;
 
 // The 40-byte BITMAPINFOHEADER, field for field. It is read from and written to byte
 // blocks with ReadInfoHeader/WriteInfoHeader (little-endian), never by a cast.
@@ -50,6 +52,9 @@ BitmapInfoHeader PlainInfoHeader(std::int32_t width, std::int32_t height, std::u
 std::uint16_t ColorCount(const BitmapInfoHeader& header);
 // 4 x ColorCount, kept in 16 bits as every user of the table size expects.
 std::uint16_t ColorTableBytes(const BitmapInfoHeader& header);
+// The palette a DIB's pixels index: the entries its ColorTableBytes hold, as far as an
+// index of 1, 4 or 8 bits reaches; 0 for other depths. An index past it shows black.
+std::size_t PaletteEntries(const BitmapInfoHeader& header);
 // Bytes per pixel row: 4 x floor((bits x planes x width + 31) / 32), in 64 bits so that
 // no header can overflow it. Negative for a negative width.
 std::int64_t RowStride(const BitmapInfoHeader& header);

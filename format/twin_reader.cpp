@@ -2,21 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <vector>
 
 #include "format/bmp_rows.h"
+#include "format/exact_read.h"
 #include "raster/pixel_sample.h"
 
 namespace orvalen {
 namespace {
-
-constexpr std::uint64_t kMaxBlock = std::numeric_limits<std::uint32_t>::max();
-
-bool ReadExactly(ReadableFile& file, std::span<std::uint8_t> buffer) {
-  const std::optional<std::size_t> got = file.Read(buffer.data(), buffer.size());
-  return got && *got == buffer.size();
-}
 
 // The twin's header as a DIB bottom row first holds it: the height made positive.
 BitmapInfoHeader BottomUpTwin(const BmpPixelFormat& format) {
@@ -30,9 +23,9 @@ Expected<std::vector<std::uint8_t>, BmpError> NewBlock(const BitmapInfoHeader& h
                                                        const std::vector<std::uint8_t>& table,
                                                        std::uint64_t rows) {
   const std::uint64_t stride = static_cast<std::uint64_t>(RowStride(header));
-  if (stride > kMaxBlock || rows > kMaxBlock) return Unexpected(BmpError::TooLarge);
+  if (stride > kMaxDibBytes || rows > kMaxDibBytes) return Unexpected(BmpError::TooLarge);
   const std::uint64_t size = kInfoHeaderSize + table.size() + stride * rows;  // < 2^63
-  if (size > kMaxBlock) return Unexpected(BmpError::TooLarge);
+  if (size > kMaxDibBytes) return Unexpected(BmpError::TooLarge);
   std::vector<std::uint8_t> block(static_cast<std::size_t>(size), 0);
   WriteInfoHeader(block.data(), header);
   std::copy(table.begin(), table.end(), block.begin() + kInfoHeaderSize);
@@ -88,12 +81,8 @@ Expected<bool, BmpError> FillFromRunLength(BmpRows& rows, std::span<const Picked
 }  // namespace
 
 bool IsReadAsStored(const BmpHeader& header) {
-  if (header.headerSize != kInfoHeaderSize) return false;
-  const std::uint16_t bits = header.bitCount;
-  // Colour masks always go through the twin, which widens every channel alike: 5-6-5
-  // white is (248, 252, 248) whatever the header's size.
-  return header.compressionField == 0 &&
-         (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32);
+  const Expected<BmpPixelFormat, BmpError> format = BmpPixelFormat::Of(header);
+  return format && format->IsReadAsStored();
 }
 
 Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwin(ReadableFile& file) {
@@ -129,20 +118,13 @@ Expected<std::unique_ptr<PackedDib>, BmpError> ReadTwinPixels(ReadableFile& file
   const BmpPixelFormat& format = rows->Format();
   const BitmapInfoHeader whole = BottomUpTwin(format);
   const PixelSelection picked = select(whole.biWidth, whole.biHeight);
-  if (!IsInside(picked, whole.biWidth, whole.biHeight))
-    return Unexpected(BmpError::TruncatedPixels);  // nothing to read a pixel outside it from
-  constexpr std::size_t kMaxSide = std::numeric_limits<std::int32_t>::max();
-  if (picked.rows.size() > kMaxSide || picked.columns.size() > kMaxSide)
-    return Unexpected(BmpError::TooLarge);
-
-  BitmapInfoHeader part = whole;
-  part.biWidth = static_cast<std::int32_t>(picked.columns.size());
-  part.biHeight = static_cast<std::int32_t>(picked.rows.size());
+  const Expected<BitmapInfoHeader, BmpError> part = PartHeader(whole, picked);
+  if (!part) return Unexpected(part.error());
   Expected<std::vector<std::uint8_t>, BmpError> block =
-      NewBlock(part, rows->TwinTable(), picked.rows.size());
+      NewBlock(*part, rows->TwinTable(), picked.rows.size());
   if (!block) return Unexpected(block.error());
   if (picked.columns.empty()) return PackedDib::FromBytes(std::move(*block));
-  const std::uint64_t partStride = static_cast<std::uint64_t>(RowStride(part));
+  const std::uint64_t partStride = static_cast<std::uint64_t>(RowStride(*part));
   std::uint8_t* partRows = block->data() + kInfoHeaderSize + rows->TwinTable().size();
 
   const std::vector<PickedRow> order = InStoredOrder(header, picked.rows);

@@ -1,7 +1,7 @@
-// Reads the bitmaps that the reader's plain path does not: every header version other
-// than the 40-byte one, run-length data, colour masks, 2- and 64-bit pixels. Each is
-// read as its twin (format/bmp_pixel_format.h), the plain bitmap with the same picture,
-// so that the rest of the conversion treats it exactly as that plain bitmap.
+// Reads the bitmaps that are not read as stored: every header version other than the
+// 40-byte one, run-length data, colour masks, 2- and 64-bit pixels. Each is read as its
+// twin (format/bmp_pixel_format.h), the plain bitmap with the same picture, so that the
+// rest of the conversion treats it exactly as that plain bitmap.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,8 @@
 
 namespace orvalen {
 
-// Whether the reader's plain path reads the bitmap as it is stored: a 40-byte header with
-// plain rows (BI_RGB) of 1, 4, 8, 16, 24 or 32 bits.
+// Whether the reader reads the bitmap as it is stored (BmpPixelFormat::IsReadAsStored);
+// false for one it refuses.
 bool IsReadAsStored(const BmpHeader& header);
 
 // The twin of the bitmap in `file`, bottom row first, as a DIB.

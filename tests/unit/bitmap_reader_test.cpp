@@ -46,13 +46,10 @@ TEST_P(ReaderFailure, ShowsTheMessageWithThePathAsCaptionAndReturnsNull) {
   test::WriteFile(path, GetParam().bytes());
   test::RecordingHost host;
   CIconBuilder builder(host);
-  const auto previous = PackedDib::FromBytes(std::vector<std::uint8_t>(kInfoHeaderSize));
-  builder.m_lastDib = previous.get();
 
   EXPECT_EQ(builder.LoadBitmapFile(path), nullptr);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0], (test::ShownMessage{GetParam().text, path, MessageKind::Plain}));
-  EXPECT_EQ(builder.m_lastDib, previous.get()) << "a failed read leaves m_lastDib as it was";
 }
 
 const auto good = [] { return test::MakeBmp(SmallRgb()); };
@@ -129,13 +126,14 @@ INSTANTIATE_TEST_SUITE_P(
                       return test::MakeBmp(s);
                     },
                     texts::kNotABitmap},
+        // A width that is not positive makes no picture, whatever its header's size.
         FailureCase{"negative_width",
                     [] {
                       auto s = SmallRgb();
                       s.width = -2;
                       return test::MakeBmp(s);
                     },
-                    texts::kDibAllocationFailed},
+                    texts::kNotABitmap},
         // What the conversion cannot turn into a picture is refused once read in full.
         FailureCase{"rle_data_as_long_as_rows",
                     [] {
@@ -169,11 +167,22 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"most_negative_height",
                     [] {
                       auto s = SmallRgb();
-                      s.width = 0;
                       s.height = INT32_MIN;
                       return test::MakeBmp(s);
                     },
-                    texts::kDibAllocationFailed}),
+                    texts::kNotABitmap},
+        // Run-length data is stored bottom row first.
+        FailureCase{"top_down_rle8",
+                    [] {
+                      auto s = SmallRgb();
+                      s.bitCount = 8;
+                      s.height = -2;
+                      s.compression = 1;
+                      s.table.assign(1024, 0);
+                      s.rows = {2, 1, 0, 0, 2, 1, 0, 1};
+                      return test::MakeBmp(s);
+                    },
+                    texts::kNotABitmap}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Reader, MissingFileAndFolderCannotBeOpened) {
@@ -185,7 +194,6 @@ TEST(Reader, MissingFileAndFolderCannotBeOpened) {
     ASSERT_EQ(host.messages.size(), 1u) << path;
     EXPECT_EQ(host.messages[0].text, texts::kOpenFileError);
     EXPECT_EQ(host.messages[0].caption, path);
-    EXPECT_EQ(builder.m_lastDib, nullptr);
   }
 }
 
@@ -196,7 +204,6 @@ std::unique_ptr<PackedDib> Load(const std::vector<std::uint8_t>& bytes, CIconBui
   test::WriteFile(path, bytes);
   auto dib = builder.LoadBitmapFile(path);
   EXPECT_NE(dib, nullptr);
-  EXPECT_EQ(builder.m_lastDib, dib.get());
   return dib;
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/support/bmp_variant_fixture.h"
 #include "tests/unit/twin_decode.h"
 
@@ -265,6 +267,15 @@ TEST(BmpPixelFormat, RefusesWhatItCannotDecode) {
        {.width = 4, .height = 0, .bitCount = 8, .compression = 1},
        BmpError::BadDimensions},
       {"two planes", {.planes = 2, .bitCount = 1}, BmpError::BadDimensions},
+      {"a height of -2^31",
+       {.height = std::numeric_limits<std::int32_t>::min(), .bitCount = 24},
+       BmpError::BadDimensions},
+      {"top-down RLE8",
+       {.height = -2, .bitCount = 8, .compression = 1},
+       BmpError::UnsupportedCompression},
+      {"top-down RLE24 in an OS/2 2.x header",
+       {.size = 64, .height = -2, .bitCount = 24, .compression = 4},
+       BmpError::UnsupportedCompression},
       {"a run-length row of 17 million pixels",
        {.width = 17000000, .bitCount = 8, .compression = 1},
        BmpError::TooLarge},
@@ -277,6 +288,22 @@ TEST(BmpPixelFormat, RefusesWhatItCannotDecode) {
     const Expected<BmpPixelFormat, BmpError> format = BmpPixelFormat::Of(*header);
     ASSERT_FALSE(format);
     EXPECT_EQ(format.error(), c.expected) << ErrorName(format.error());
+  }
+}
+
+// The file header's reserved fields are 0 in a bitmap (some OS/2 ones keep a hotspot there).
+TEST(BmpPixelFormat, RefusesAReservedFieldThatIsNotZero) {
+  for (const std::size_t offset : {6u, 8u}) {
+    for (const std::uint32_t size : {40u, 108u}) {
+      SCOPED_TRACE(std::to_string(offset) + ", a header of " + std::to_string(size));
+      std::vector<std::uint8_t> file = MakeFile({.size = size, .bitCount = 24}, {}, {});
+      file[offset] = 1;
+      const Expected<BmpHeader, BmpError> header = ParseBmpHeader(file);
+      ASSERT_TRUE(header) << ErrorName(header.error());
+      const Expected<BmpPixelFormat, BmpError> format = BmpPixelFormat::Of(*header);
+      ASSERT_FALSE(format);
+      EXPECT_EQ(format.error(), BmpError::NotBitmap) << ErrorName(format.error());
+    }
   }
 }
 

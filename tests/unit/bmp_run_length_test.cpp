@@ -13,7 +13,7 @@ namespace {
 
 using Rows = std::vector<std::vector<std::uint32_t>>;  // top row first
 
-// A run-length bitmap of width x height (negative: top-down) whose pixel data is `data`.
+// A run-length bitmap of width x height whose pixel data is `data`.
 std::vector<std::uint8_t> RunLengthFile(std::int32_t width, std::int32_t height, unsigned bits,
                                         const std::vector<std::uint8_t>& data) {
   HeaderFields fields;
@@ -91,11 +91,6 @@ TEST(BmpRunLength, DecodesEveryCodeBoundedByTheRowAndThePicture) {
        8,
        {4, 1, 0, 0, 2, 2, 2, 3},
        {{2, 2, 3, 3}, {1, 1, 1, 1}}},
-      {"top-down rows come top row first, and a delta moves down the picture",
-       -3,
-       8,
-       {1, 5, 0, 2, 0, 1, 1, 6, 0, 1},
-       {{5, 0, 0, 0}, {0, 6, 0, 0}, {0, 0, 0, 0}}},
       {"RLE4 runs take the two indices of their byte by turns",
        2,
        4,
@@ -118,6 +113,17 @@ TEST(BmpRunLength, DecodesEveryCodeBoundedByTheRowAndThePicture) {
         DecodeWhole(RunLengthFile(4, c.height, c.bits, c.data));
     ASSERT_TRUE(twin) << ErrorName(twin.error());
     EXPECT_EQ(PictureOf(*twin), c.expected);
+  }
+}
+
+// Run-length data is stored bottom row first; a top-down header is no bitmap's.
+TEST(BmpRunLength, RefusesTopDownData) {
+  for (const unsigned bits : {4u, 8u, 24u}) {
+    SCOPED_TRACE(bits);
+    const Expected<WholeTwin, BmpError> twin =
+        DecodeWhole(RunLengthFile(4, -2, bits, {4, 1, 0, 0, 4, 2, 0, 1}));
+    ASSERT_FALSE(twin);
+    EXPECT_EQ(twin.error(), BmpError::UnsupportedCompression);
   }
 }
 

@@ -109,7 +109,7 @@ const Expectation kExpectations[] = {
     Decoded("questionable/pal4rlecut.bmp", Oracle::ImageMagick, kSkipped),
     Decoded("questionable/pal4rletrns.bmp", Oracle::ImageMagick, kSkipped),
     Decoded("questionable/pal8offs.bmp"),
-    Decoded("questionable/pal8os2-hs.bmp"),
+    Refused("questionable/pal8os2-hs.bmp", BmpError::NotBitmap),  // a hotspot in bfReserved
     Decoded("questionable/pal8os2-sz.bmp"),
     Decoded("questionable/pal8os2sp.bmp"),
     Decoded("questionable/pal8os2v2-16.bmp", Oracle::ImageMagick, "Pillow refuses 16-byte headers"),
@@ -174,9 +174,7 @@ const Expectation kExpectations[] = {
             "Pillow whatever follows the table"),
     Refused("bad/reallybig.bmp", BmpError::TruncatedPixels),
     Decoded("bad/rgb16-880.bmp"),
-    Decoded("bad/rletopdown.bmp", Oracle::ImageMagick,
-            "top-down run-length data breaks the format's rules, but reads without harm, as "
-            "both peers read it"),
+    Refused("bad/rletopdown.bmp", BmpError::UnsupportedCompression),
     Refused("bad/shortfile.bmp", BmpError::TruncatedPixels),
 };
 

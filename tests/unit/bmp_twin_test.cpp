@@ -75,6 +75,7 @@ std::vector<Variant> Variants() {
           encoding == Encoding::Rle4 || encoding == Encoding::Rle8 || encoding == Encoding::Rle24;
       for (const bool topDown : {false, true}) {
         if (topDown && size == 12) continue;  // an OS/2 1.x height has no sign
+        if (topDown && runLength) continue;   // refused: run-length data is stored bottom-up
         for (const bool deltas : {false, true}) {
           if (deltas && !runLength) continue;
           variants.push_back({size, encoding, topDown, deltas});
@@ -226,7 +227,7 @@ TEST(BmpTwin, TheFilesOwnBitCountIsKeptBesideItsTwins) {
   const Case cases[] = {
       {{124, Encoding::Bitfields565}, 16, 24},     {{124, Encoding::Bitfields32}, 32, 24},
       {{108, Encoding::AlphaBitfields32}, 32, 32}, {{40, Encoding::Rle8}, 8, 8},
-      {{124, Encoding::Rle4, true, true}, 4, 4},   {{12, Encoding::Plain24}, 24, 24},
+      {{124, Encoding::Rle4, false, true}, 4, 4},  {{12, Encoding::Plain24}, 24, 24},
   };
   TempDir dir;
   RecordingHost host;

@@ -6,7 +6,6 @@
 #include "convert/color_census.h"
 #include "convert/icon_builder.h"
 #include "convert/texts.h"
-#include "format/color_masks.h"
 #include "tests/support/bmp_fixture.h"
 #include "tests/support/recording_host.h"
 
@@ -15,40 +14,14 @@ namespace {
 
 using test::BmpSpec;
 
+constexpr std::uint32_t kBitfieldsCompression = 3;  // BI_BITFIELDS
+
 std::vector<std::uint8_t> Masks(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
   std::vector<std::uint8_t> bytes(12);
   StoreU32(&bytes[0], red);
   StoreU32(&bytes[4], green);
   StoreU32(&bytes[8], blue);
   return bytes;
-}
-
-TEST(ColorMasks, ChannelsAreScaledToTheirPlainLayout) {
-  const auto rgb565 = ReadColorMasks(Masks(0xF800, 0x07E0, 0x001F).data(), 16);
-  ASSERT_TRUE(rgb565);
-  EXPECT_EQ(PlainSample(0xFFFF, *rgb565, 16), 0x7FFFu);
-  EXPECT_EQ(PlainSample(0xF800, *rgb565, 16), 0x7C00u);
-  EXPECT_EQ(PlainSample(0x07E0, *rgb565, 16), 0x03E0u);
-  const auto rgb555 = ReadColorMasks(Masks(0x7C00, 0x03E0, 0x001F).data(), 16);
-  ASSERT_TRUE(rgb555);
-  for (std::uint32_t v : {0x0000u, 0x0421u, 0x4210u, 0x7FFFu, 0x1234u}) {
-    EXPECT_EQ(PlainSample(v, *rgb555, 16), v) << "the plain layout is kept as it is";
-  }
-  const auto bgr32 = ReadColorMasks(Masks(0x000000FF, 0x0000FF00, 0x00FF0000).data(), 32);
-  ASSERT_TRUE(bgr32);
-  EXPECT_EQ(PlainSample(0x00332211, *bgr32, 32), 0x00112233u);
-  const auto wide = ReadColorMasks(Masks(0x3FF00000, 0x000FFC00, 0x000003FF).data(), 32);
-  ASSERT_TRUE(wide);
-  EXPECT_EQ(PlainSample(0x3FFFFFFF, *wide, 32), 0x00FFFFFFu);
-}
-
-TEST(ColorMasks, UnusableLayoutsAreRefused) {
-  EXPECT_FALSE(ReadColorMasks(Masks(0xF800, 0x07E0, 0).data(), 16)) << "an empty mask";
-  EXPECT_FALSE(ReadColorMasks(Masks(0xF000, 0x0F00, 0x00F0 | 0x0001).data(), 16))
-      << "not contiguous";
-  EXPECT_FALSE(ReadColorMasks(Masks(0xFF00, 0x0FF0, 0x000F).data(), 16)) << "overlapping";
-  EXPECT_FALSE(ReadColorMasks(Masks(0xF0000, 0x07E0, 0x001F).data(), 16))
-      << "outside a 16-bit pixel";
 }
 
 // A 2x2 5-6-5 bitmap: red, green, blue and white, top row first.

@@ -1,5 +1,5 @@
 // Filling prepared icon images from bitmaps: the block's layout after a fill, and what
-// happens to the image and to m_lastDib when reading or converting fails.
+// happens to the image when reading or converting fails.
 #include <gtest/gtest.h>
 
 #include "convert/icon_builder.h"
@@ -68,7 +68,7 @@ TEST(FillImage, LeavesTheImageAsItWasWhenThereIsNothingToFillWith) {
   }
 }
 
-TEST(LoadAndFill, FillsFromTheFileAndAlwaysLeavesLastDibNull) {
+TEST(LoadAndFill, FillsFromTheFileWhileAPreviewOfItIsHeld) {
   TempDir dir;
   const std::string good = dir.File("good.bmp");
   WriteFile(good, MakeBitmap(2, 2, 24, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}));
@@ -77,10 +77,9 @@ TEST(LoadAndFill, FillsFromTheFileAndAlwaysLeavesLastDibNull) {
 
   const std::unique_ptr<PackedDib> preview =
       builder.LoadBitmapFile(good);  // as the options dialog does
-  ASSERT_NE(builder.m_lastDib, nullptr);
+  ASSERT_NE(preview, nullptr);
   IconImage image = Prepared(builder, 16, 8);
   EXPECT_TRUE(builder.LoadAndFill(good, image, 1));
-  EXPECT_EQ(builder.m_lastDib, nullptr);
   EXPECT_EQ(builder.m_sourcePath, good);
   const PackedDib picture = XorPicture(image);
   EXPECT_EQ(ShownColor(picture, 0, 0), 0xFF0000u);
@@ -94,7 +93,6 @@ TEST(LoadAndFill, FillsFromTheFileAndAlwaysLeavesLastDibNull) {
   EXPECT_FALSE(builder.LoadAndFill(missing, blank, 1));
   EXPECT_EQ(blank.block, before);
   EXPECT_EQ(builder.m_sourcePath, missing);
-  EXPECT_EQ(builder.m_lastDib, nullptr);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text, texts::kOpenFileError);
   EXPECT_EQ(host.messages[0].caption, missing);

@@ -75,8 +75,8 @@ TEST(MemoryBound, HostileHeadersAreRefusedWithoutALargeAllocationAndAtOnce) {
       {"30000 x -30000 (top-down)", Claiming(30000, -30000, 24), texts::kReadFileError},
       {"65535 x 65535 at 32 bits, block beyond 4 GiB", Claiming(65535, 65535, 32),
        texts::kDibAllocationFailed},
-      {"most negative height", Claiming(1, INT32_MIN, 24), texts::kDibAllocationFailed},
-      {"negative width", Claiming(-30000, 30000, 24), texts::kDibAllocationFailed},
+      {"most negative height", Claiming(1, INT32_MIN, 24), texts::kNotABitmap},
+      {"negative width", Claiming(-30000, 30000, 24), texts::kNotABitmap},
   };
   Case hugeTable{"65535 colour-table entries", Claiming(2, 2, 8), texts::kReadFileError};
   StoreU32(&hugeTable.bytes[14 + 32], 0xFFFF);  // biClrUsed
@@ -330,7 +330,6 @@ TEST(MemoryBound, AReadThatRunsOutOfMemoryShowsTheAllocationMessage) {
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0],
             (test::ShownMessage{texts::kDibAllocationFailed, kPath, MessageKind::Plain}));
-  EXPECT_EQ(builder.m_lastDib, nullptr);
 }
 
 }  // namespace

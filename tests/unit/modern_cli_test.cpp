@@ -219,7 +219,7 @@ TEST_F(ModernCli, TwinReadBitmapsGiveTheirTwinsIconsAndHugeClaimsAreRefused) {
   test::Picture picture{37, 29, {}, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}};
   for (int i = 0; i < 37 * 29; ++i) picture.pixels.push_back(static_cast<std::uint32_t>(i / 7 % 5));
   const test::Variant variants[] = {{40, test::Encoding::Rle8, false, true},
-                                    {40, test::Encoding::Rle4, true, false},
+                                    {40, test::Encoding::Rle4, false, false},
                                     {124, test::Encoding::Rle8, false, false},
                                     {12, test::Encoding::Plain8, false, false}};
   for (const test::Variant& v : variants) {

@@ -133,7 +133,6 @@ TEST(SampledRead, GivesTheSelectedPixelsAsADibOfTheirOwn) {
       return CIconBuilder::PixelSelection{{1, 0, 1}, {2, 0}};
     });
     ASSERT_NE(dib, nullptr);
-    EXPECT_EQ(builder.m_lastDib, dib.get());
     const BitmapInfoHeader h = dib->Header();
     EXPECT_EQ(h.biWidth, 2);
     EXPECT_EQ(h.biHeight, 3);
