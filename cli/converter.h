@@ -5,13 +5,16 @@
 #include <ostream>
 
 #include "base/file_system.h"
+#include "cli/language.h"
 #include "cli/options.h"
 #include "convert/message_host.h"
 
 namespace orvalen::cli {
 
 // Returns the exit status: 0 when every picture was converted, 1 when any failed.
+// Its lines are in `language`; a failed write is said on the host, captioned with the
+// icon's path.
 int ConvertAll(const Options& options, MessageHost& host, std::ostream& out,
-               FileSystem& files = DefaultFileSystem());
+               FileSystem& files = DefaultFileSystem(), Language language = Language::English);
 
 }  // namespace orvalen::cli

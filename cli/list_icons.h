@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "base/file_system.h"
+#include "cli/language.h"
 
 namespace orvalen::cli {
 
-// Lists the icons on `out`; says on `err` which cannot be read. Returns 0 when every icon
-// was read and is sound, 1 otherwise.
+// Lists the icons on `out`, in `language`; says on `err` which cannot be read. Returns 0 when every
+// icon was read and is sound, 1 otherwise.
 int ListIcons(const std::vector<std::string>& paths, std::ostream& out, std::ostream& err,
-              FileSystem& files = DefaultFileSystem());
+              FileSystem& files = DefaultFileSystem(), Language language = Language::English);
 
 }  // namespace orvalen::cli

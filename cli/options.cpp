@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "base/decimal_text.h"
 
 namespace orvalen::cli {
 
-const char* const kUsage =
+namespace {
+
+const char* const kEnglishUsage =
     "usage: orvalen-cli [OPTIONS] PICTURE...\n"
     "       orvalen-cli --list ICON...\n"
     "Turns Windows bitmaps (.bmp) and PNG pictures into Windows icons (.ico).\n"
@@ -28,6 +31,12 @@ const char* const kUsage =
     "                                whole factor, a copy at the picture's own size)\n"
     "      --png-from SIZE|never     32-bit images of SIZE pixels and more are stored as PNG\n"
     "                                (default 256)\n"
+    "      --palette adaptive|stock  the colours of 4- and 8-bit images: chosen for each image\n"
+    "                                from its own pixels (default), or the 16 stock colours at\n"
+    "                                4 bits and the picture's first 254 colours at 8 bits\n"
+    "      --dither none|fs          at 4 and 8 bits, spread each pixel's colour error over the\n"
+    "                                next pixels (Floyd-Steinberg); default none, best for\n"
+    "                                photos at 64 pixels and up\n"
     "      --preset windows|favicon|classic\n"
     "                                windows = -s 256,64,48,40,32,24,20,16 -d 32 --fit pad;\n"
     "                                favicon = -s 48,32,16 -d 32 --fit pad; classic = the\n"
@@ -47,22 +56,86 @@ const char* const kUsage =
     "A bitmap makes a classic icon: without --size, a 16x16 bitmap gives a 16x16 icon, a\n"
     "32x32 one a 32x32 icon, and any other a 48x48 icon, stretched; -t auto makes the colour\n"
     "of its top-left pixel transparent. A PNG picture, or a bitmap with several sizes, a\n"
-    "size other than 16, 32 and 48, 32 bits, --fit pad or --filter box or lanczos, makes a\n"
-    "modern icon: without --size, one image of the picture's larger side (at most 256).\n"
-    "There -t auto keeps the picture's alpha when it has any; an opaque picture whose four\n"
-    "corners share a colour loses that colour where it touches the border; any other stays\n"
-    "opaque. -t R,G,B makes every pixel of that colour transparent. With --multi each size\n"
-    "comes from the best picture: the one of that size, else the smallest larger one, else\n"
-    "the largest; without --size each picture gives its own size, and a second picture of\n"
-    "one size is refused. With -d 4, 8, 16 or 24 a modern icon's images are bitmaps of that\n"
-    "depth, whatever --png-from says (a PNG image holds 32 bits), and pixels less than half\n"
-    "opaque become transparent. PNG pictures are told by their content, not their name. An\n"
-    "icon that would replace one of the pictures, or one written before in the same run, is\n"
-    "refused.\n"
+    "size other than 16, 32 and 48, 32 bits, --fit pad, --filter box or lanczos, --palette\n"
+    "or --dither makes a modern icon: without --size, one image of the picture's larger\n"
+    "side (at most 256). There -t auto keeps the picture's alpha when it has any; an opaque\n"
+    "picture whose four corners share a colour loses that colour where it touches the\n"
+    "border; any other stays opaque. -t R,G,B makes every pixel of that colour transparent.\n"
+    "With --multi each size comes from the best picture: the one of that size, else the\n"
+    "smallest larger one, else the largest; without --size each picture gives its own size,\n"
+    "and a second picture of one size is refused. With -d 4, 8, 16 or 24 a modern icon's\n"
+    "images are bitmaps of that depth, whatever --png-from says (a PNG image holds 32\n"
+    "bits), and pixels less than half opaque become transparent. PNG pictures are told by\n"
+    "their content, not their name. An icon that would replace one of the pictures, or one\n"
+    "written before in the same run, is refused.\n"
     "Exit status: 0 when every picture was converted (with --list: every icon is sound),\n"
     "1 when any failed (the others are still converted), 2 for a usage error.\n";
 
+const char* const kChineseUsage =
+    "用法: orvalen-cli [选项] 图片...\n"
+    "      orvalen-cli --list 图标...\n"
+    "把 Windows 位图 (.bmp) 和 PNG 图片转换为 Windows 图标 (.ico)。\n"
+    "\n"
+    "  -s, --size 列表               16 20 24 32 40 48 64 72 96 128 256 中的一个或多个,\n"
+    "                                以逗号分隔; 每个尺寸按此顺序成为一个图像\n"
+    "                                (默认: 依图片的尺寸提议)\n"
+    "  -d, --depth 4|8|16|24|32      颜色位数 (经典图标默认 8, 现代图标默认 32);\n"
+    "                                32 = 蓝、绿、红和 8 位 alpha\n"
+    "      --fit pad|stretch|crop    缩放图片以适应并使边框透明, 拉伸到正方形,\n"
+    "                                或复制其左上部分 (默认: 现代图标为 pad; 经典\n"
+    "                                图标复制 16x16 或 32x32 的位图, 拉伸其他位图)\n"
+    "      --stretch | --no-stretch  同 --fit stretch 和 --fit crop\n"
+    "      --filter auto|nearest|box|lanczos   图片的缩放方式 (默认 auto: 缩小用\n"
+    "                                Lanczos, 整数倍放大取最近的像素, 原尺寸则复制)\n"
+    "      --png-from 尺寸|never     不小于此尺寸的 32 位图像以 PNG 存储 (默认 256)\n"
+    "      --palette adaptive|stock  4 位和 8 位图像的颜色: 按每个图像自己的像素选出\n"
+    "                                (默认), 或 4 位用 16 种标准颜色、8 位用图片的\n"
+    "                                前 254 种颜色\n"
+    "      --dither none|fs          4 位和 8 位时把每个像素的颜色误差分散到后面的像素\n"
+    "                                (Floyd-Steinberg); 默认 none, 最适合 64 像素及\n"
+    "                                以上的照片\n"
+    "      --preset windows|favicon|classic\n"
+    "                                windows = -s 256,64,48,40,32,24,20,16 -d 32 --fit pad;\n"
+    "                                favicon = -s 48,32,16 -d 32 --fit pad; classic = 默认\n"
+    "                                设置。预设之后的选项覆盖预设\n"
+    "  -t, --transparent auto|none|R,G,B   (默认 auto; R,G,B 为十进制数, 各取低 8 位,\n"
+    "                                与对话框的颜色框相同; 0,0,0 即黑色)\n"
+    "      --no-transparent          同 --transparent none\n"
+    "  -m, --multi                   所有图片成为同一个图标的图像, 写入最后转换的图片\n"
+    "                                所在文件夹的 multi_resource_icon.ico\n"
+    "  -o, --output 文件             图标的路径 (一个图片, 或与 --multi 一起)\n"
+    "      --list 图标...            列出每个图标的每个图像 (序号、尺寸、位数、BMP 或\n"
+    "                                PNG、字节数) 并检查其结构\n"
+    "  -q, --quiet                   不为每个文件输出一行\n"
+    "  -h, --help    -V, --version\n"
+    "\n"
+    "位图生成经典图标: 不给 --size 时, 16x16 的位图得到 16x16 的图标, 32x32 的得到\n"
+    "32x32 的图标, 其他得到拉伸的 48x48 图标; -t auto 使其左上像素的颜色透明。PNG\n"
+    "图片, 或给出多个尺寸、16、32 和 48 以外的尺寸、32 位、--fit pad、--filter box\n"
+    "或 lanczos、--palette 或 --dither 的位图, 生成现代图标: 不给 --size 时, 得到\n"
+    "一个图片较长边尺寸 (最大 256) 的图像。此时 -t auto 保留图片自带的 alpha; 四角\n"
+    "颜色相同的不透明图片, 该颜色与边框相连的部分变为透明; 其他图片保持不透明。\n"
+    "-t R,G,B 使该颜色的每个像素透明。使用 --multi 时每个尺寸取自最合适的图片: 正好\n"
+    "是该尺寸的, 否则是最小的更大者, 否则是最大者; 不给 --size 时每个图片给出自己的\n"
+    "尺寸, 同一尺寸的第二个图片被拒绝。使用 -d 4、8、16 或 24 时, 现代图标的图像是\n"
+    "该位数的位图, 不论 --png-from 如何 (PNG 图像为 32 位), 不透明度不到一半的像素\n"
+    "变为透明。PNG 图片按内容而非文件名识别。会覆盖某个输入图片, 或覆盖本次已写入\n"
+    "的图标的, 被拒绝。\n"
+    "退出状态: 每个图片都已转换时为 0 (--list: 每个图标都完好), 有失败时为 1 (其他\n"
+    "图片仍会转换), 用法错误为 2。\n";
+
+}  // namespace
+
+const char* Usage(Language language) { return Say(language, kEnglishUsage, kChineseUsage); }
+
 namespace {
+
+// "--fit takes pad, stretch or crop, not 'x'", in the run's language.
+std::string Takes(Language l, const char* option, const char* english, const char* chinese,
+                  const std::string& text) {
+  return std::string(option) + Say(l, " takes ", " 只接受 ") + Say(l, english, chinese) +
+         Say(l, ", not '", ", 而不是 '") + text + "'";
+}
 
 bool ParseChoice(const std::string& text, std::initializer_list<int> choices, int& value) {
   for (int choice : choices) {
@@ -74,7 +147,7 @@ bool ParseChoice(const std::string& text, std::initializer_list<int> choices, in
   return false;
 }
 
-std::string ParseTransparency(const std::string& text, Options& o) {
+std::string ParseTransparency(const std::string& text, Options& o, Language l) {
   if (text == "auto") {
     o.recipe.transparency = TransparencyRule::Automatic();
     return {};
@@ -84,7 +157,8 @@ std::string ParseTransparency(const std::string& text, Options& o) {
     return {};
   }
   // R,G,B: three decimal numbers, blanks allowed around each.
-  const std::string error = "--transparent takes auto, none or R,G,B, not '" + text + "'";
+  const std::string error =
+      Takes(l, "--transparent", "auto, none or R,G,B", "auto、none 或 R,G,B", text);
   std::string parts[3];
   std::size_t part = 0;
   bool closed = false;  // a blank ended the current number
@@ -123,11 +197,10 @@ bool IsIconSize(const std::string& text, int& value) {
 }
 
 // A comma-separated list of icon sizes, each once.
-std::string ParseSizes(const std::string& text, Options& o) {
+std::string ParseSizes(const std::string& text, Options& o, Language l) {
   const std::string error =
-      "--size takes sizes from 16 20 24 32 40 48 64 72 96 128 256, "
-      "comma-separated, not '" +
-      text + "'";
+      Takes(l, "--size", "sizes from 16 20 24 32 40 48 64 72 96 128 256, comma-separated",
+            "16 20 24 32 40 48 64 72 96 128 256 中的尺寸, 以逗号分隔", text);
   std::vector<std::uint32_t> sizes;
   std::size_t start = 0;
   while (true) {
@@ -137,7 +210,7 @@ std::string ParseSizes(const std::string& text, Options& o) {
     int size = 0;
     if (!IsIconSize(item, size)) return error;
     if (std::find(sizes.begin(), sizes.end(), static_cast<std::uint32_t>(size)) != sizes.end()) {
-      return "--size names " + item + " twice";
+      return "--size" + std::string(Say(l, " names ", " 两次给出 ")) + item + Say(l, " twice", "");
     }
     sizes.push_back(static_cast<std::uint32_t>(size));
     if (comma == std::string::npos) break;
@@ -147,7 +220,7 @@ std::string ParseSizes(const std::string& text, Options& o) {
   return {};
 }
 
-std::string ParseFit(const std::string& text, Options& o) {
+std::string ParseFit(const std::string& text, Options& o, Language l) {
   if (text == "stretch")
     o.recipe.fit = FitMode::Stretch;
   else if (text == "crop")
@@ -155,11 +228,11 @@ std::string ParseFit(const std::string& text, Options& o) {
   else if (text == "pad")
     o.recipe.fit = FitMode::Pad;
   else
-    return "--fit takes pad, stretch or crop, not '" + text + "'";
+    return Takes(l, "--fit", "pad, stretch or crop", "pad、stretch 或 crop", text);
   return {};
 }
 
-std::string ParseFilter(const std::string& text, Options& o) {
+std::string ParseFilter(const std::string& text, Options& o, Language l) {
   if (text == "auto")
     o.recipe.filter = ResizeFilter::Auto;
   else if (text == "nearest")
@@ -169,29 +242,33 @@ std::string ParseFilter(const std::string& text, Options& o) {
   else if (text == "lanczos")
     o.recipe.filter = ResizeFilter::Lanczos;
   else
-    return "--filter takes auto, nearest, box or lanczos, not '" + text + "'";
+    return Takes(l, "--filter", "auto, nearest, box or lanczos", "auto、nearest、box 或 lanczos",
+                 text);
   return {};
 }
 
-std::string ParsePngFrom(const std::string& text, Options& o) {
+std::string ParsePngFrom(const std::string& text, Options& o, Language l) {
   int size = 0;
   if (text == "never")
     o.recipe.pngFrom = 0;
   else if (IsIconSize(text, size))
     o.recipe.pngFrom = static_cast<std::uint32_t>(size);
   else
-    return "--png-from takes a size from 16 20 24 32 40 48 64 72 96 128 256, or never";
+    return Takes(l, "--png-from", "a size from 16 20 24 32 40 48 64 72 96 128 256, or never",
+                 "16 20 24 32 40 48 64 72 96 128 256 中的尺寸或 never", text);
   return {};
 }
 
 // A preset sets what it names; options after it override it.
-std::string ApplyPreset(const std::string& text, Options& o) {
+std::string ApplyPreset(const std::string& text, Options& o, Language l) {
   const bool windows = text == "windows", favicon = text == "favicon";
   if (!windows && !favicon && text != "classic") {
-    return "--preset takes windows, favicon or classic, not '" + text + "'";
+    return Takes(l, "--preset", "windows, favicon or classic", "windows、favicon 或 classic", text);
   }
   // Everything but the transparency back to its default.
-  o.recipe = IconRecipe{{}, 0, std::nullopt, ResizeFilter::Auto, o.recipe.transparency, 256};
+  const TransparencyRule transparency = o.recipe.transparency;
+  o.recipe = IconRecipe{};
+  o.recipe.transparency = transparency;
   if (windows || favicon) {
     o.recipe.sizes = windows ? std::vector<std::uint32_t>{256, 64, 48, 40, 32, 24, 20, 16}
                              : std::vector<std::uint32_t>{48, 32, 16};
@@ -201,11 +278,55 @@ std::string ApplyPreset(const std::string& text, Options& o) {
   return {};
 }
 
+std::string ParsePalette(const std::string& text, Options& o, Language l) {
+  if (text == "adaptive")
+    o.recipe.palette = PaletteKind::Adaptive;
+  else if (text == "stock")
+    o.recipe.palette = PaletteKind::Stock;
+  else
+    return Takes(l, "--palette", "adaptive or stock", "adaptive 或 stock", text);
+  return {};
+}
+
+std::string ParseDither(const std::string& text, Options& o, Language l) {
+  if (text == "none")
+    o.recipe.dither = Dither::None;
+  else if (text == "fs")
+    o.recipe.dither = Dither::FloydSteinberg;
+  else
+    return Takes(l, "--dither", "none or fs", "none 或 fs", text);
+  return {};
+}
+
+// Short options joined as getopt takes them: "-qm" is "-q -m", and the rest of an argument
+// after an option that takes a value is that value ("-s32", "-qd8"). Nothing after "--".
+std::vector<std::string> SplitShortOptions(const std::vector<std::string>& args) {
+  constexpr std::string_view kTakeValue = "sdto";
+  std::vector<std::string> split;
+  bool onlyPictures = false;
+  for (const std::string& a : args) {
+    if (onlyPictures || a.size() <= 2 || a[0] != '-' || a[1] == '-') {
+      onlyPictures = onlyPictures || a == "--";
+      split.push_back(a);
+      continue;
+    }
+    for (std::size_t i = 1; i < a.size(); ++i) {
+      split.push_back(std::string{'-', a[i]});
+      if (kTakeValue.find(a[i]) != std::string_view::npos && i + 1 < a.size()) {
+        split.push_back(a.substr(i + 1));
+        break;
+      }
+    }
+  }
+  return split;
+}
+
 }  // namespace
 
-ParseResult ParseOptions(const std::vector<std::string>& args) {
+ParseResult ParseOptions(const std::vector<std::string>& given, Language l) {
   ParseResult r;
   Options& o = r.options;
+  const std::vector<std::string> args = SplitShortOptions(given);
   bool onlyBitmaps = false;
   for (std::size_t i = 0; i < args.size() && r.error.empty(); ++i) {
     const std::string& a = args[i];
@@ -224,7 +345,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     const auto takeValue = [&]() -> bool {
       if (hasValue) return true;
       if (i + 1 >= args.size()) {
-        r.error = name + " needs a value";
+        r.error = name + Say(l, " needs a value", " 需要一个值");
         return false;
       }
       value = args[++i];
@@ -233,33 +354,38 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     if (name == "--") {
       onlyBitmaps = true;
     } else if (name == "-s" || name == "--size") {
-      if (takeValue()) r.error = ParseSizes(value, o);
+      if (takeValue()) r.error = ParseSizes(value, o, l);
     } else if (name == "-d" || name == "--depth") {
       int depth = 0;
       if (takeValue() && !ParseChoice(value, {4, 8, 16, 24, 32}, depth))
-        r.error = "--depth takes 4, 8, 16, 24 or 32";
+        r.error = Takes(l, "--depth", "4, 8, 16, 24 or 32", "4、8、16、24 或 32", value);
       o.recipe.depth = static_cast<std::uint16_t>(depth);
     } else if (name == "--stretch" || name == "--no-stretch") {
       o.recipe.fit = name == "--stretch" ? FitMode::Stretch : FitMode::Crop;
     } else if (name == "--fit") {
-      if (takeValue()) r.error = ParseFit(value, o);
+      if (takeValue()) r.error = ParseFit(value, o, l);
     } else if (name == "--filter") {
-      if (takeValue()) r.error = ParseFilter(value, o);
+      if (takeValue()) r.error = ParseFilter(value, o, l);
     } else if (name == "--png-from") {
-      if (takeValue()) r.error = ParsePngFrom(value, o);
+      if (takeValue()) r.error = ParsePngFrom(value, o, l);
+    } else if (name == "--palette") {
+      if (takeValue()) r.error = ParsePalette(value, o, l);
+    } else if (name == "--dither") {
+      if (takeValue()) r.error = ParseDither(value, o, l);
     } else if (name == "--preset") {
-      if (takeValue()) r.error = ApplyPreset(value, o);
+      if (takeValue()) r.error = ApplyPreset(value, o, l);
     } else if (name == "--list") {
       o.list = true;
     } else if (name == "-t" || name == "--transparent") {
-      if (takeValue()) r.error = ParseTransparency(value, o);
+      if (takeValue()) r.error = ParseTransparency(value, o, l);
     } else if (name == "--no-transparent") {
       o.recipe.transparency = TransparencyRule::Opaque();
     } else if (name == "-m" || name == "--multi") {
       o.multi = true;
     } else if (name == "-o" || name == "--output") {
       if (takeValue()) o.output = value;
-      if (o.output.empty() && r.error.empty()) r.error = "--output needs a file name";
+      if (o.output.empty() && r.error.empty())
+        r.error = Say(l, "--output needs a file name", "--output 需要一个文件名");
     } else if (name == "-q" || name == "--quiet") {
       o.quiet = true;
     } else if (name == "-h" || name == "--help") {
@@ -267,20 +393,22 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (name == "-V" || name == "--version") {
       o.version = true;
     } else {
-      r.error = "unknown option '" + a + "'";
+      r.error = Say(l, "unknown option '", "未知选项 '") + a + "'";
     }
     if (hasValue && r.error.empty() &&
         (name == "--stretch" || name == "--no-stretch" || name == "--no-transparent" ||
          name == "--multi" || name == "--list" || name == "--quiet" || name == "--help" ||
          name == "--version")) {
-      r.error = name + " takes no value";
+      r.error = name + Say(l, " takes no value", " 不接受值");
     }
   }
   if (r.error.empty() && !o.help && !o.version) {
     if (o.bitmaps.empty())
-      r.error = o.list ? "no icon given" : "no bitmap given";
+      r.error = o.list ? Say(l, "no icon given", "没有给出图标")
+                       : Say(l, "no picture given", "没有给出图片");
     else if (!o.output.empty() && !o.multi && o.bitmaps.size() > 1)
-      r.error = "--output names one icon: give one bitmap, or --multi";
+      r.error = Say(l, "--output names one icon: give one picture, or --multi",
+                    "--output 只指定一个图标: 请只给一个图片, 或使用 --multi");
   }
   return r;
 }

@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "cli/language.h"
 #include "convert/icon_recipe.h"
 
 namespace orvalen::cli {
 
 struct Options {
   // What --size, --depth, --fit (--stretch, --no-stretch), --filter, --png-from,
-  // --transparent and --preset say; what they leave is proposed for each picture.
+  // --palette, --dither, --transparent and --preset say; what they leave is proposed for
+  // each picture.
   IconRecipe recipe;
   bool multi = false;
   std::string output;
@@ -25,11 +27,13 @@ struct Options {
 
 struct ParseResult {
   Options options;
-  std::string error;  // not empty: a usage error, said in one line
+  std::string error;  // not empty: a usage error, said in one line in the run's language
 };
 
-ParseResult ParseOptions(const std::vector<std::string>& args);
+ParseResult ParseOptions(const std::vector<std::string>& args,
+                         Language language = Language::English);
 
-extern const char* const kUsage;
+// What --help prints, in `language`.
+const char* Usage(Language language);
 
 }  // namespace orvalen::cli

@@ -20,7 +20,7 @@ auto Shown(MessageHost& host, const std::string& path, Read read)
     error = result.error();
   } catch (const std::bad_alloc&) {
   }
-  host.ShowMessage(ReadErrorText(error), path, MessageKind::Plain);
+  host.Show(MessageOf(error), path, MessageKind::Plain);
   return std::nullopt;
 }
 

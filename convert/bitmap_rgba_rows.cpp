@@ -51,7 +51,7 @@ bool CanReadBitmapRgbaRows(CIconBuilder& builder, const std::string& path,
       !IsReadThroughTwin(builder, path)) {
     return true;
   }
-  builder.Host().ShowMessage(ReadErrorText(ReadError::Allocation), path, MessageKind::Plain);
+  builder.Host().Show(Message::OutOfMemory, path, MessageKind::Plain);
   return false;
 }
 

@@ -79,8 +79,7 @@ JobResult RunConversionJob(const IconRecipe& recipe, ConversionJobMembers& membe
         set, outputPath.empty() ? SingleIconPath(members.m_path) : outputPath);
     members.m_writeResult = result;
     if (result == IconWriteStatus::Written) return JobResult::Converted;
-    host.ShowMessage(WriteErrorText(result, WriteErrorBox::Short), texts::kErrorCaption,
-                     MessageKind::Error);
+    host.ShowWriteError(result, WriteErrorBox::Short);
     return JobResult::Stopped;
   }
 
@@ -101,8 +100,7 @@ std::optional<IconWriteStatus> WriteUnwrittenImages(ConversionJobMembers& member
   const IconWriteStatus result = builder.WriteIconFile(ConvertedImages(*members.m_iconSet), path);
   members.m_writeResult = result;
   if (result != IconWriteStatus::Written) {
-    host.ShowMessage(WriteErrorText(result, WriteErrorBox::Long), texts::kErrorCaption,
-                     MessageKind::Error);
+    host.ShowWriteError(result, WriteErrorBox::Long);
   }
   return result;
 }

@@ -7,40 +7,63 @@
 
 namespace orvalen {
 
-const char* ReadErrorText(ReadError error) {
-  switch (error) {
-    case ReadError::Open: return texts::kOpenFileError;
-    case ReadError::Read: return texts::kReadFileError;
-    case ReadError::NotBitmap: return texts::kNotABitmap;
-    case ReadError::Allocation: return texts::kDibAllocationFailed;
-    case ReadError::UnsupportedHeader: return texts::kOs2NotSupported;
+const char* MessageText(Message message) {
+  switch (message) {
+    case Message::OpenFile: return texts::kOpenFileError;
+    case Message::ReadFile: return texts::kReadFileError;
+    case Message::NotBitmap: return texts::kNotABitmap;
+    case Message::OutOfMemory: return texts::kDibAllocationFailed;
+    case Message::Os2Bitmap: return texts::kOs2NotSupported;
+    case Message::NotPicture: return texts::kNotAPicture;
+    case Message::SameSize: return texts::kSameSizeRefused;
+    case Message::TargetIsInput: return texts::kTargetIsInput;
+    case Message::TargetTaken: return texts::kTargetTaken;
+    case Message::SixteenBits: return texts::kSixteenBitWarning;
+    case Message::ConversionFailed: return texts::kConversionFailed;
   }
-  return texts::kNotABitmap;
+  return texts::kConversionFailed;
 }
 
-const char* PngErrorText(PngError error) {
+Message MessageOf(ReadError error) {
+  switch (error) {
+    case ReadError::Open: return Message::OpenFile;
+    case ReadError::Read: return Message::ReadFile;
+    case ReadError::NotBitmap: return Message::NotBitmap;
+    case ReadError::Allocation: return Message::OutOfMemory;
+    case ReadError::UnsupportedHeader: return Message::Os2Bitmap;
+  }
+  return Message::NotBitmap;
+}
+
+Message MessageOf(PngError error) {
   switch (error) {
     case PngError::Truncated:
     case PngError::BadChunk:
     case PngError::BadCrc:
-    case PngError::BadImageData: return texts::kReadFileError;
-    case PngError::TooLarge: return texts::kDibAllocationFailed;
+    case PngError::BadImageData: return Message::ReadFile;
+    case PngError::TooLarge: return Message::OutOfMemory;
     case PngError::NotPng:
     case PngError::BadHeader:
     case PngError::BadPalette:
     case PngError::Unsupported: break;
   }
-  return texts::kNotAPicture;
+  return Message::NotPicture;
 }
 
-const char* RefusalText(Refusal refusal) {
+Message MessageOf(Refusal refusal) {
   switch (refusal) {
-    case Refusal::SameSize: return texts::kSameSizeRefused;
-    case Refusal::TargetIsInput: return texts::kTargetIsInput;
-    case Refusal::TargetTaken: return texts::kTargetTaken;
+    case Refusal::SameSize: return Message::SameSize;
+    case Refusal::TargetIsInput: return Message::TargetIsInput;
+    case Refusal::TargetTaken: return Message::TargetTaken;
   }
-  return texts::kTargetTaken;
+  return Message::TargetTaken;
 }
+
+const char* ReadErrorText(ReadError error) { return MessageText(MessageOf(error)); }
+
+const char* PngErrorText(PngError error) { return MessageText(MessageOf(error)); }
+
+const char* RefusalText(Refusal refusal) { return MessageText(MessageOf(refusal)); }
 
 std::string WriteErrorText(IconWriteStatus status, WriteErrorBox box) {
   char text[256];

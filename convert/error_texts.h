@@ -10,11 +10,23 @@
 
 namespace orvalen {
 
-// The reader's message for `error`; the caption is the bitmap's path.
-const char* ReadErrorText(ReadError error);
+// Every message the engine shows about a picture, as a value, so that a front end may word
+// it in its own language (MessageHost::Show); MessageText gives the engine's own text.
+enum class Message {
+  OpenFile,          // "打开文件错误"
+  ReadFile,          // "读取文件错误"
+  NotBitmap,         // "不是认可的位图格式文件"
+  OutOfMemory,       // "为 DIB 分配内存失败"
+  Os2Bitmap,         // "OS/2 类型位图不支持"
+  NotPicture,        // "不是认可的图片格式文件"
+  SameSize,          // see Refusal
+  TargetIsInput,     //
+  TargetTaken,       //
+  SixteenBits,       // the notice before a picture is converted at 16 bits
+  ConversionFailed,  // "转换操作时发生错误!"
+};
 
-// The message for a PNG picture that cannot be read; the caption is its path.
-const char* PngErrorText(PngError error);
+const char* MessageText(Message message);
 
 // Why the modern road refuses a picture.
 enum class Refusal {
@@ -22,6 +34,17 @@ enum class Refusal {
   TargetIsInput,  // the icon would replace one of the pictures
   TargetTaken,    // an earlier picture of this run has written that icon
 };
+
+// The message for each error value.
+Message MessageOf(ReadError error);
+Message MessageOf(PngError error);
+Message MessageOf(Refusal refusal);
+
+// The reader's message for `error`; the caption is the bitmap's path.
+const char* ReadErrorText(ReadError error);
+
+// The message for a PNG picture that cannot be read; the caption is its path.
+const char* PngErrorText(PngError error);
 
 // The message for a refused picture; the caption is its path.
 const char* RefusalText(Refusal refusal);

@@ -26,8 +26,8 @@ struct Source {
   BitmapInfoHeader header{};  // a bitmap's
 };
 
-void ShowError(CIconBuilder& builder, const char* text, const std::string& path) {
-  builder.Host().ShowMessage(text, path, MessageKind::Error);
+void ShowError(CIconBuilder& builder, Message message, const std::string& path) {
+  builder.Host().Show(message, path, MessageKind::Error);
 }
 
 // Reads the headers of the picture at `path`, a PNG when `png` (IsPngFile); nothing, its
@@ -41,12 +41,12 @@ std::optional<Source> OpenSource(CIconBuilder& builder, const std::string& path,
   if (source.png) {
     const auto bytes = ReadWholeFile(builder.Files(), path);
     if (!bytes) {
-      ShowError(builder, texts::kReadFileError, path);
+      ShowError(builder, Message::ReadFile, path);
       return std::nullopt;
     }
     const auto structure = ReadPngStructure(*bytes);
     if (!structure) {
-      ShowError(builder, PngErrorText(structure.error()), path);
+      ShowError(builder, MessageOf(structure.error()), path);
       return std::nullopt;
     }
     source.width = structure->header.width;
@@ -69,12 +69,12 @@ bool ReadRows(CIconBuilder& builder, const Source& source, const RgbaRowSink& si
   if (!source.png) return ReadBitmapRgbaRows(builder, source.path, source.header, sink);
   const auto bytes = ReadWholeFile(builder.Files(), source.path);
   if (!bytes) {
-    ShowError(builder, texts::kReadFileError, source.path);
+    ShowError(builder, Message::ReadFile, source.path);
     return false;
   }
   const auto decoded = DecodePngRows(*bytes, sink);
   if (!decoded) {
-    ShowError(builder, PngErrorText(decoded.error()), source.path);
+    ShowError(builder, MessageOf(decoded.error()), source.path);
     return false;
   }
   return true;
@@ -133,8 +133,7 @@ bool HasImageOfSize(const std::vector<IconBlock>& blocks, std::uint32_t size) {
 
 void ShowSixteenBitNotice(CIconBuilder& builder, std::uint16_t depth) {
   if (depth == 16)
-    builder.Host().ShowMessage(texts::kSixteenBitWarning, texts::kWarningCaption,
-                               MessageKind::Warning);
+    builder.Host().Show(Message::SixteenBits, texts::kWarningCaption, MessageKind::Warning);
 }
 
 // The classic road: the one image of a bitmap.
@@ -154,7 +153,7 @@ void MakeClassic(CIconBuilder& builder, const Source& source, const IconRecipe& 
   IconImage image;
   if (!MakeClassicImage(builder, source.path, settled, image)) {
     outcome.status = PictureOutcome::Status::Failed;
-    ShowError(builder, texts::kConversionFailed, source.path);
+    ShowError(builder, Message::ConversionFailed, source.path);
     return;
   }
   blocks.push_back(FileBlockOf(image));
@@ -174,14 +173,14 @@ void MakeModern(CIconBuilder& builder, const Source& source, const IconRecipe& r
   if (gaveSizes && sizes.empty()) {
     outcome.status = PictureOutcome::Status::Refused;
     outcome.refusal = Refusal::SameSize;
-    ShowError(builder, RefusalText(Refusal::SameSize), source.path);
+    ShowError(builder, MessageOf(Refusal::SameSize), source.path);
     return;
   }
   outcome.status = PictureOutcome::Status::Converted;
   if (sizes.empty()) return;  // every size came from a better picture
   if (!FitsMemoryBudget(source.width, source.height, sizes)) {
     outcome.status = PictureOutcome::Status::Failed;
-    ShowError(builder, texts::kDibAllocationFailed, source.path);
+    ShowError(builder, Message::OutOfMemory, source.path);
     return;
   }
   ShowSixteenBitNotice(builder, outcome.depth);
@@ -206,7 +205,8 @@ void MakeModern(CIconBuilder& builder, const Source& source, const IconRecipe& r
   }
   const std::vector<RgbaImage> pictures = maker.FinishPictures();
   for (IconBlock& block :
-       MakeModernBlocks(pictures, outcome.depth, recipe.pngFrom, recipe.palette, recipe.dither))
+       MakeModernBlocks(pictures, outcome.depth, recipe.pngFrom,
+                        recipe.palette.value_or(PaletteKind::Adaptive), recipe.dither))
     blocks.push_back(std::move(block));
   outcome.sizes = std::move(sizes);
 }
@@ -264,7 +264,7 @@ IconImages MakeIconImages(const IconRequest& request, CIconBuilder& builder) {
     } catch (const std::bad_alloc&) {  // this picture fails; the others still convert
       result.blocks.resize(before);
       outcome.status = PictureOutcome::Status::Failed;
-      ShowError(builder, texts::kDibAllocationFailed, sources[i]->path);
+      ShowError(builder, Message::OutOfMemory, sources[i]->path);
     }
     if (result.blocks.size() > before) lastFolder = FolderOf(sources[i]->path);
   }
@@ -287,6 +287,11 @@ bool IconResult::Succeeded() const {
 
 bool SamePath(const std::string& a, const std::string& b) {
   std::error_code error;
+  // Two files that exist are the same when they are one file: a link to a picture is the
+  // picture. Otherwise (one is missing, or the system cannot tell) the text decides.
+  const bool equivalent = std::filesystem::equivalent(a, b, error);
+  if (!error) return equivalent;
+  error.clear();
   const auto normal = [&](const std::string& path) {
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     return (error ? std::filesystem::path(path) : absolute).lexically_normal();
@@ -301,7 +306,7 @@ IconResult ConvertToIcon(const IconRequest& request, CIconBuilder& builder,
 
 IconResult WriteIconImages(IconImages made, const IconRequest& request, CIconBuilder& builder,
                            std::span<const std::string> writtenInRun) {
-  IconResult result{std::move(made), std::nullopt};
+  IconResult result{std::move(made), std::nullopt, std::nullopt};
   IconImages& images = result.images;
   if (images.blocks.empty()) return result;
   // The picture refused when the target is not free: the last one that gave an image.
@@ -317,16 +322,17 @@ IconResult WriteIconImages(IconImages made, const IconRequest& request, CIconBui
   if (refusal) {
     last->status = PictureOutcome::Status::Refused;
     last->refusal = refusal;
-    ShowError(builder, RefusalText(*refusal), last->path);
+    ShowError(builder, MessageOf(*refusal), last->path);
     return result;
   }
-  result.written = WriteIconBlocks(builder.Files(), images.target, images.blocks);
-  if (*result.written != IconWriteStatus::Written) {
-    builder.Host().ShowMessage(
-        WriteErrorText(*result.written,
-                       request.multiImage ? WriteErrorBox::Long : WriteErrorBox::Short),
-        texts::kErrorCaption, MessageKind::Error);
-    if (!request.multiImage) ShowError(builder, texts::kConversionFailed, last->path);
+  const IconWriteResult write =
+      WriteIconBlocksWithReason(builder.Files(), images.target, images.blocks);
+  result.written = write.status;
+  result.writeFailure = write.failure;
+  if (write.status != IconWriteStatus::Written) {
+    builder.Host().ShowWriteError(write.status,
+                                  request.multiImage ? WriteErrorBox::Long : WriteErrorBox::Short);
+    if (!request.multiImage) ShowError(builder, Message::ConversionFailed, last->path);
   }
   return result;
 }

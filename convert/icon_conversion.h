@@ -96,6 +96,10 @@ struct IconResult {
   IconImages images;
   // The write's result; nothing when there was no image to write or the target was refused.
   std::optional<IconWriteStatus> written;
+  // When the write failed: the file layer's account of it (the step and the system's
+  // reason, worded by WriteFailureReason); nothing when the icon was written, or when the
+  // icon was too large for its directory and nothing was tried.
+  std::optional<WriteFailure> writeFailure;
   bool Succeeded() const;  // every picture converted and the icon written
 };
 
@@ -110,8 +114,9 @@ IconResult WriteIconImages(IconImages images, const IconRequest& request, CIconB
 IconResult ConvertToIcon(const IconRequest& request, CIconBuilder& builder,
                          std::span<const std::string> writtenInRun = {});
 
-// Whether two paths name the same file as far as their text tells (made absolute and
-// normal, compared as text).
+// Whether two paths name the same file: when both exist, whether they are one file (a
+// symlink or hard link to a file is that file); else as far as their text tells (made
+// absolute and normal, compared as text).
 bool SamePath(const std::string& a, const std::string& b);
 
 // Whether the file at `path` begins with the PNG signature; false when it cannot be read.

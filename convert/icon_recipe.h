@@ -63,8 +63,10 @@ struct IconRecipe {
   TransparencyRule transparency;
   std::uint32_t pngFrom = 256;  // at 32 bits, sizes of this many pixels and more are stored
                                 // as PNG; 0: never
-  PaletteKind palette = PaletteKind::Adaptive;  // at 4 and 8 bits
-  Dither dither = Dither::None;                 // at 4 and 8 bits, on each resized image
+  // At 4 and 8 bits on the modern road. Nothing: adaptive; a table named here asks for the
+  // modern road, as does a dither other than none.
+  std::optional<PaletteKind> palette;
+  Dither dither = Dither::None;  // at 4 and 8 bits, on each resized image
 };
 
 // The two roads. The classic road makes the one image of 16, 32 or 48 pixels at 4 to 24
@@ -74,7 +76,8 @@ enum class Road { Classic, Modern };
 
 // The road of a picture: a PNG always takes the modern road; a bitmap takes the classic road
 // unless the recipe asks for what only the modern road makes (several sizes, a size other
-// than 16, 32 and 48, 32 bits, pad, or the box or Lanczos filter).
+// than 16, 32 and 48, 32 bits, pad, the box or Lanczos filter, a named colour table or a
+// dither).
 inline Road RoadFor(const IconRecipe& recipe, bool png) {
   if (png) return Road::Modern;
   const bool classicSize =
@@ -83,7 +86,9 @@ inline Road RoadFor(const IconRecipe& recipe, bool png) {
        (recipe.sizes[0] == 16 || recipe.sizes[0] == 32 || recipe.sizes[0] == 48));
   const bool classicFilter =
       recipe.filter == ResizeFilter::Auto || recipe.filter == ResizeFilter::Nearest;
-  return classicSize && recipe.depth != 32 && recipe.fit != FitMode::Pad && classicFilter
+  const bool classicColors = !recipe.palette && recipe.dither == Dither::None;
+  return classicSize && recipe.depth != 32 && recipe.fit != FitMode::Pad && classicFilter &&
+                 classicColors
              ? Road::Classic
              : Road::Modern;
 }

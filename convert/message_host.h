@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "convert/error_texts.h"
+
 namespace orvalen {
 
 enum class MessageKind {
@@ -19,6 +21,12 @@ class MessageHost {
   // Shows one modal message and returns when the user has closed it. Texts are UTF-8.
   virtual void ShowMessage(const std::string& text, const std::string& caption,
                            MessageKind kind) = 0;
+  // Shows one of the engine's messages: by default its text (MessageText). A front end that
+  // words the engine's messages itself overrides it.
+  virtual void Show(Message message, const std::string& caption, MessageKind kind);
+  // Shows the error box of a failed write: by default WriteErrorText in `box`, captioned
+  // "错误". A front end that tells the failure otherwise (from IconResult) overrides it.
+  virtual void ShowWriteError(IconWriteStatus status, WriteErrorBox box);
 };
 
 }  // namespace orvalen

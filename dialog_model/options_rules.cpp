@@ -54,7 +54,7 @@ std::optional<IconRecipe> RecipeFrom(const OptionsControls& controls) {
 int PressConvert(const OptionsControls& controls, ConversionJobMembers& members,
                  CIconBuilder& builder, MessageHost& dialogHost) {
   if (controls.depthPosition == kSixteenBitPosition) {
-    dialogHost.ShowMessage(texts::kSixteenBitWarning, texts::kWarningCaption, MessageKind::Warning);
+    dialogHost.Show(Message::SixteenBits, texts::kWarningCaption, MessageKind::Warning);
   }
   const std::optional<IconRecipe> recipe = RecipeFrom(controls);
   if (!recipe) return kEndCancelled;

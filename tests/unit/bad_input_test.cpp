@@ -152,8 +152,10 @@ std::set<std::string> Lines(const std::string& text) {
 // What orvalen-cli printed (standard output and error) when run in `folder`, then a line
 // "exit N" with its exit status; a run longer than 60 s is stopped (exit 124).
 std::string CliTranscript(const std::string& arguments, const std::filesystem::path& folder) {
-  return test::CommandOutput("cd '" + folder.string() + "' && timeout 60 '" ORVALEN_CLI "' " +
-                             arguments + " 2>&1; echo \"exit $?\"");
+  // In Chinese: the engine's own texts.
+  return test::CommandOutput("cd '" + folder.string() +
+                             "' && LC_ALL=zh_CN.UTF-8 timeout 60 '" ORVALEN_CLI "' " + arguments +
+                             " 2>&1; echo \"exit $?\"");
 }
 
 // Every file through the classic road (-d 8) and the modern road (-d 32).

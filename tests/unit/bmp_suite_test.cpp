@@ -417,7 +417,7 @@ TEST(BmpSuite, TheCommandLineGivesEachConvertedFilesColoursToItsIcon) {
     std::filesystem::remove(icon);
     const CliOutcome run =
         RunCli("-q -d 24 --no-stretch --no-transparent -o '" + icon + "' '" + path.string() + "'",
-               dir.Path().string());
+               dir.Path().string(), test::kChineseRun);
     if (std::ranges::find(kReadErrorsOfThePlainReading, e.file) !=
         std::end(kReadErrorsOfThePlainReading)) {
       EXPECT_EQ(run.status, 1);

@@ -2,6 +2,8 @@
 // outside readers make of its icons; its converter alone where a fault must be staged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "base/byte_order.h"
@@ -111,7 +113,7 @@ TEST_F(Cli, FailuresAreReportedAndTheOthersStillConverted) {
   Bitmap("good.bmp", 16, 16);
   test::WriteFile(dir.File("bad.bmp"),
                   {'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p', '!', '!', '!'});
-  const Outcome o = RunCli("bad.bmp missing.bmp good.bmp", dir.Path());
+  const Outcome o = RunCli("bad.bmp missing.bmp good.bmp", dir.Path(), test::kChineseRun);
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.out.find(std::string("bad.bmp: ") + texts::kNotABitmap), std::string::npos) << o.out;
   EXPECT_NE(o.out.find(std::string("missing.bmp: ") + texts::kOpenFileError), std::string::npos)
@@ -170,7 +172,7 @@ TEST_F(Cli, MultiWritesTheConvertedImagesWhenTheLastOneFails) {
 
 TEST_F(Cli, SixteenBitsShowsTheNoticeAndConverts) {
   Bitmap("a.bmp", 16, 16);
-  const Outcome o = RunCli("-d 16 a.bmp", dir.Path());
+  const Outcome o = RunCli("-d 16 a.bmp", dir.Path(), test::kChineseRun);
   EXPECT_EQ(o.status, 0);
   EXPECT_NE(o.out.find(texts::kSixteenBitWarning), std::string::npos) << o.out;
   EXPECT_EQ(LoadU16(&test::ReadFile(dir.File("a.ico"))[6 + 6]), 16);
@@ -188,6 +190,98 @@ TEST_F(Cli, UsageErrorsExitTwoWithAHint) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("a.ico")));
   EXPECT_EQ(RunCli("--help", dir.Path()).status, 0);
   EXPECT_EQ(RunCli("-V", dir.Path()).out, "orvalen-cli " ORVALEN_VERSION "\n");
+}
+
+// Every line of a run is in one language: English, or Chinese under a zh locale (LC_ALL,
+// then LC_MESSAGES, then LANG); the engine's messages are its own texts in Chinese.
+TEST_F(Cli, EachRunSpeaksOneLanguage) {
+  Bitmap("a.bmp", 16, 16);
+  test::WriteFile(dir.File("broken.ico"), std::vector<std::uint8_t>{0, 0, 1, 0, 0, 0});
+  const struct {
+    const char* arguments;
+    const char* english;
+    const char* chinese;
+  } cases[] = {
+      {"--bogus a.bmp", "orvalen-cli: unknown option '--bogus'\nTry 'orvalen-cli --help'.\n",
+       "orvalen-cli: 未知选项 '--bogus'\n请试试 'orvalen-cli --help'。\n"},
+      {"", "orvalen-cli: no picture given\n", "orvalen-cli: 没有给出图片\n"},
+      {"--fit=fill a.bmp", "--fit takes pad, stretch or crop, not 'fill'",
+       "--fit 只接受 pad、stretch 或 crop, 而不是 'fill'"},
+      {"missing.bmp", "missing.bmp: cannot open the file\n", "missing.bmp: 打开文件错误\n"},
+      {"-d 16 a.bmp", "warning: avoid 16 bits", texts::kSixteenBitWarning},
+      {"-s 32 a.bmp", "a.bmp -> a.ico (32x32, 8 bits)\n", "a.bmp -> a.ico (32x32, 8 位)\n"},
+      {"--list broken.ico", "broken.ico: broken: the icon holds no images\n",
+       "broken.ico: 损坏: 图标中没有图像\n"},
+      {"--help", "--palette adaptive|stock", "用法: orvalen-cli [选项] 图片..."},
+  };
+  const auto ascii = [](const std::string& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  for (const auto& c : cases) {
+    const Outcome english = RunCli(c.arguments, dir.Path());
+    EXPECT_NE(english.out.find(c.english), std::string::npos) << c.arguments << ": " << english.out;
+    EXPECT_TRUE(ascii(english.out)) << c.arguments << ": no Chinese in English\n" << english.out;
+    for (const char* locale : {test::kChineseRun, "LC_ALL= LC_MESSAGES=zh_TW.UTF-8 LANG=C",
+                               "LC_ALL= LC_MESSAGES= LANG=zh_CN"}) {
+      const Outcome chinese = RunCli(c.arguments, dir.Path(), locale);
+      EXPECT_NE(chinese.out.find(c.chinese), std::string::npos)
+          << c.arguments << " with " << locale << ": " << chinese.out;
+    }
+  }
+  EXPECT_TRUE(ascii(RunCli("--help", dir.Path(), "LC_ALL=de_DE LANG=zh_CN").out))
+      << "LC_ALL comes first";
+}
+
+// A failed write names the icon, what failed and the system's reason, in the run's
+// language, never the box that says the icon was saved; the picture's exit status is 1.
+TEST_F(Cli, AFailedWriteSaysWhichFileAndWhy) {
+  Bitmap("a.bmp", 16, 16);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.File("folder.ico")));
+  const struct {
+    const char* arguments;
+    const char* locale;
+    const char* line;
+  } cases[] = {
+      {"a.bmp -o folder.ico", test::kEnglishRun,
+       "folder.ico: cannot write: not a regular file; nothing was changed\n"},
+      {"-d 32 a.bmp -o folder.ico", test::kChineseRun,
+       "folder.ico: 无法写入: 不是普通文件; 未做任何改动\n"},
+      {"-m a.bmp -o missing/x.ico", test::kEnglishRun,
+       "missing/x.ico: cannot write: no such file or directory; nothing was changed\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = RunCli(c.arguments, dir.Path(), c.locale);
+    EXPECT_EQ(o.status, 1) << c.arguments;
+    EXPECT_NE(o.out.find(c.line), std::string::npos) << c.arguments << ": " << o.out;
+    EXPECT_EQ(o.out.find("图标已保存"), std::string::npos) << c.arguments << ": " << o.out;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.File("folder.ico")));
+}
+
+// Short options join as getopt joins them: a value right after its letter, letters that
+// take none after one dash.
+TEST(CliOptions, JoinedShortOptionsAreTheSeparateOnes) {
+  const auto joined = cli::ParseOptions({"-qms32,16", "-d8", "-tnone", "-ox.ico", "a.bmp"});
+  const auto apart = cli::ParseOptions(
+      {"-q", "-m", "-s", "32,16", "-d", "8", "-t", "none", "-o", "x.ico", "a.bmp"});
+  ASSERT_EQ(joined.error, "");
+  EXPECT_TRUE(joined.options.quiet && joined.options.multi);
+  EXPECT_EQ(joined.options.recipe.sizes, apart.options.recipe.sizes);
+  EXPECT_EQ(joined.options.recipe.depth, 8);
+  EXPECT_EQ(joined.options.recipe.transparency.kind, TransparencyRule::Kind::None);
+  EXPECT_EQ(joined.options.output, "x.ico");
+  EXPECT_EQ(joined.options.bitmaps, std::vector<std::string>{"a.bmp"});
+  EXPECT_EQ(cli::ParseOptions({"--", "-qm"}).options.bitmaps, std::vector<std::string>{"-qm"});
+  EXPECT_EQ(cli::ParseOptions({"-qx", "a.bmp"}).error, "unknown option '-x'");
+  EXPECT_EQ(cli::ParseOptions({"-d"}).error, "-d needs a value");
+}
+
+TEST_F(Cli, JoinedShortOptionsConvert) {
+  Bitmap("a.bmp", 40, 30);
+  const Outcome o = RunCli("-s32 -d24 -tnone a.bmp", dir.Path());
+  EXPECT_EQ(o.status, 0) << o.out;
+  EXPECT_NE(o.out.find("a.bmp -> a.ico (32x32, 24 bits, stretched)"), std::string::npos) << o.out;
 }
 
 TEST(CliOptions, ParsesTheInterface) {

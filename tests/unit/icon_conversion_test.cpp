@@ -3,6 +3,8 @@
 // a picture's facts, and images made in memory that are exactly the bytes written.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/byte_order.h"
 #include "convert/icon_conversion.h"
 #include "convert/picture_transparency.h"
@@ -265,6 +267,41 @@ TEST_F(Conversion, ATargetThatIsAPictureOrWrittenBeforeInTheRunIsRefused) {
   EXPECT_EQ(second.images.pictures[0].refusal, Refusal::TargetTaken);
   EXPECT_EQ(host.messages.back().text, texts::kTargetTaken);
   EXPECT_EQ(LoadU16(&ReadFile(dir.File("a.ico")).at(6 + 6)), 32) << "the first icon stays, 32 bits";
+}
+
+// A symlink or a hard link to a picture is that picture: an icon written through it would
+// replace the picture, so it is refused and the picture stays as it was.
+TEST_F(Conversion, ALinkToAPictureIsThePicture) {
+  const std::string png = Png("a.png", Quadrants(16));
+  std::filesystem::create_symlink("a.png", dir.File("soft.ico"));
+  std::filesystem::create_hard_link(png, dir.File("hard.ico"));
+  for (const char* link : {"soft.ico", "hard.ico"}) {
+    const IconResult onto = ConvertToIcon({{png}, IconRecipe{}, false, dir.File(link)}, builder);
+    EXPECT_FALSE(onto.written) << link;
+    EXPECT_EQ(onto.images.pictures[0].refusal, Refusal::TargetIsInput) << link;
+    EXPECT_EQ(ReadFile(png), MakePngBlock(Quadrants(16)).bytes) << link;
+  }
+  EXPECT_TRUE(SamePath(dir.File("soft.ico"), dir.File("./hard.ico")));
+  EXPECT_FALSE(SamePath(png, Png("b.png", Quadrants(16))));
+  EXPECT_TRUE(SamePath(dir.File("missing.ico"), dir.File("sub/../missing.ico")))
+      << "a missing file: its text decides";
+  EXPECT_FALSE(SamePath(png, dir.File("missing.ico")));
+}
+
+// A failed write carries the file layer's account of it.
+TEST_F(Conversion, AFailedWriteCarriesItsReason) {
+  const std::string png = Png("a.png", Quadrants(16));
+  std::filesystem::create_directory(dir.File("folder.ico"));
+  const IconResult result =
+      ConvertToIcon({{png}, IconRecipe{}, false, dir.File("folder.ico")}, builder);
+  EXPECT_FALSE(result.Succeeded());
+  ASSERT_TRUE(result.writeFailure);
+  EXPECT_EQ(result.writeFailure->step, WriteStep::NotRegularFile);
+  const IconResult nowhere =
+      ConvertToIcon({{png}, IconRecipe{}, false, dir.File("missing/x.ico")}, builder);
+  ASSERT_TRUE(nowhere.writeFailure);
+  EXPECT_EQ(nowhere.writeFailure->reason, std::errc::no_such_file_or_directory);
+  EXPECT_FALSE(ConvertToIcon({{png}, IconRecipe{}, false, {}}, builder).writeFailure);
 }
 
 TEST_F(Conversion, FactsOfAPicture) {

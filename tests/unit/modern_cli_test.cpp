@@ -240,7 +240,7 @@ TEST_F(ModernCli, TwinReadBitmapsGiveTheirTwinsIconsAndHugeClaimsAreRefused) {
   huge.compression = 2;  // RLE4
   const std::vector<std::uint8_t> table(16 * 4, 0x80), endOfBitmap = {0, 1};
   test::WriteFile(dir.File("huge.bmp"), test::MakeFile(huge, table, endOfBitmap));
-  const auto o = RunCli("--preset windows huge.bmp", dir.Path());
+  const auto o = RunCli("--preset windows huge.bmp", dir.Path(), test::kChineseRun);
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.out.find(texts::kDibAllocationFailed), std::string::npos) << o.out;
   EXPECT_FALSE(std::filesystem::exists(dir.File("huge.ico")));
@@ -436,12 +436,16 @@ TEST_F(ModernCli, ABlackDiscOnATransparentGroundKeepsItsPixelsAtEverySize) {
           ASSERT_EQ(pixel & 0xFFFFFF, 0u) << x << "," << y;
           ASSERT_GE(pixel >> 24, 250u) << x << "," << y;
         }
-        if (d > radius + band) ASSERT_LE(pixel >> 24, 8u) << x << "," << y;
+        if (d > radius + band) {
+          ASSERT_LE(pixel >> 24, 8u) << x << "," << y;
+        }
       }
     }
   }
   const std::string check = StrictCheck(dir.File("disc.ico"));
-  if (!check.empty()) EXPECT_NE(check.find("rc=0"), std::string::npos) << check;
+  if (!check.empty()) {
+    EXPECT_NE(check.find("rc=0"), std::string::npos) << check;
+  }
 }
 
 // An opaque logo on white loses its white ground and keeps the white inside it; an opaque
@@ -495,11 +499,11 @@ TEST_F(ModernCli, RoadsTargetsAndBlackPerFile) {
   ASSERT_EQ(RunCli("b.bmp logo.png", dir.Path()).status, 0);
   EXPECT_EQ(ImagesOf(Icon("b.ico")).at(0).report.bitCount, 8) << "a PNG beside changes nothing";
 
-  const auto same = RunCli("logo.png -o logo.png", dir.Path());
+  const auto same = RunCli("logo.png -o logo.png", dir.Path(), test::kChineseRun);
   EXPECT_EQ(same.status, 1);
   EXPECT_NE(same.out.find(texts::kTargetIsInput), std::string::npos) << same.out;
   Png("a.png", Logo(20, 20));
-  const auto twice = RunCli("a.png a.bmp", dir.Path());
+  const auto twice = RunCli("a.png a.bmp", dir.Path(), test::kChineseRun);
   EXPECT_EQ(twice.status, 1);
   EXPECT_NE(twice.out.find("a.bmp: " + std::string(texts::kTargetTaken)), std::string::npos)
       << twice.out;
@@ -510,6 +514,43 @@ TEST_F(ModernCli, RoadsTargetsAndBlackPerFile) {
   ASSERT_EQ(black.size(), 1u);
   EXPECT_EQ(AndBit(black[0], 0, 0), 1) << "black is transparent";
   EXPECT_EQ(AndBit(black[0], 5, 0), 0) << "the corner's colour is not";
+}
+
+// --dither and --palette take a bitmap to the modern road (its own size, not the classic
+// 48) and change its 4- and 8-bit images against the modern road's defaults.
+TEST_F(ModernCli, DitherAndPaletteTakeTheModernRoadAndChangeTheImages) {
+  std::vector<std::uint32_t> photo;
+  for (std::uint32_t y = 0; y < 64; ++y) {
+    for (std::uint32_t x = 0; x < 64; ++x)
+      photo.push_back((x * 4) << 16 | (y * 4) << 8 | ((x * y) & 0xFF));
+  }
+  test::WriteFile(dir.File("photo.bmp"), test::MakeBitmap(64, 64, 24, photo));
+  const auto block = [&](const std::string& options, const std::string& icon) {
+    const auto o = RunCli(options + " -t none photo.bmp -o " + icon, dir.Path());
+    EXPECT_EQ(o.status, 0) << options << ": " << o.out;
+    const auto images = ImagesOf(Icon(icon));
+    EXPECT_EQ(images.size(), 1u) << options;
+    return images.empty() ? ListedImage{} : images[0];
+  };
+  const ListedImage classic = block("-d 8", "classic.ico");
+  EXPECT_EQ(classic.report.width, 48u) << "no modern option: the classic road";
+  const struct {
+    const char* options;
+    const char* against;  // the same image without the option
+    std::uint32_t bits;
+  } cases[] = {
+      {"-d 8 --dither fs", "-d 8 --palette adaptive", 8},
+      {"--palette stock -d 4", "-d 4 --palette adaptive", 4},
+      {"-d4 --palette=stock --dither=fs", "-d 4 --palette stock", 4},
+  };
+  for (const auto& c : cases) {
+    const ListedImage changed = block(c.options, "changed.ico");
+    const ListedImage plain = block(c.against, "plain.ico");
+    EXPECT_EQ(changed.report.width, 64u) << c.options << ": the modern road's own size";
+    EXPECT_EQ(changed.report.bitCount, c.bits) << c.options;
+    EXPECT_EQ(changed.block.size(), plain.block.size()) << c.options;
+    EXPECT_NE(changed.block, plain.block) << c.options << " changes the image";
+  }
 }
 
 // Each option set is a test of its own, so that ctest spreads the checker's runs (icotool,
@@ -570,7 +611,7 @@ TEST_F(ModernCli, DepthsBelow32StoreEachFitWithAnAndMask) {
       const auto o = RunCli(options + " wide.png -o out.ico", dir.Path());
       ASSERT_EQ(o.status, 0) << o.out;
       EXPECT_NE(o.out.find(", " + std::to_string(depth) + " bits"), std::string::npos) << o.out;
-      EXPECT_EQ(o.out.find(texts::kSixteenBitWarning) != std::string::npos, depth == 16) << o.out;
+      EXPECT_EQ(o.out.find("warning: avoid 16 bits") != std::string::npos, depth == 16) << o.out;
       const auto images = ImagesOf(Icon("out.ico"));
       ASSERT_EQ(images.size(), 2u);
       std::string expectedMaps;
@@ -630,6 +671,11 @@ TEST(ModernOptions, PresetsAndTheRoadTheyTake) {
       {{"--fit", "pad"}, true, {}, 0, FitMode::Pad},
       {{"--filter", "lanczos"}, true, {}, 0, std::nullopt},
       {{"-d", "32"}, true, {}, 32, std::nullopt},
+      {{"-d", "8", "--dither", "fs"}, true, {}, 8, std::nullopt},
+      {{"--palette", "stock", "-d", "4"}, true, {}, 4, std::nullopt},
+      {{"--palette", "adaptive"}, true, {}, 0, std::nullopt},
+      {{"--dither", "none"}, false, {}, 0, std::nullopt},
+      {{"--dither", "fs", "--preset", "classic"}, false, {}, 0, std::nullopt},
   };
   for (const auto& c : cases) {
     const auto r = parse(c.args);
@@ -655,6 +701,8 @@ TEST(ModernOptions, PresetsAndTheRoadTheyTake) {
                                              {"--filter", "cubic"},
                                              {"--png-from", "300"},
                                              {"--preset", "mac"},
+                                             {"--palette", "web"},
+                                             {"--dither", "ordered"},
                                              {"--list=x"}}) {
     EXPECT_NE(parse(bad).error, "") << ::testing::PrintToString(bad);
   }

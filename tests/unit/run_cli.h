@@ -13,10 +13,17 @@ struct CliOutcome {
   std::string out;  // standard output and standard error together
 };
 
-// `arguments` as the shell reads them. ORVALEN_CLI names the program under test.
-inline CliOutcome RunCli(const std::string& arguments, const std::string& folder) {
+// The locale settings of a run in each of the program's languages.
+inline constexpr const char* kEnglishRun = "LC_ALL=C LC_MESSAGES= LANG=";
+inline constexpr const char* kChineseRun = "LC_ALL=zh_CN.UTF-8";
+
+// `arguments` as the shell reads them, with the environment's `locale` settings.
+// ORVALEN_CLI names the program under test.
+inline CliOutcome RunCli(const std::string& arguments, const std::string& folder,
+                         const std::string& locale = kEnglishRun) {
   CliOutcome o;
-  const std::string command = "cd '" + folder + "' && '" ORVALEN_CLI "' " + arguments + " 2>&1";
+  const std::string command =
+      "cd '" + folder + "' && env " + locale + " '" ORVALEN_CLI "' " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return o;
   char buffer[512];

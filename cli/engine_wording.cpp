@@ -1,0 +1,47 @@
+#include "cli/engine_wording.h"
+
+namespace orvalen::cli {
+namespace {
+
+const char* English(Message message) {
+  switch (message) {
+    case Message::OpenFile: return "cannot open the file";
+    case Message::ReadFile: return "cannot read the file";
+    case Message::NotBitmap: return "not a bitmap this program can read";
+    case Message::OutOfMemory: return "not enough memory for this picture";
+    case Message::Os2Bitmap: return "OS/2 bitmaps are not supported";
+    case Message::NotPicture: return "not a picture this program can read";
+    case Message::SameSize:
+      return "the icon already has an image of this size; this picture was not used";
+    case Message::TargetIsInput:
+      return "the icon would replace one of the pictures; nothing was written";
+    case Message::TargetTaken:
+      return "an icon of that name was written earlier in this run; nothing was written";
+    case Message::SixteenBits:
+      return "avoid 16 bits: most programs cannot read them; 24 or 8 bits are better";
+    case Message::ConversionFailed: return "the conversion failed";
+  }
+  return "the conversion failed";
+}
+
+}  // namespace
+
+std::string Wording(Message message, Language language) {
+  return language == Language::Chinese ? MessageText(message) : English(message);
+}
+
+std::string WriteFailureWording(const IconResult& result, Language language) {
+  std::string reason;
+  if (!result.writeFailure) {
+    reason = Say(language, "over 65,535 images or 4 GiB, more than an icon can hold",
+                 "超过 65535 个图像或 4 GiB, 图标无法容纳");
+  } else if (result.writeFailure->step == WriteStep::NotRegularFile) {
+    reason = Say(language, "not a regular file", "不是普通文件");
+  } else {
+    reason = WriteFailureReason(*result.writeFailure);
+  }
+  return Say(language, "cannot write: ", "无法写入: ") + reason +
+         Say(language, "; nothing was changed", "; 未做任何改动");
+}
+
+}  // namespace orvalen::cli

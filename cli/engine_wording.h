@@ -1,0 +1,21 @@
+// The engine's messages as orvalen-cli says them, in the one place that words them: the
+// engine's own (Chinese) texts in a Chinese run, an English wording of each in an English
+// run, keyed by the engine's values, never by its texts.
+#pragma once
+
+#include <string>
+
+#include "cli/language.h"
+#include "convert/error_texts.h"
+#include "convert/icon_conversion.h"
+
+namespace orvalen::cli {
+
+// The text of `message`.
+std::string Wording(Message message, Language language);
+
+// What failed when `result`'s icon could not be written, to follow its path: "cannot
+// write: permission denied; nothing was changed".
+std::string WriteFailureWording(const IconResult& result, Language language);
+
+}  // namespace orvalen::cli
