@@ -48,7 +48,8 @@ class PngAsBitmapFiles : public FileSystem {
   explicit PngAsBitmapFiles(FileSystem& files) : m_files(files) {}
 
   std::unique_ptr<ReadableFile> OpenRead(const std::string& path) override;
-  std::unique_ptr<WritableFile> CreateReplacing(const std::string& path) override {
+  Expected<std::unique_ptr<WritableFile>, WriteFailure> CreateReplacing(
+      const std::string& path) override {
     return m_files.CreateReplacing(path);
   }
 
