@@ -3,8 +3,11 @@
 # Wine prefix of each), each on a virtual display of its own scaled as the DPI is (1024x768
 # and 1536x1152), and leaves a screenshot of each for a person to look at:
 #   BUILD/screenshots/modern-96dpi.png, modern-144dpi.png
-# Insert, a PNG with alpha typed into the file dialog, Ctrl+A, Ctrl+W; then Escape ends the
-# dialog and the program.
+# Insert, a PNG with alpha typed into the file dialog, Ctrl+A, Ctrl+W. At 96 DPI, Home
+# chooses the Windows preset and Enter converts: logo.ico must hold the eight sizes, read
+# as such by icotool, ImageMagick and the strict checker, and be byte for byte what
+# orvalen-cli --preset windows writes. At 144 DPI Escape ends the dialog. Escape then ends
+# the program.
 #   tests/e2e/modern-dialog.sh [BUILD]     BUILD: the Windows build folder (build/win)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -55,12 +58,39 @@ dialog="$(wait_for_window '转换为现代图标')"
 sleep 1.5
 import -window root "${shots}/modern-${dpi}dpi.png"
 echo "  ${shots}/modern-${dpi}dpi.png"
-keys Escape
+if [ "${dpi}" = 96 ]; then
+  rm -f "${work}/logo.ico"
+  keys Home Return
+else
+  keys Escape
+fi
 wait_until_gone "${dialog}" "the modern dialog"
 keys Escape
 for _ in $(seq 1 100); do kill -0 "${program}" 2>/dev/null || break; sleep 0.2; done
 kill -0 "${program}" 2>/dev/null && fail "orvalen.exe did not end on Escape"
+if [ "${dpi}" = 96 ]; then
+  check_icon
+fi
 WINEPREFIX="${ORVALEN_WINEPREFIX}" wineserver -k >/dev/null 2>&1 || true
+}
+
+# The icon the keys made: eight images to every reader, and what the command line makes.
+check_icon() {
+  local icon="${work}/logo.ico" sizes
+  [ -f "${icon}" ] || fail "no logo.ico was written"
+  sizes="$(icotool -l "${icon}" | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | sort -n | tr '\n' ' ')"
+  [ "${sizes}" = "16 20 24 32 40 48 64 256 " ] || fail "icotool lists the sizes ${sizes}"
+  [ "$(identify "${icon}" | wc -l)" = 8 ] || fail "ImageMagick does not read eight images"
+  python3 "${root}/../shared/tools/check_ico.py" "${icon}" >/dev/null ||
+    fail "the strict checker rejects logo.ico"
+  local cli="${work}/cli"
+  rm -rf "${cli}"
+  mkdir -p "${cli}"
+  cp "${work}/logo.png" "${cli}/"
+  (cd "${cli}" && "${root}/scripts/wine/wine-run.sh" "${build}/bin/orvalen-cli.exe" -q \
+    --preset windows logo.png >/dev/null 2>&1) || fail "orvalen-cli.exe failed"
+  cmp -s "${icon}" "${cli}/logo.ico" || fail "logo.ico differs from orvalen-cli --preset windows"
+  echo "  logo.ico: eight sizes, read by icotool, ImageMagick and check_ico.py; as orvalen-cli makes it"
 }
 
 if [ "${1:-}" = "--at" ]; then
@@ -70,4 +100,4 @@ fi
 for pair in 96:1024x768 144:1536x1152; do
   xvfb-run -a -s "-screen 0 ${pair#*:}x24" "${BASH_SOURCE[0]}" --at "${pair%%:*}" "${build}"
 done
-echo "ok: the modern dialog opened at 96 and 144 DPI; look at the screenshots above"
+echo "ok: the modern dialog opened at 96 and 144 DPI and converted by keys alone; look at the screenshots above"

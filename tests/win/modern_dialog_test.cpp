@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "convert/texts.h"
+#include "dialog_model/preview_canvas.h"
+#include "format/icon_block_pixels.h"
+#include "format/icon_inspector.h"
 #include "format/png_writer.h"
 #include "tests/support/bmp_fixture.h"
 #include "tests/win/dialog_template.h"
@@ -156,6 +160,16 @@ class ModernBatchTest : public MainDialogTest {
     DropFiles(main, names);
     SendMessageW(main, WM_COMMAND, ID_BITMAP_SELECT_ALL, 0);
   }
+  // The first step: the main window up, `paths` added and selected, multi-image mode
+  // switched on when asked, and the modern dialog asked for.
+  DialogScript& OpenOn(std::vector<std::string> paths, bool multiImage = false) {
+    return script.OnDialog([this, paths, multiImage](HWND dialog) {
+      main = dialog;
+      AddSelected(main, paths);
+      if (multiImage) SendMessageW(main, WM_COMMAND, ID_BITMAP_MULTI_RESOURCE, 0);
+      PostMessageW(main, WM_COMMAND, ID_BITMAP_CONVERT_MODERN, 0);
+    });
+  }
   std::vector<std::wstring> RowsWithSelection() {
     const ListControl list = ListOf(main);
     std::vector<std::wstring> rows;
@@ -176,12 +190,7 @@ TEST_F(ModernBatchTest, PresetsSizesDepthsCarryToTheNextPicture) {
   const std::string png = folder.Write("logo.png", PictureWithAlpha());
   const std::string bmp = folder.WriteBitmap("plain.bmp", 20, 10);
   const std::string third = folder.WriteBitmap("third.bmp", 8, 8);
-  script
-      .OnDialog([&](HWND dialog) {
-        main = dialog;
-        AddSelected(main, {png, bmp, third});
-        PostMessageW(main, WM_COMMAND, ID_BITMAP_CONVERT_MODERN, 0);
-      })
+  OpenOn({png, bmp, third})
       .OnDialog([&](HWND dialog) {
         EXPECT_EQ(GetWindow(dialog, GW_OWNER), main);
         EXPECT_EQ(ItemText(dialog, IDC_MODERN_FACTS),
@@ -260,12 +269,7 @@ TEST_F(ModernBatchTest, UnreadablePictureIsPassedOver) {
   damaged[20] ^= 0xFF;  // IHDR's width, under its CRC
   const std::string broken = folder.Write("broken.png", damaged);
   const std::string good = folder.WriteBitmap("good.bmp", 16, 16);
-  script
-      .OnDialog([&](HWND dialog) {
-        main = dialog;
-        AddSelected(main, {broken, good});
-        PostMessageW(main, WM_COMMAND, ID_BITMAP_CONVERT_MODERN, 0);
-      })
+  OpenOn({broken, good})
       .OnDialog([&](HWND box) {
         EXPECT_EQ(ItemText(box, kMessageBoxText), L"不是认可的位图格式文件");
         PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -277,6 +281,286 @@ TEST_F(ModernBatchTest, UnreadablePictureIsPassedOver) {
       })
       .Then([&](HWND) {
         EXPECT_EQ(RowsWithSelection(), (std::vector<std::wstring>{L"broken.png", L"good.bmp"}));
+        Quit(main);
+      });
+  RunMainDialog();
+}
+
+// Convert writes the picture's icon beside it and goes on to the next row; Convert all
+// converts the rest with the same settings and shows no more dialogs. Each icon is, byte
+// for byte, what orvalen-cli writes with the same preset; converted rows leave the list.
+TEST_F(ModernBatchTest, ConvertAndConvertAllWriteWhatTheCommandLineWrites) {
+  const std::string png = folder.Write("logo.png", PictureWithAlpha());
+  const std::string bmp = folder.WriteBitmap("plain.bmp", 20, 10);
+  const std::string third = folder.WriteBitmap("third.bmp", 8, 8);
+  OpenOn({png, bmp, third})
+      .OnDialog([&](HWND dialog) {
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_CONVERT)));
+        PressKey(GetDlgItem(dialog, IDC_MODERN_PRESET), VK_RETURN);  // the default: Convert
+      })
+      .OnDialog([&](HWND dialog) {
+        EXPECT_EQ(ItemText(dialog, IDC_MODERN_FACTS).substr(0, 9), L"plain.bmp");
+        EXPECT_EQ(ItemText(main, IDC_STATUS), L"图标 logo.ico 已保存 (8 个图像)");
+        ChooseEntry(dialog, IDC_MODERN_PRESET, 1);
+        Click(dialog, IDC_CONVERT_ALL);
+      })
+      .Then([&](HWND) {
+        EXPECT_EQ(RowsWithSelection(), std::vector<std::wstring>{});
+        EXPECT_EQ(ItemText(main, IDC_STATUS), L"图标 third.ico 已保存 (3 个图像)");
+        Quit(main);
+      });
+  RunMainDialog();
+
+  TestFolder cli;
+  cli.Write("logo.png", PictureWithAlpha());
+  cli.WriteBitmap("plain.bmp", 20, 10);
+  cli.WriteBitmap("third.bmp", 8, 8);
+  EXPECT_EQ(RunCommandLineConverter(L"-q --preset windows logo.png", cli.Path()), 0u);
+  EXPECT_EQ(RunCommandLineConverter(L"-q --preset favicon plain.bmp third.bmp", cli.Path()), 0u);
+  for (const char* icon : {"logo.ico", "plain.ico", "third.ico"}) {
+    SCOPED_TRACE(icon);
+    ASSERT_TRUE(FileExists(folder.File(icon)));
+    EXPECT_EQ(ReadFile(folder.File(icon)), ReadFile(cli.File(icon)));
+  }
+  EXPECT_EQ(ReadIconEntries(folder.File("logo.ico")).size(), 8u);
+}
+
+// An icon that exists is replaced only when the user says so: No leaves it and its row
+// (selected); Yes to all, offered while more rows follow, replaces it and every later one
+// without asking again. With no row after it, the question offers Yes and No alone.
+TEST_F(ModernBatchTest, ExistingIconIsReplacedOnlyWhenTheUserSaysSo) {
+  const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+  const std::string first = folder.WriteBitmap("first.bmp", 16, 16);
+  const std::string second = folder.WriteBitmap("second.bmp", 16, 16);
+  const std::string third = folder.WriteBitmap("third.bmp", 16, 16);
+  folder.Write("first.ico", old);
+  folder.Write("second.ico", old);
+  folder.Write("third.ico", old);
+  OpenOn({first, second, third})
+      .OnDialog([&](HWND dialog) { Click(dialog, IDC_CONVERT); })
+      .OnDialog([&](HWND question) {
+        EXPECT_EQ(ItemText(question, IDC_REPLACE_TEXT), L"first.ico 已存在。要替换它吗?");
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(question, IDC_YES_TO_ALL)));
+        Click(question, IDNO);
+      })
+      .OnDialog([&](HWND dialog) {
+        EXPECT_EQ(ItemText(dialog, IDC_MODERN_FACTS).substr(0, 10), L"second.bmp");
+        Click(dialog, IDC_CONVERT_ALL);
+      })
+      .OnDialog([&](HWND question) {
+        EXPECT_EQ(ItemText(question, IDC_REPLACE_TEXT), L"second.ico 已存在。要替换它吗?");
+        Click(question, IDC_YES_TO_ALL);
+      })
+      .Then([&](HWND) {
+        EXPECT_EQ(RowsWithSelection(), std::vector<std::wstring>{L"first.bmp*"});
+        EXPECT_EQ(ReadFile(folder.File("first.ico")), old);
+        EXPECT_EQ(ReadIconEntries(folder.File("second.ico")).size(), 8u);
+        EXPECT_EQ(ReadIconEntries(folder.File("third.ico")).size(), 8u);
+        // Alone in its batch, the row gets Yes and No.
+        PostMessageW(main, WM_COMMAND, ID_BITMAP_CONVERT_MODERN, 0);
+      })
+      .OnDialog([&](HWND dialog) { Click(dialog, IDC_CONVERT); })
+      .OnDialog([&](HWND question) {
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(question, IDC_YES_TO_ALL)));
+        Click(question, IDYES);
+      })
+      .Then([&](HWND) {
+        EXPECT_EQ(RowsWithSelection(), std::vector<std::wstring>{});
+        EXPECT_EQ(ReadIconEntries(folder.File("first.ico")).size(), 8u);
+        Quit(main);
+      });
+  RunMainDialog();
+}
+
+// An icon that cannot be written gets the engine's write-error box, and its row stays; the
+// batch goes on to the next row.
+TEST_F(ModernBatchTest, IconThatCannotBeWrittenKeepsItsRow) {
+  const std::string first = folder.WriteBitmap("first.bmp", 16, 16);
+  const std::string second = folder.WriteBitmap("second.bmp", 16, 16);
+  ASSERT_TRUE(CreateDirectoryW(Widen(folder.File("first.ico")).c_str(), nullptr));
+  OpenOn({first, second})
+      .OnDialog([&](HWND dialog) { Click(dialog, IDC_CONVERT); })
+      .OnDialog([&](HWND question) { Click(question, IDYES); })
+      .OnDialog([&](HWND box) {
+        EXPECT_EQ(WindowText(box), Widen(texts::kErrorCaption));
+        EXPECT_NE(ItemText(box, kMessageBoxText), L"");
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+      })
+      .OnDialog([&](HWND box) {
+        EXPECT_EQ(WindowText(box), Widen(first));
+        EXPECT_EQ(ItemText(box, kMessageBoxText), L"转换操作时发生错误!");
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+      })
+      .OnDialog([&](HWND dialog) {
+        EXPECT_EQ(ItemText(main, IDC_STATUS), L"转换操作时发生错误!");
+        Click(dialog, IDC_SKIP);
+      })
+      .Then([&](HWND) {
+        EXPECT_EQ(RowsWithSelection(), (std::vector<std::wstring>{L"first.bmp*", L"second.bmp"}));
+        Quit(main);
+      });
+  RunMainDialog();
+}
+
+// The pixels the preview control shows, blue, green, red, 0, the top row first.
+std::vector<std::uint8_t> PreviewPixels(HWND dialog) {
+  const HWND control = GetDlgItem(dialog, IDC_MODERN_PREVIEW);
+  RECT area{};
+  GetClientRect(control, &area);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = area.right;
+  info.bmiHeader.biHeight = -area.bottom;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  const HDC screen = GetDC(control);
+  const HDC memory = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, area.right, area.bottom, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  std::vector<std::uint8_t> pixels(
+      static_cast<const std::uint8_t*>(bits),
+      static_cast<const std::uint8_t*>(bits) + std::size_t(area.right) * area.bottom * 4);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(control, screen);
+  for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0;
+  return pixels;
+}
+
+// The images of an icon file read back to their pixels, in the file's order.
+std::vector<RgbaImage> IconFileImages(const std::string& path) {
+  const std::vector<std::uint8_t> file = ReadFile(path);
+  std::vector<RgbaImage> images;
+  for (const IconImageReport& image : InspectIcon(file).images) {
+    const std::span<const std::uint8_t> block(file.data() + image.offset, image.bytes);
+    if (auto pixels = IconBlockPixels(block)) images.push_back(std::move(*pixels));
+  }
+  return images;
+}
+
+// Lets the dialog run (the worker's message, the drawing) until the preview shows
+// `expected`, for at most ten seconds; gives what it shows.
+std::vector<std::uint8_t> WaitForPreview(HWND dialog, const std::vector<std::uint8_t>& expected) {
+  const ULONGLONG end = GetTickCount64() + 10000;
+  std::vector<std::uint8_t> shown;
+  do {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    UpdateWindow(GetDlgItem(dialog, IDC_MODERN_PREVIEW));
+    shown = PreviewPixels(dialog);
+    if (shown == expected) break;
+    Sleep(50);
+  } while (GetTickCount64() < end);
+  return shown;
+}
+
+// The preview shows, one to one, the images the icon holds: every size of the Windows
+// preset on each ground the drop-down offers.
+TEST_F(ModernBatchTest, PreviewShowsTheIconsImagesOnEachGround) {
+  const std::string first = folder.Write("first.png", PictureWithAlpha());
+  const std::string second = folder.Write("second.png", PictureWithAlpha());
+  OpenOn({first, second})
+      .OnDialog([&](HWND dialog) { Click(dialog, IDC_CONVERT); })
+      .OnDialog([&](HWND dialog) {
+        // The same picture again: its preview is the icon just written.
+        const std::vector<RgbaImage> images = IconFileImages(folder.File("first.ico"));
+        ASSERT_EQ(images.size(), 8u);
+        RECT area{};
+        GetClientRect(GetDlgItem(dialog, IDC_MODERN_PREVIEW), &area);
+        const auto width = static_cast<std::uint32_t>(area.right);
+        const auto height = static_cast<std::uint32_t>(area.bottom);
+        const std::vector<PreviewPlace> places = PlacePreviewImages(images, width);
+        for (std::size_t i = 0; i < images.size(); ++i) {
+          EXPECT_LE(places[i].x + images[i].Width(), width) << "image " << i << " is cut off";
+          EXPECT_LE(places[i].y + images[i].Height(), height) << "image " << i << " is cut off";
+        }
+        for (const PreviewGround ground :
+             {PreviewGround::Light, PreviewGround::Dark, PreviewGround::Checkerboard}) {
+          SCOPED_TRACE(static_cast<int>(ground));
+          ChooseEntry(dialog, IDC_MODERN_GROUND, static_cast<int>(ground));
+          const std::vector<std::uint8_t> expected = ComposePreview(images, ground, width, height);
+          EXPECT_TRUE(WaitForPreview(dialog, expected) == expected);
+        }
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      })
+      .Then([&](HWND) { Quit(main); });
+  RunMainDialog();
+}
+
+// A PNG picture of `width` x `height` with a soft alpha edge.
+std::vector<std::uint8_t> PictureOfSize(std::uint32_t width, std::uint32_t height) {
+  RgbaImage picture(width, height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      std::uint8_t* pixel = picture.Row(y).data() + x * 4;
+      pixel[0] = static_cast<std::uint8_t>(x * 255 / width);
+      pixel[1] = static_cast<std::uint8_t>(y * 255 / height);
+      pixel[3] = x == 0 ? 100 : 255;
+    }
+  }
+  return EncodePng(picture);
+}
+
+// Multi-image mode: the pictures taken make one icon, each size from the best picture,
+// written where the save dialog says (it proposes multi_resource_icon.ico in the last
+// picture's folder): byte for byte what orvalen-cli --multi writes. A skipped picture is
+// left out and keeps its row; the others leave the list.
+TEST_F(ModernBatchTest, MultiImageModeMakesOneIconOfThePicturesTaken) {
+  const std::string small = folder.Write("small.png", PictureOfSize(16, 16));
+  const std::string skipped = folder.Write("skipped.png", PictureOfSize(20, 20));
+  const std::string middle = folder.Write("middle.png", PictureOfSize(32, 32));
+  const std::string large = folder.Write("large.png", PictureOfSize(96, 64));
+  OpenOn({small, skipped, middle, large}, true)
+      .OnDialog([&](HWND dialog) { Click(dialog, IDC_CONVERT); })
+      .OnDialog([&](HWND dialog) { Click(dialog, IDC_SKIP); })
+      .OnDialog([&](HWND dialog) { Click(dialog, IDC_CONVERT_ALL); })
+      .Then([&](HWND) {
+        EXPECT_EQ(shell.saveDialogs,
+                  std::vector<std::wstring>{Widen(folder.File("multi_resource_icon.ico"))});
+        EXPECT_EQ(RowsWithSelection(), std::vector<std::wstring>{L"skipped.png"});
+        EXPECT_EQ(ItemText(main, IDC_STATUS), L"图标 multi_resource_icon.ico 已保存 (8 个图像)");
+        Quit(main);
+      });
+  RunMainDialog();
+
+  TestFolder cli;
+  cli.Write("small.png", PictureOfSize(16, 16));
+  cli.Write("middle.png", PictureOfSize(32, 32));
+  cli.Write("large.png", PictureOfSize(96, 64));
+  EXPECT_EQ(
+      RunCommandLineConverter(L"-q -m --preset windows small.png middle.png large.png", cli.Path()),
+      0u);
+  EXPECT_EQ(ReadFile(folder.File("multi_resource_icon.ico")),
+            ReadFile(cli.File("multi_resource_icon.ico")));
+}
+
+// The save dialog's answer is where the icon goes; a cancelled save dialog writes nothing
+// and leaves every row.
+TEST_F(ModernBatchTest, MultiImageIconGoesWhereTheSaveDialogSays) {
+  const std::string first = folder.Write("first.png", PictureOfSize(16, 16));
+  const std::string second = folder.Write("second.png", PictureOfSize(48, 48));
+  shell.saveDialogCancelled = true;
+  OpenOn({first, second}, true)
+      .OnDialog([&](HWND dialog) { Click(dialog, IDC_CONVERT_ALL); })
+      .Then([&](HWND) {
+        EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"first.png", "second.png"}));
+        EXPECT_EQ(RowsWithSelection(), (std::vector<std::wstring>{L"first.png*", L"second.png*"}));
+        shell.saveDialogCancelled = false;
+        shell.saveDialogAnswer = Widen(folder.File("chosen.ico"));
+        PostMessageW(main, WM_COMMAND, ID_BITMAP_CONVERT_MODERN, 0);
+      })
+      .OnDialog([&](HWND dialog) { Click(dialog, IDC_CONVERT_ALL); })
+      .Then([&](HWND) {
+        EXPECT_EQ(RowsWithSelection(), std::vector<std::wstring>{});
+        EXPECT_EQ(ReadIconEntries(folder.File("chosen.ico")).size(), 8u);
         Quit(main);
       });
   RunMainDialog();

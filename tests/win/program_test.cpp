@@ -16,14 +16,6 @@
 namespace orvalen::test {
 namespace {
 
-// Both programs are built beside this test program.
-std::wstring ProgramPath(const wchar_t* name = L"orvalen.exe") {
-  wchar_t self[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring path = self;
-  return path.substr(0, path.find_last_of(L'\\') + 1) + name;
-}
-
 struct Search {
   DWORD process;
   HWND found;
@@ -96,16 +88,7 @@ TEST(Program, CommandLineConverterAddsIcoToANameWithoutAnExtension) {
     GTEST_SKIP() << "this system cannot hold a file of a Chinese name";
   }
   folder.WriteBitmap("a", 16, 16);
-  std::wstring command = L"\"" + ProgramPath(L"orvalen-cli.exe") + L"\" -q 图片 a";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             Widen(folder.Path()).c_str(), &startup, &process))
-      << "error " << GetLastError();
-  const KernelHandle thread(process.hThread);
-  const KernelHandle program(process.hProcess);
-  EXPECT_EQ(ExitCodeOf(program.Get(), 30000), 0u);
+  EXPECT_EQ(RunCommandLineConverter(L"-q 图片 a", folder.Path()), 0u);
   EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"a", "a.ico", "图片", "图片.ico"}));
   EXPECT_EQ(ReadIconEntries(folder.File("图片.ico")), (std::vector<IconEntry>{{16, 16, 8}}));
 }

@@ -82,12 +82,29 @@ class ShellRecorder : public Shell {
     return true;
   }
 
+  // Records the name the save dialog proposes; answers with `saveDialogAnswer` (a full
+  // path), else as a user who takes the proposed name, or, when `saveDialogCancelled`,
+  // a cancelled dialog.
+  bool ChooseFileToSave(OPENFILENAMEW& request) override {
+    saveDialogs.push_back(request.lpstrFile);
+    if (saveDialogCancelled) return false;
+    if (saveDialogAnswer) {
+      if (saveDialogAnswer->size() + 1 > request.nMaxFile) return false;
+      std::copy(saveDialogAnswer->begin(), saveDialogAnswer->end(), request.lpstrFile);
+      request.lpstrFile[saveDialogAnswer->size()] = L'\0';
+    }
+    return true;
+  }
+
   std::vector<OpenedDocument> opened;
   std::vector<ExecuteRequest> executed;
   std::vector<FileDialogRequest> fileDialogs;
   std::optional<std::wstring> fileDialogAnswer;
   std::optional<DWORD> fileDialogFilterChosen;  // the filter the user switches to
   bool useSystemFileDialog = false;
+  std::vector<std::wstring> saveDialogs;  // the name each save dialog proposed
+  std::optional<std::wstring> saveDialogAnswer;
+  bool saveDialogCancelled = false;
 };
 
 // A file dialog's answer: one file as its full path; several as the folder, then each

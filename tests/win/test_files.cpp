@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "tests/support/bmp_fixture.h"
+#include "win/framework/scoped_handles.h"
 #include "win/framework/wide_text.h"
 
 namespace orvalen::test {
@@ -109,6 +112,34 @@ std::vector<IconEntry> ReadIconEntries(const std::string& path) {
                        static_cast<int>(Little(bytes, offset + 14, 2))});
   }
   return entries;
+}
+
+std::wstring ProgramPath(const wchar_t* name) {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const std::wstring path = self;
+  return path.substr(0, path.find_last_of(L'\\') + 1) + name;
+}
+
+unsigned long RunCommandLineConverter(const std::wstring& arguments, const std::string& folder) {
+  std::wstring command = L"\"" + ProgramPath(L"orvalen-cli.exe") + L"\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      Widen(folder).c_str(), &startup, &process)) {
+    ADD_FAILURE() << "cannot start orvalen-cli.exe, error " << GetLastError();
+    return 1;
+  }
+  const KernelHandle thread(process.hThread);
+  const KernelHandle program(process.hProcess);
+  if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "orvalen-cli.exe did not end";
+    TerminateProcess(process.hProcess, 1);
+  }
+  DWORD exitCode = 1;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  return exitCode;
 }
 
 }  // namespace orvalen::test

@@ -43,4 +43,11 @@ struct IconEntry {
 // The images of an icon file; empty when the file cannot be read as one.
 std::vector<IconEntry> ReadIconEntries(const std::string& path);
 
+// The path of a program built beside this test program (orvalen.exe, orvalen-cli.exe).
+std::wstring ProgramPath(const wchar_t* name = L"orvalen.exe");
+
+// Runs orvalen-cli.exe with `arguments` in `folder`, as a user runs it, and gives its exit
+// code; a failure of the test when it cannot be started or does not end within 30 seconds.
+unsigned long RunCommandLineConverter(const std::wstring& arguments, const std::string& folder);
+
 }  // namespace orvalen::test

@@ -3,13 +3,16 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <iterator>
 
 #include "base/decimal_text.h"
 #include "convert/icon_builder.h"
+#include "dialog_model/preview_canvas.h"
 #include "format/bitmap_reader.h"
 #include "format/twin_reader.h"
+#include "win/app/bitmap_rows.h"
 #include "win/app/resource.h"
 #include "win/app/texts.h"
 #include "win/framework/wide_text.h"
@@ -25,6 +28,9 @@ constexpr int kColorControls[] = {IDC_RED,  IDC_RED_SPIN,  IDC_GREEN,     IDC_GR
 // Low word the up-down's maximum (255), high word its minimum (0): as the colour numbers
 // grow upwards.
 constexpr LPARAM kSpinRange = MAKELPARAM(255, 0);
+
+// The worker's word that the preview's images are ready.
+constexpr UINT kPreviewReady = WM_APP + 1;
 
 int SizeBox(std::size_t index) { return IDC_MODERN_SIZE_16 + static_cast<int>(index); }
 
@@ -83,8 +89,16 @@ std::span<const MessageEntry<CModernDialog>> CModernDialog::GetMessageMap() {
       MapCommand(IDC_MODERN_FILTER, &CModernDialog::OnChoice),
       MapCommand(IDC_MODERN_PNG, &CModernDialog::OnChoice),
       MapCommand(IDC_MODERN_TRANSPARENCY, &CModernDialog::OnChoice),
+      MapControlNotification(IDC_RED, EN_CHANGE, &CModernDialog::OnColorText),
+      MapControlNotification(IDC_GREEN, EN_CHANGE, &CModernDialog::OnColorText),
+      MapControlNotification(IDC_BLUE, EN_CHANGE, &CModernDialog::OnColorText),
+      MapCommand(IDC_MODERN_GROUND, &CModernDialog::OnGround),
       MapCommand(IDC_PICK_COLOR, &CModernDialog::OnPickColor),
+      MapCommand(IDC_CONVERT, &CModernDialog::OnConvert),
+      MapCommand(IDC_CONVERT_ALL, &CModernDialog::OnConvertAll),
       MapCommand(IDC_SKIP, &CModernDialog::OnSkip),
+      MapMessage(kPreviewReady, &CModernDialog::OnPreviewReady),
+      MapMessage(WM_DRAWITEM, &CModernDialog::OnDrawItem),
       MapMessage(WM_DESTROY, &CModernDialog::OnDestroy),
   };
   return map;
@@ -108,9 +122,8 @@ bool CModernDialog::OnInitDialog() {
     SendDlgItemMessageW(hwnd, spin, UDM_SETRANGE, 0, kSpinRange);
   }
   ShowControls();
-  // Not until the engine's conversion is wired in: nothing converts yet.
-  EnableWindow(GetDlgItem(hwnd, IDC_CONVERT), FALSE);
-  EnableWindow(GetDlgItem(hwnd, IDC_CONVERT_ALL), FALSE);
+  m_preview = std::make_unique<PreviewWorker>(hwnd, kPreviewReady);
+  RequestPreview();
   return true;  // the focus goes to the first tab stop, the preset list
 }
 
@@ -130,9 +143,7 @@ bool CModernDialog::ShowPictureFacts() {
     alpha = HasAlpha(*dib);
     bits = StoredBitCount(m_files, m_path).value_or(header.biBitCount);
   }
-  const std::wstring path = Widen(m_path);
-  const std::size_t slash = path.find_last_of(L"\\/");
-  const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+  const std::wstring name = Widen(FileNameOf(m_path));
   wchar_t facts[512];
   std::swprintf(facts, std::size(facts), texts::kModernFactsFormat, name.c_str(),
                 static_cast<unsigned>(header.biWidth), static_cast<unsigned>(header.biHeight),
@@ -144,6 +155,7 @@ bool CModernDialog::ShowPictureFacts() {
 
 void CModernDialog::ShowControls() {
   const HWND hwnd = Hwnd();
+  m_showingControls = true;
   Select(hwnd, IDC_MODERN_PRESET, static_cast<std::size_t>(m_controls.preset));
   for (std::size_t i = 0; i < kModernSizes.size(); ++i) {
     CheckDlgButton(hwnd, SizeBox(i), m_controls.sizes[i] ? BST_CHECKED : BST_UNCHECKED);
@@ -156,6 +168,7 @@ void CModernDialog::ShowControls() {
   SetDlgItemTextW(hwnd, IDC_RED, Widen(m_controls.redText).c_str());
   SetDlgItemTextW(hwnd, IDC_GREEN, Widen(m_controls.greenText).c_str());
   SetDlgItemTextW(hwnd, IDC_BLUE, Widen(m_controls.blueText).c_str());
+  m_showingControls = false;
   EnableDependentControls();
 }
 
@@ -166,6 +179,10 @@ void CModernDialog::EnableDependentControls() {
   for (const int id : kColorControls) {
     EnableWindow(GetDlgItem(hwnd, id), byColor);
   }
+  // Without a size there is no icon to make.
+  const bool anySize = RecipeFrom(m_controls).has_value();
+  EnableWindow(GetDlgItem(hwnd, IDC_CONVERT), anySize);
+  EnableWindow(GetDlgItem(hwnd, IDC_CONVERT_ALL), anySize);
 }
 
 int CModernDialog::Selection(int id) const {
@@ -177,6 +194,7 @@ void CModernDialog::OnPreset() {
   if (preset < 0) return;
   ChoosePreset(m_controls, static_cast<ModernPreset>(preset));
   ShowControls();
+  RequestPreview();
 }
 
 // Whichever box was clicked, each box that no longer matches the settings was.
@@ -188,6 +206,8 @@ void CModernDialog::OnSizeClicked() {
     }
   }
   Select(Hwnd(), IDC_MODERN_PRESET, static_cast<std::size_t>(m_controls.preset));
+  EnableDependentControls();
+  RequestPreview();
 }
 
 void CModernDialog::OnDepth() {
@@ -196,6 +216,7 @@ void CModernDialog::OnDepth() {
   ChooseDepth(m_controls, static_cast<std::size_t>(depth));
   Select(Hwnd(), IDC_MODERN_PRESET, static_cast<std::size_t>(m_controls.preset));
   EnableDependentControls();
+  RequestPreview();
 }
 
 void CModernDialog::OnChoice() {
@@ -209,6 +230,59 @@ void CModernDialog::OnChoice() {
   m_controls.transparency = static_cast<ModernTransparency>(
       index(IDC_MODERN_TRANSPARENCY, static_cast<std::size_t>(m_controls.transparency)));
   EnableDependentControls();
+  RequestPreview();
+}
+
+// A colour number typed (or set by the spin or the chooser) counts at once.
+void CModernDialog::OnColorText() {
+  if (m_showingControls || !m_preview) return;
+  ReadColorTexts();
+  RequestPreview();
+}
+
+void CModernDialog::OnGround() {
+  InvalidateRect(GetDlgItem(Hwnd(), IDC_MODERN_PREVIEW), nullptr, FALSE);
+}
+
+// A recipe the worker has made the images of already is not asked for again.
+void CModernDialog::RequestPreview() {
+  if (m_previewed == m_controls) return;
+  m_previewed = m_controls;
+  if (const std::optional<IconRecipe> recipe = RecipeFrom(m_controls)) {
+    m_preview->Request(m_path, *recipe);
+  } else {
+    m_previewImages.clear();
+    OnGround();
+  }
+}
+
+void CModernDialog::OnPreviewReady() {
+  if (auto images = m_preview->TakeResult()) {
+    m_previewImages = std::move(*images);
+    OnGround();
+  }
+}
+
+// The preview one to one, on the ground chosen: each pixel of an image is a pixel of the
+// screen.
+void CModernDialog::OnDrawItem(WPARAM, LPARAM lParam) {
+  const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+  if (item->CtlID != IDC_MODERN_PREVIEW) return;
+  const RECT& area = item->rcItem;
+  const auto width = static_cast<std::uint32_t>(area.right - area.left);
+  const auto height = static_cast<std::uint32_t>(area.bottom - area.top);
+  const int ground = std::max(Selection(IDC_MODERN_GROUND), 0);
+  const std::vector<std::uint8_t> canvas =
+      ComposePreview(m_previewImages, static_cast<PreviewGround>(ground), width, height);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = static_cast<LONG>(width);
+  info.bmiHeader.biHeight = -static_cast<LONG>(height);  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  SetDIBitsToDevice(item->hDC, area.left, area.top, width, height, 0, 0, 0, height, canvas.data(),
+                    &info, DIB_RGB_COLORS);
 }
 
 // The system's colour chooser, starting at the typed colour; a cancelled chooser changes
@@ -231,6 +305,15 @@ void CModernDialog::OnPickColor() {
   SetDlgItemTextW(Hwnd(), IDC_BLUE, std::to_wstring(GetBValue(request.rgbResult)).c_str());
 }
 
+// Enter reaches the default button even when no size is checked: it then does nothing.
+void CModernDialog::OnConvert() {
+  if (RecipeFrom(m_controls)) EndDialog(IDC_CONVERT);
+}
+
+void CModernDialog::OnConvertAll() {
+  if (RecipeFrom(m_controls)) EndDialog(IDC_CONVERT_ALL);
+}
+
 void CModernDialog::OnSkip() { EndDialog(IDC_SKIP); }
 
 void CModernDialog::ReadColorTexts() {
@@ -243,6 +326,7 @@ void CModernDialog::ReadColorTexts() {
 // ended before it was shown has left them as they were.
 void CModernDialog::OnDestroy() {
   Default();
+  m_preview.reset();
   if (SendDlgItemMessageW(Hwnd(), IDC_MODERN_PRESET, CB_GETCOUNT, 0, 0) > 0) {
     ReadColorTexts();
   }

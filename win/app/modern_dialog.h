@@ -5,19 +5,26 @@
 // IDC_CONVERT_ALL, IDC_SKIP or IDCANCEL. A picture that cannot be read gets the reader's
 // message and the dialog ends at once, unseen, with IDC_SKIP.
 //
-// This first version shows and keeps the settings; the preview stays empty and the two
-// Convert buttons stay disabled until the engine's conversion (convert/icon_conversion.h)
-// is wired in.
+// The preview shows every image of the current picture as the recipe makes it, made off
+// the GUI thread by a PreviewWorker and drawn one to one on the chosen ground
+// (dialog_model/preview_canvas.h); it follows every change of the controls.
+//
+// The dialog converts nothing itself: Convert and Convert all end it (the batch then
+// converts with the settings it leaves), and are disabled while no size is checked.
 #pragma once
 
 #include <windows.h>
 
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "convert/png_dib.h"
 #include "dialog_model/modern_rules.h"
 #include "win/app/message_box_host.h"
+#include "win/app/preview_worker.h"
 #include "win/framework/dialog.h"
 
 namespace orvalen {
@@ -38,6 +45,14 @@ class CModernDialog : public MappedDialog<CModernDialog> {
   void OnDepth();
   void OnChoice();  // fit, resampling, PNG, transparency: no rule beyond keeping them
   void OnPickColor();
+  void OnConvert();
+  void OnConvertAll();
+  void OnColorText();
+  void OnGround();  // draws the preview again
+  void OnPreviewReady();
+  void OnDrawItem(WPARAM, LPARAM lParam);
+  // Asks the worker for the images of the recipe the controls now make.
+  void RequestPreview();
   void OnSkip();
   void OnDestroy();
 
@@ -55,6 +70,10 @@ class CModernDialog : public MappedDialog<CModernDialog> {
   MessageBoxHost m_readerHost;  // the reader's messages: boxes without an owner
   PngAsBitmapFiles m_files;
   COLORREF m_customColors[16] = {};  // the colour chooser's custom colours
+  bool m_showingControls = false;    // the controls are being set from m_controls
+  std::unique_ptr<PreviewWorker> m_preview;
+  std::optional<ModernControls> m_previewed;  // what the worker was last asked for
+  std::vector<RgbaImage> m_previewImages;     // what the preview shows
 };
 
 }  // namespace orvalen

@@ -10,6 +10,7 @@
 #define IDD_OPTIONS 132
 #define IDD_ABOUT 136
 #define IDD_MODERN 138
+#define IDD_REPLACE 139
 
 // Menus and accelerator tables (IDR_)
 #define IDR_MAIN_MENU 129
@@ -68,6 +69,9 @@
 #define IDC_MODERN_SIZE_128 1049
 #define IDC_MODERN_SIZE_256 1050
 #define IDC_CONVERT_ALL 1051
+// The question before an existing icon is replaced.
+#define IDC_REPLACE_TEXT 1052
+#define IDC_YES_TO_ALL 1053
 
 // Menu and accelerator commands (ID_), 32771 and up
 #define ID_HELP_ABOUT 32771

@@ -52,5 +52,11 @@ inline constexpr const wchar_t* kModernGrounds[] = {L"浅色", L"深色", L"棋�
 inline constexpr wchar_t kModernFactsFormat[] = L"%ls\n%u x %u 像素, %u 位\n%ls";
 inline constexpr wchar_t kModernHasAlpha[] = L"有 Alpha 通道";
 inline constexpr wchar_t kModernNoAlpha[] = L"无 Alpha 通道";
+// The modern batch: the status line after each icon (its file name and how many images it
+// holds), and the question before an existing icon is replaced (its file name first).
+inline constexpr wchar_t kModernSavedFormat[] = L"图标 %ls 已保存 (%zu 个图像)";
+inline constexpr wchar_t kReplaceQuestionSuffix[] = L" 已存在。要替换它吗?";
+// The save dialog of a multi-image modern icon: its one filter.
+inline constexpr wchar_t kIconFileFilter[] = L"图标文件 (*.ico)\0*.ico\0";
 
 }  // namespace orvalen::texts

@@ -31,7 +31,7 @@ struct MessageEntry {
 
   UINT message;
   UINT id;    // the command id (WM_COMMAND) or the control id (WM_NOTIFY); 0 otherwise
-  UINT code;  // the notification code (WM_NOTIFY); 0 otherwise
+  UINT code;  // the notification code (WM_NOTIFY, or WM_COMMAND's from a control); 0 otherwise
   std::variant<Plain, SysCommand, DragIcon, DropFiles, Notify, Params> handler;
 };
 
@@ -52,6 +52,12 @@ MessageEntry<T> MapMessage(UINT message, void (T::*handler)(WPARAM, LPARAM)) {
 template <class T>
 MessageEntry<T> MapCommand(UINT id, void (T::*handler)()) {
   return {WM_COMMAND, id, 0, handler};
+}
+
+// A control's WM_COMMAND notification `code` (above 1): EN_CHANGE and the like.
+template <class T>
+MessageEntry<T> MapControlNotification(UINT id, UINT code, void (T::*handler)()) {
+  return {WM_COMMAND, id, code, handler};
 }
 
 template <class T>
@@ -87,7 +93,8 @@ bool Matches(const MessageEntry<T>& entry, UINT message, WPARAM wParam, LPARAM l
     return false;
   }
   if (message == WM_COMMAND) {
-    return IsCommand(wParam) && LOWORD(wParam) == entry.id;
+    const bool code = entry.code == 0 ? IsCommand(wParam) : HIWORD(wParam) == entry.code;
+    return code && LOWORD(wParam) == entry.id;
   }
   if (message == WM_NOTIFY) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);

@@ -13,6 +13,9 @@ class PlatformShell : public Shell {
   bool ChooseFilesToOpen(OPENFILENAMEW& request) override {
     return GetOpenFileNameW(&request) != FALSE;
   }
+  bool ChooseFileToSave(OPENFILENAMEW& request) override {
+    return GetSaveFileNameW(&request) != FALSE;
+  }
 };
 
 }  // namespace

@@ -24,6 +24,9 @@ class Shell {
   // Runs the file-open dialog that `request` describes (GetOpenFileNameW); true when the
   // user chose files, which the dialog wrote into the request's name buffer.
   virtual bool ChooseFilesToOpen(OPENFILENAMEW& request) = 0;
+  // Runs the file-save dialog that `request` describes (GetSaveFileNameW); true when the
+  // user chose a file, whose full path the dialog wrote into the request's name buffer.
+  virtual bool ChooseFileToSave(OPENFILENAMEW& request) = 0;
 };
 
 // The system's shell.

@@ -1,0 +1,20 @@
+// The pixels of one icon image as a reader shows them: straight RGBA, the top row first.
+// A PNG image is decoded. A bitmap image's colours come from its XOR rows (through its
+// colour table at 1, 4 and 8 bits; 16 bits as 5-5-5), its transparency from its alpha at
+// 32 bits when any pixel's alpha is not 0, else from its AND mask (a set bit: transparent).
+// The block is checked before anything is read from it: a 40-byte or longer header, 1
+// plane, no compression, a side of 1 to 256 pixels, and every byte the rows need.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "raster/rgba_image.h"
+
+namespace orvalen {
+
+// Nothing when the block is not a well-formed PNG or bitmap image.
+std::optional<RgbaImage> IconBlockPixels(std::span<const std::uint8_t> block);
+
+}  // namespace orvalen
