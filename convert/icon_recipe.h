@@ -67,6 +67,9 @@ struct IconRecipe {
   // modern road, as does a dither other than none.
   std::optional<PaletteKind> palette;
   Dither dither = Dither::None;  // at 4 and 8 bits, on each resized image
+  // The modern road whatever the rest asks: the modern icon dialog's recipes, whose automatic
+  // transparency and resizing are the modern road's even for one classic size and depth.
+  bool modernRoad = false;
 };
 
 // The two roads. The classic road makes the one image of 16, 32 or 48 pixels at 4 to 24
@@ -77,9 +80,9 @@ enum class Road { Classic, Modern };
 // The road of a picture: a PNG always takes the modern road; a bitmap takes the classic road
 // unless the recipe asks for what only the modern road makes (several sizes, a size other
 // than 16, 32 and 48, 32 bits, pad, the box or Lanczos filter, a named colour table or a
-// dither).
+// dither), or names the modern road outright.
 inline Road RoadFor(const IconRecipe& recipe, bool png) {
-  if (png) return Road::Modern;
+  if (png || recipe.modernRoad) return Road::Modern;
   const bool classicSize =
       recipe.sizes.empty() ||
       (recipe.sizes.size() == 1 &&

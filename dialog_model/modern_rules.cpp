@@ -70,6 +70,7 @@ std::optional<IconRecipe> RecipeFrom(const ModernControls& controls) {
     return std::nullopt;
   }
   IconRecipe recipe;
+  recipe.modernRoad = true;
   for (std::size_t i = kModernSizes.size(); i-- > 0;) {
     if (controls.sizes[i]) recipe.sizes.push_back(kModernSizes[i]);
   }

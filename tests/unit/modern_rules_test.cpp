@@ -100,6 +100,22 @@ TEST(ModernRules, EveryChoiceReachesTheRecipe) {
   EXPECT_TRUE(PngChoiceApplies(controls));
 }
 
+// One size and a depth the options dialog also makes must not send a bitmap down the classic
+// road: the dialog's automatic transparency and resizing are the modern road's.
+TEST(ModernRules, ABitmapTakesTheModernRoadEvenAtAClassicSizeAndDepth) {
+  ModernControls controls;
+  ChoosePreset(controls, ModernPreset::Custom);
+  controls.sizes = {};
+  SetSizeChecked(controls, 5, true);  // 48
+  ChooseDepth(controls, 2);           // 8 bits
+  controls.fit = 1;                   // stretch
+  controls.filter = 3;                // nearest
+  const auto recipe = RecipeFrom(controls);
+  ASSERT_TRUE(recipe);
+  EXPECT_EQ(recipe->sizes, (std::vector<std::uint32_t>{48}));
+  EXPECT_EQ(RoadFor(*recipe, false), Road::Modern);
+}
+
 TEST(ModernRules, TheTypedColourIsCutTo8BitsAndBlackIsBlack) {
   const struct {
     const char* red;
