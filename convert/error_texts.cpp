@@ -50,6 +50,19 @@ Message MessageOf(PngError error) {
   return Message::NotPicture;
 }
 
+Message MessageOf(PictureError error) {
+  switch (error) {
+    case PictureError::Open: return Message::OpenFile;
+    case PictureError::Read: return Message::ReadFile;
+    case PictureError::NotBitmap: return Message::NotBitmap;
+    case PictureError::Os2Bitmap: return Message::Os2Bitmap;
+    case PictureError::TooLarge: return Message::OutOfMemory;
+    case PictureError::NotPicture:
+    case PictureError::Stopped: break;
+  }
+  return Message::NotPicture;
+}
+
 Message MessageOf(Refusal refusal) {
   switch (refusal) {
     case Refusal::SameSize: return Message::SameSize;

@@ -6,6 +6,7 @@
 
 #include "format/bitmap_reader.h"
 #include "format/icon_file_writer.h"
+#include "format/picture_source.h"
 #include "format/png_structure.h"
 
 namespace orvalen {
@@ -38,6 +39,7 @@ enum class Refusal {
 // The message for each error value.
 Message MessageOf(ReadError error);
 Message MessageOf(PngError error);
+Message MessageOf(PictureError error);
 Message MessageOf(Refusal refusal);
 
 // The reader's message for `error`; the caption is the bitmap's path.

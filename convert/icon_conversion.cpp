@@ -5,95 +5,91 @@
 #include <filesystem>
 #include <new>
 
-#include "convert/bitmap_rgba_rows.h"
 #include "convert/classic_image.h"
 #include "convert/conversion_job.h"
 #include "convert/memory_budget.h"
 #include "convert/modern_icon.h"
 #include "convert/texts.h"
-#include "convert/whole_file.h"
-#include "format/png_reader.h"
+#include "convert/picture_pass.h"
 
 namespace orvalen {
 namespace {
 
-// A picture whose headers have been read: what it is and how large.
+// One picture whose headers have been read: what it is and how large, with its reader.
 struct Source {
   std::string path;
-  bool png = false;
-  std::uint32_t width = 0, height = 0;
-  std::uint16_t bitCount = 0;
-  BitmapInfoHeader header{};  // a bitmap's
+  PictureFacts facts;
+  BitmapInfoHeader header{};                // the classic road's: the bitmap as checked
+  std::unique_ptr<PictureSource> picture;  // the modern road's reader
+};
+
+// The pictures of one file of the request: one, or an icon's images; none when the file
+// cannot be read.
+struct FileSources {
+  Road road = Road::Classic;
+  std::vector<Source> pictures;
 };
 
 void ShowError(CIconBuilder& builder, Message message, const std::string& path) {
   builder.Host().Show(message, path, MessageKind::Error);
 }
 
-// Reads the headers of the picture at `path`, a PNG when `png` (IsPngFile); nothing, its
-// reader's message shown, when it cannot be read. `rows`: its rows will be read as RGBA
-// (the modern road), which a bitmap may refuse.
-std::optional<Source> OpenSource(CIconBuilder& builder, const std::string& path, bool png,
-                                 bool rows) {
-  Source source;
-  source.path = path;
-  source.png = png;
-  if (source.png) {
-    const auto bytes = ReadWholeFile(builder.Files(), path);
-    if (!bytes) {
-      ShowError(builder, Message::ReadFile, path);
-      return std::nullopt;
-    }
-    const auto structure = ReadPngStructure(*bytes);
-    if (!structure) {
-      ShowError(builder, MessageOf(structure.error()), path);
-      return std::nullopt;
-    }
-    source.width = structure->header.width;
-    source.height = structure->header.height;
-    source.bitCount = static_cast<std::uint16_t>(structure->header.BitsPerPixel());
-    return source;
-  }
-  const auto header = builder.CheckBitmapFile(path);
-  if (!header || (rows && !CanReadBitmapRgbaRows(builder, path, *header))) return std::nullopt;
-  source.header = *header;
-  source.width = static_cast<std::uint32_t>(std::abs(std::int64_t{header->biWidth}));
-  source.height = static_cast<std::uint32_t>(std::abs(std::int64_t{header->biHeight}));
-  source.bitCount = header->biBitCount;
-  return source;
+// A picture's reader's message: a bitmap's as the bitmap reader shows it, any other as an error.
+void ShowPictureError(CIconBuilder& builder, PictureError error, PictureFormat format,
+                      const std::string& path) {
+  builder.Host().Show(MessageOf(error), path,
+                      format == PictureFormat::Bitmap ? MessageKind::Plain : MessageKind::Error);
 }
 
-// Hands every row of the picture, top row first, to `sink`; false, its reader's message
-// shown, when it cannot be read.
-bool ReadRows(CIconBuilder& builder, const Source& source, const RgbaRowSink& sink) {
-  if (!source.png) return ReadBitmapRgbaRows(builder, source.path, source.header, sink);
-  const auto bytes = ReadWholeFile(builder.Files(), source.path);
-  if (!bytes) {
-    ShowError(builder, Message::ReadFile, source.path);
-    return false;
+// Reads the headers of the picture file at `path` for the road it takes with `recipe`; its
+// reader's message shown when it cannot be read. A file of several pictures lists its
+// deepest picture of each size first, so that it is the one a size takes.
+FileSources OpenFile(CIconBuilder& builder, const std::string& path, const IconRecipe& recipe) {
+  const PictureFormat format = PictureFormatOfFile(builder.Files(), path);
+  FileSources file;
+  file.road = RoadFor(recipe, format != PictureFormat::Bitmap);
+  if (file.road == Road::Classic) {
+    const auto header = builder.CheckBitmapFile(path);
+    if (!header) return file;
+    Source source;
+    source.path = path;
+    source.header = *header;
+    source.facts = {PictureFormat::Bitmap,
+                    static_cast<std::uint32_t>(std::abs(std::int64_t{header->biWidth})),
+                    static_cast<std::uint32_t>(std::abs(std::int64_t{header->biHeight})),
+                    header->biBitCount, false};
+    file.pictures.push_back(std::move(source));
+    return file;
   }
-  const auto decoded = DecodePngRows(*bytes, sink);
-  if (!decoded) {
-    ShowError(builder, MessageOf(decoded.error()), source.path);
-    return false;
+  auto opened = OpenPictureFile(builder.Files(), path);
+  if (!opened) {
+    ShowPictureError(builder, opened.error(), format, path);
+    return file;
   }
-  return true;
+  for (std::unique_ptr<PictureSource>& picture : *opened) {
+    Source source;
+    source.path = path;
+    source.facts = picture->Facts();
+    source.picture = std::move(picture);
+    file.pictures.push_back(std::move(source));
+  }
+  std::stable_sort(file.pictures.begin(), file.pictures.end(),
+                   [](const Source& a, const Source& b) { return a.facts.bitCount > b.facts.bitCount; });
+  return file;
 }
-
-Road RoadOf(const IconRecipe& recipe, const Source& source) { return RoadFor(recipe, source.png); }
 
 // The modern road's size for a picture when the recipe names none: its larger side, at
 // most 256.
 std::uint32_t ProposedSide(const Source& source) {
-  return std::min<std::uint32_t>(std::max(source.width, source.height), kMaxIconSide);
+  return std::min<std::uint32_t>(std::max(source.facts.width, source.facts.height), kMaxIconSide);
 }
 
 // The picture of a set that a size is best made from: the one of exactly that size, else
 // the smallest larger one, else the largest (the first of equals).
 std::size_t BestPictureFor(std::uint32_t size, const std::vector<const Source*>& sources) {
-  const auto side = [](const Source* s) { return std::max(s->width, s->height); };
+  const auto side = [](const Source* s) { return std::max(s->facts.width, s->facts.height); };
   for (std::size_t i = 0; i < sources.size(); ++i) {
-    if (sources[i]->width == size && sources[i]->height == size) return i;
+    if (sources[i]->facts.width == size && sources[i]->facts.height == size) return i;
   }
   std::optional<std::size_t> smallestLarger;
   std::size_t largest = 0;
@@ -105,22 +101,31 @@ std::size_t BestPictureFor(std::uint32_t size, const std::vector<const Source*>&
   return smallestLarger.value_or(largest);
 }
 
-// The sizes each picture of the request gives on the modern road (none for a picture that
-// cannot be read or takes the classic road).
-std::vector<std::vector<std::uint32_t>> ModernSizes(
-    const IconRequest& request, const std::vector<std::optional<Source>>& sources) {
-  std::vector<std::vector<std::uint32_t>> sizes(sources.size());
+// The sizes each picture of each file gives on the modern road (none for a file that takes
+// the classic road). Without sizes in the recipe each picture gives its own, but for a size
+// that an earlier picture of its own file gives.
+std::vector<std::vector<std::vector<std::uint32_t>>> ModernSizes(
+    const IconRequest& request, const std::vector<FileSources>& files) {
+  std::vector<std::vector<std::vector<std::uint32_t>>> sizes(files.size());
   std::vector<const Source*> modern;
-  std::vector<std::size_t> indexOf;
-  for (std::size_t i = 0; i < sources.size(); ++i) {
-    if (!sources[i] || RoadOf(request.recipe, *sources[i]) != Road::Modern) continue;
-    modern.push_back(&*sources[i]);
-    indexOf.push_back(i);
-    if (request.recipe.sizes.empty()) sizes[i] = {ProposedSide(*sources[i])};
+  std::vector<std::pair<std::size_t, std::size_t>> indexOf;  // file, picture
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    sizes[f].resize(files[f].pictures.size());
+    if (files[f].road != Road::Modern) continue;
+    std::vector<std::uint32_t> given;
+    for (std::size_t p = 0; p < files[f].pictures.size(); ++p) {
+      modern.push_back(&files[f].pictures[p]);
+      indexOf.emplace_back(f, p);
+      const std::uint32_t side = ProposedSide(files[f].pictures[p]);
+      if (!request.recipe.sizes.empty() || std::ranges::find(given, side) != given.end()) continue;
+      given.push_back(side);
+      sizes[f][p] = {side};
+    }
   }
   if (request.recipe.sizes.empty() || modern.empty()) return sizes;
   for (std::uint32_t size : request.recipe.sizes) {
-    sizes[indexOf[BestPictureFor(size, modern)]].push_back(size);
+    const auto [f, p] = indexOf[BestPictureFor(size, modern)];
+    sizes[f][p].push_back(size);
   }
   return sizes;
 }
@@ -161,78 +166,90 @@ void MakeClassic(CIconBuilder& builder, const Source& source, const IconRecipe& 
   outcome.status = PictureOutcome::Status::Converted;
 }
 
-// The modern road: the picture's images at `sizes`, but for sizes the icon already holds.
-void MakeModern(CIconBuilder& builder, const Source& source, const IconRecipe& recipe,
-                std::vector<std::uint32_t> sizes, PictureOutcome& outcome,
-                std::vector<IconBlock>& blocks) {
-  outcome.road = Road::Modern;
-  outcome.depth = recipe.depth != 0 ? recipe.depth : 32;
-  outcome.fit = recipe.fit.value_or(FitMode::Pad);
-  const bool gaveSizes = !sizes.empty();
-  std::erase_if(sizes, [&](std::uint32_t size) { return HasImageOfSize(blocks, size); });
-  if (gaveSizes && sizes.empty()) {
-    outcome.status = PictureOutcome::Status::Refused;
-    outcome.refusal = Refusal::SameSize;
-    ShowError(builder, MessageOf(Refusal::SameSize), source.path);
-    return;
-  }
-  outcome.status = PictureOutcome::Status::Converted;
-  if (sizes.empty()) return;  // every size came from a better picture
-  if (!FitsMemoryBudget(source.width, source.height, sizes)) {
+// The images of one picture at `sizes`, appended to `blocks` and to `outcome`'s sizes; false,
+// its message shown and `outcome` saying why, when they cannot be made.
+bool MakeModernPicture(CIconBuilder& builder, const Source& source, const IconRequest& request,
+                       const std::vector<std::uint32_t>& sizes, PictureOutcome& outcome,
+                       std::vector<IconBlock>& blocks) {
+  const IconRecipe& recipe = request.recipe;
+  const PictureFacts& facts = source.facts;
+  if (!FitsMemoryBudget(facts.width, facts.height, sizes)) {
     outcome.status = PictureOutcome::Status::Failed;
     ShowError(builder, Message::OutOfMemory, source.path);
-    return;
+    return false;
   }
-  ShowSixteenBitNotice(builder, outcome.depth);
-  PictureTransparency transparency(recipe.transparency, source.width, source.height);
-  if (transparency.NeedsScan()) {
-    if (!ReadRows(builder, source, [&](std::uint32_t y, std::span<const std::uint8_t> rgba) {
-          transparency.Scan(y, rgba);
-        })) {
+  PictureTransparency transparency(recipe.transparency, facts.width, facts.height);
+  ModernIconMaker maker(facts.width, facts.height, sizes, outcome.fit, recipe.filter,
+                        transparency);
+  if (const auto error = ReadPictureForIcon(*source.picture, transparency, maker, request.stop)) {
+    if (*error == PictureError::Stopped) {
+      outcome.status = PictureOutcome::Status::Stopped;
+    } else {
       outcome.status = PictureOutcome::Status::Unreadable;
-      return;
+      ShowPictureError(builder, *error, facts.format, source.path);
     }
-    transparency.FinishScan();
+    return false;
   }
   outcome.transparency = transparency.Used();
-  ModernIconMaker maker(source.width, source.height, sizes, outcome.fit, recipe.filter,
-                        transparency);
-  if (!ReadRows(builder, source, [&](std::uint32_t y, std::span<const std::uint8_t> rgba) {
-        maker.AddRow(y, rgba);
-      })) {
-    outcome.status = PictureOutcome::Status::Unreadable;
-    return;
-  }
   const std::vector<RgbaImage> pictures = maker.FinishPictures();
   for (IconBlock& block :
        MakeModernBlocks(pictures, outcome.depth, recipe.pngFrom,
                         recipe.palette.value_or(PaletteKind::Adaptive), recipe.dither))
     blocks.push_back(std::move(block));
-  outcome.sizes = std::move(sizes);
+  outcome.sizes.insert(outcome.sizes.end(), sizes.begin(), sizes.end());
+  return true;
+}
+
+// The modern road: the images each picture of the file gives at its `sizes`, but for sizes
+// the icon already holds. A file whose every size the icon holds is refused.
+void MakeModern(CIconBuilder& builder, const FileSources& file, const IconRequest& request,
+                std::vector<std::vector<std::uint32_t>> sizes, PictureOutcome& outcome,
+                std::vector<IconBlock>& blocks) {
+  outcome.road = Road::Modern;
+  outcome.depth = request.recipe.depth != 0 ? request.recipe.depth : 32;
+  outcome.fit = request.recipe.fit.value_or(FitMode::Pad);
+  bool gaveSizes = false, sizesLeft = false;
+  for (std::vector<std::uint32_t>& pictureSizes : sizes) {
+    gaveSizes = gaveSizes || !pictureSizes.empty();
+    std::erase_if(pictureSizes, [&](std::uint32_t size) { return HasImageOfSize(blocks, size); });
+    sizesLeft = sizesLeft || !pictureSizes.empty();
+  }
+  if (gaveSizes && !sizesLeft) {
+    outcome.status = PictureOutcome::Status::Refused;
+    outcome.refusal = Refusal::SameSize;
+    ShowError(builder, MessageOf(Refusal::SameSize), outcome.path);
+    return;
+  }
+  outcome.status = PictureOutcome::Status::Converted;
+  if (!sizesLeft) return;  // every size came from a better picture
+  ShowSixteenBitNotice(builder, outcome.depth);
+  const std::size_t before = blocks.size();
+  for (std::size_t p = 0; p < file.pictures.size(); ++p) {
+    if (sizes[p].empty()) continue;
+    if (!MakeModernPicture(builder, file.pictures[p], request, sizes[p], outcome, blocks)) {
+      blocks.resize(before);  // a file's images are made all or none
+      outcome.sizes.clear();
+      return;
+    }
+  }
 }
 
 }  // namespace
 
-bool IsPngFile(FileSystem& files, const std::string& path) {
-  const auto file = files.OpenRead(path);
-  std::uint8_t start[kPngSignature.size()] = {};
-  if (!file) return false;
-  const auto got = file->Read(start, sizeof start);
-  return got && *got == sizeof start && HasPngSignature(start);
-}
-
 std::optional<PictureFacts> ReadPictureFacts(CIconBuilder& builder, const std::string& path) {
-  const std::optional<Source> source =
-      OpenSource(builder, path, IsPngFile(builder.Files(), path), true);
-  if (!source) return std::nullopt;
-  PictureFacts facts{source->png, source->width, source->height, source->bitCount, false};
-  const bool read =
-      ReadRows(builder, *source, [&](std::uint32_t, std::span<const std::uint8_t> rgba) {
-        for (std::size_t i = 3; i < rgba.size() && !facts.hasAlpha; i += 4)
-          facts.hasAlpha = rgba[i] != 0xFF;
-      });
-  if (!read) return std::nullopt;
-  return facts;
+  const PictureFormat format = PictureFormatOfFile(builder.Files(), path);
+  const auto opened = OpenPictureFile(builder.Files(), path);
+  if (!opened) {
+    ShowPictureError(builder, opened.error(), format, path);
+    return std::nullopt;
+  }
+  const auto larger = [](const std::unique_ptr<PictureSource>& a,
+                         const std::unique_ptr<PictureSource>& b) {
+    const PictureFacts &x = a->Facts(), &y = b->Facts();
+    return std::pair(std::uint64_t{x.width} * x.height, x.bitCount) <
+           std::pair(std::uint64_t{y.width} * y.height, y.bitCount);
+  };
+  return (*std::max_element(opened->begin(), opened->end(), larger))->Facts();
 }
 
 IconImages MakeIconImages(const IconRequest& request, CIconBuilder& builder) {
@@ -241,33 +258,47 @@ IconImages MakeIconImages(const IconRequest& request, CIconBuilder& builder) {
                                                : std::min<std::size_t>(1, request.pictures.size());
   // Every picture's headers first, as the options dialog checks each bitmap of a batch
   // before any is converted: one that cannot be read has its message and is left out.
-  std::vector<std::optional<Source>> sources;
+  std::vector<FileSources> files;
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& path = request.pictures[i];
-    const bool png = IsPngFile(builder.Files(), path);
-    sources.push_back(OpenSource(builder, path, png, RoadFor(request.recipe, png) == Road::Modern));
     result.pictures.push_back({});
     result.pictures.back().path = path;
+    try {
+      files.push_back(OpenFile(builder, path, request.recipe));
+    } catch (const std::bad_alloc&) {  // this picture fails; the others still convert
+      files.push_back({});
+      result.pictures.back().status = PictureOutcome::Status::Failed;
+      ShowError(builder, Message::OutOfMemory, path);
+    }
   }
-  const auto modernSizes = ModernSizes(request, sources);
+  const auto modernSizes = ModernSizes(request, files);
   std::string lastFolder;
+  bool stopped = false;
   for (std::size_t i = 0; i < count; ++i) {
-    if (!sources[i]) continue;
     PictureOutcome& outcome = result.pictures[i];
+    if (request.stop.stop_requested()) outcome.status = PictureOutcome::Status::Stopped;
+    if (outcome.status == PictureOutcome::Status::Stopped) {
+      stopped = true;
+      continue;
+    }
+    if (files[i].pictures.empty()) continue;
     const std::size_t before = result.blocks.size();
     try {
-      if (RoadOf(request.recipe, *sources[i]) == Road::Classic) {
-        MakeClassic(builder, *sources[i], request.recipe, outcome, result.blocks);
+      if (files[i].road == Road::Classic) {
+        MakeClassic(builder, files[i].pictures.front(), request.recipe, outcome, result.blocks);
       } else {
-        MakeModern(builder, *sources[i], request.recipe, modernSizes[i], outcome, result.blocks);
+        MakeModern(builder, files[i], request, modernSizes[i], outcome, result.blocks);
       }
     } catch (const std::bad_alloc&) {  // this picture fails; the others still convert
       result.blocks.resize(before);
+      outcome.sizes.clear();
       outcome.status = PictureOutcome::Status::Failed;
-      ShowError(builder, Message::OutOfMemory, sources[i]->path);
+      ShowError(builder, Message::OutOfMemory, outcome.path);
     }
-    if (result.blocks.size() > before) lastFolder = FolderOf(sources[i]->path);
+    stopped = stopped || outcome.status == PictureOutcome::Status::Stopped;
+    if (result.blocks.size() > before) lastFolder = FolderOf(outcome.path);
   }
+  if (stopped) result.blocks.clear();  // an icon abandoned part way is not written
   if (result.blocks.empty()) return result;
   if (!request.target.empty())
     result.target = request.target;

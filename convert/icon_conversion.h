@@ -3,8 +3,10 @@
 // the write. The command line and the Windows program call it alike; they only gather the
 // recipe and show what became of each picture.
 //
-// Each picture takes its road by itself and the recipe (RoadFor): a PNG the modern road, a
-// bitmap the classic road unless the recipe asks for what only the modern road makes.
+// Each picture takes its road by itself and the recipe (RoadFor): a bitmap the classic road
+// unless the recipe asks for what only the modern road makes, every other picture the modern
+// road. Its file is read through its picture source (format/picture_source.h); a file of
+// several pictures (an icon's images) gives its sizes as a set does, each from its best image.
 //
 // Messages: every failure is shown on the builder's host as it happens, in the texts of
 // convert/error_texts.h, with the picture's path as caption: the reader's message for a
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -27,19 +30,13 @@
 #include "convert/picture_transparency.h"
 #include "format/icon_block.h"
 #include "format/icon_file_writer.h"
+#include "format/picture_source.h"
 
 namespace orvalen {
 
-// What a picture file holds.
-struct PictureFacts {
-  bool png = false;
-  std::uint32_t width = 0, height = 0;
-  std::uint16_t bitCount = 0;  // bits per pixel as stored (a PNG's samples x bit depth)
-  bool hasAlpha = false;       // a pixel less than fully opaque
-};
-
-// Reads the picture at `path` whole (row by row, never held) to learn its facts; nothing
-// when it cannot be read, its reader's message then shown on the builder's host.
+// What the headers of the picture at `path` say, read without its pixels (an icon's: its
+// largest image's, the deepest of equals); nothing when it cannot be read, its reader's
+// message then shown on the builder's host.
 std::optional<PictureFacts> ReadPictureFacts(CIconBuilder& builder, const std::string& path);
 
 // One icon to make.
@@ -55,6 +52,9 @@ struct IconRequest {
   // (SingleIconPath), or, for a set, multi_resource_icon.ico in the folder of the last
   // picture converted (MultiIconPath).
   std::string target;
+  // A stop requested here abandons the pictures not yet made (the rest of the request is
+  // then not converted, and nothing is written).
+  std::stop_token stop = {};
 };
 
 // What became of one picture of the request.
@@ -65,6 +65,7 @@ struct PictureOutcome {
     Unreadable,  // it cannot be read
     Failed,      // it was read but not converted
     Refused,     // see `refusal`
+    Stopped,     // the request's stop token ended it before it was made
   };
   std::string path;
   Status status = Status::Unreadable;
@@ -118,8 +119,5 @@ IconResult ConvertToIcon(const IconRequest& request, CIconBuilder& builder,
 // symlink or hard link to a file is that file); else as far as their text tells (made
 // absolute and normal, compared as text).
 bool SamePath(const std::string& a, const std::string& b);
-
-// Whether the file at `path` begins with the PNG signature; false when it cannot be read.
-bool IsPngFile(FileSystem& files, const std::string& path);
 
 }  // namespace orvalen

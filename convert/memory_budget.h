@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "convert/bitmap_rgba_rows.h"
-#include "format/png_structure.h"
+#include "format/picture_source.h"
 
 namespace orvalen {
 
@@ -21,8 +20,7 @@ inline constexpr std::uint64_t kConversionMemoryBudget = std::uint64_t{64} << 20
 // several stages, the resampler's weights along each axis, the intermediate picture).
 inline constexpr std::uint64_t kReaderMemoryShare = kConversionMemoryBudget / 2;
 inline constexpr std::uint64_t kPicturesMemoryShare = kConversionMemoryBudget / 2;
-static_assert(kMaxDeinterlacedBytes <= kReaderMemoryShare);
-static_assert(kMaxWholeTwinBytes <= kReaderMemoryShare);
+static_assert(kPictureBudget.bytesHeld <= kReaderMemoryShare);
 
 // Whether making the pictures of `sides` (each 1 to 256) from a source of `width` x
 // `height` pixels stays within kPicturesMemoryShare. Only sources of hundreds of

@@ -48,6 +48,9 @@ class PictureTransparency {
   void Scan(std::uint32_t y, std::span<const std::uint8_t> rgba);
   // Ends the first pass, once every row has been scanned: decides what becomes transparent.
   void FinishScan();
+  // Whether the scan already knows its answer, so that the rows left need not be scanned:
+  // a pixel less than opaque settles it (the picture keeps its alpha alone).
+  bool Settled() const { return m_scanning && m_hasAlpha; }
 
   TransparencyUsed Used() const { return m_used; }
   // The second pass: clears in row y what the rule makes transparent.

@@ -8,17 +8,37 @@
 
 namespace orvalen {
 
+namespace {
+
+// The first bytes of a file, which tell its format.
+constexpr std::size_t kFormatBytes = 16;
+
+}  // namespace
+
+PictureFormat PictureFormatOf(std::span<const std::uint8_t> start) {
+  if (HasPngSignature(start)) return PictureFormat::Png;
+  return PictureFormat::Bitmap;
+}
+
+PictureFormat PictureFormatOfFile(FileSystem& files, const std::string& path) {
+  const std::unique_ptr<ReadableFile> file = files.OpenRead(path);
+  std::array<std::uint8_t, kFormatBytes> start{};
+  const std::optional<std::size_t> got = file ? file->Read(start.data(), start.size()) : 0;
+  return got ? PictureFormatOf(std::span(start.data(), *got)) : PictureFormat::Bitmap;
+}
+
 Expected<std::vector<std::unique_ptr<PictureSource>>, PictureError> OpenPictureFile(
     FileSystem& files, const std::string& path, const PictureBudget& budget) {
   std::unique_ptr<ReadableFile> file = files.OpenRead(path);
   if (!file) return Unexpected(PictureError::Open);
-  std::array<std::uint8_t, kPngSignature.size()> start{};
+  std::array<std::uint8_t, kFormatBytes> start{};
   const std::optional<std::size_t> got = file->Read(start.data(), start.size());
   if (!got || !file->Seek(0)) return Unexpected(PictureError::Read);
   // Whatever is not another format is a bitmap, or gets the bitmap reader's refusal.
   Expected<std::unique_ptr<PictureSource>, PictureError> source =
-      HasPngSignature(std::span(start.data(), *got)) ? OpenPngPicture(std::move(file), budget)
-                                                     : OpenBitmapPicture(std::move(file), budget);
+      PictureFormatOf(std::span(start.data(), *got)) == PictureFormat::Png
+          ? OpenPngPicture(std::move(file), budget)
+          : OpenBitmapPicture(std::move(file), budget);
   if (!source) return Unexpected(source.error());
   std::vector<std::unique_ptr<PictureSource>> pictures;
   pictures.push_back(std::move(*source));

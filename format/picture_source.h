@@ -83,6 +83,12 @@ class PictureSource {
                                                              std::stop_token stop = {}) = 0;
 };
 
+// The format of a file that begins with `start` (at least its first 16 bytes when it has
+// them); Bitmap for what no other format claims, which the bitmap reader then judges.
+PictureFormat PictureFormatOf(std::span<const std::uint8_t> start);
+// The format of the file at `path`; Bitmap when it cannot be read.
+PictureFormat PictureFormatOfFile(FileSystem& files, const std::string& path);
+
 // Opens the picture file at `path` and reads its headers: its pictures (one, or each image
 // of an icon) with their facts. The file is told by its first bytes.
 [[nodiscard]] Expected<std::vector<std::unique_ptr<PictureSource>>, PictureError> OpenPictureFile(

@@ -307,17 +307,17 @@ TEST_F(Conversion, AFailedWriteCarriesItsReason) {
 TEST_F(Conversion, FactsOfAPicture) {
   const auto png = ReadPictureFacts(builder, Png("a.png", Drawn({" ..", "..."})));
   ASSERT_TRUE(png);
-  EXPECT_TRUE(png->png);
+  EXPECT_EQ(png->format, PictureFormat::Png);
   EXPECT_EQ(png->width, 3u);
   EXPECT_EQ(png->height, 2u);
   EXPECT_EQ(png->bitCount, 32);
-  EXPECT_TRUE(png->hasAlpha);
+  EXPECT_TRUE(png->mayHaveAlpha);
   const auto bmp = ReadPictureFacts(builder, Bmp("a.bmp", 7, 5));
   ASSERT_TRUE(bmp);
-  EXPECT_FALSE(bmp->png);
+  EXPECT_EQ(bmp->format, PictureFormat::Bitmap);
   EXPECT_EQ(bmp->width, 7u);
   EXPECT_EQ(bmp->bitCount, 24);
-  EXPECT_FALSE(bmp->hasAlpha);
+  EXPECT_FALSE(bmp->mayHaveAlpha);
 
   // A broken PNG is refused with the engine's text alone.
   std::vector<std::uint8_t> broken = MakePngBlock(Quadrants(4)).bytes;
