@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "format/rgba_row.h"
 #include "raster/pixel_sample.h"
 
 namespace orvalen {
@@ -14,42 +15,6 @@ struct DibLayout {
   std::uint64_t stride = 0;
   const std::uint8_t* rows = nullptr;  // bottom row first
 };
-
-bool HasAlpha(const DibLayout& d) {
-  for (std::uint32_t y = 0; y < d.height; ++y) {
-    const std::uint8_t* row = d.rows + y * d.stride;
-    for (std::uint32_t x = 0; x < d.width; ++x) {
-      if (row[4 * x + 3] != 0) return true;
-    }
-  }
-  return false;
-}
-
-template <unsigned Bits>
-void ReadRows(const PackedDib& dib, const DibLayout& d, bool keepAlpha, const RgbaRowSink& sink) {
-  const bool alpha = Bits == 32 && keepAlpha;
-  std::vector<std::uint8_t> rgba(std::size_t{d.width} * 4);
-  const std::size_t paletteEntries = PaletteEntries(dib.Header());
-  for (std::uint32_t y = 0; y < d.height; ++y) {
-    const std::uint8_t* row = d.rows + std::uint64_t{d.height - 1 - y} * d.stride;
-    for (std::uint32_t x = 0; x < d.width; ++x) {
-      const std::uint32_t sample = LoadSample<Bits>(row, x);
-      std::uint8_t* out = &rgba[std::size_t{x} * 4];
-      if constexpr (Bits <= 8) {
-        const RgbQuad q = sample < paletteEntries ? dib.TableEntry(sample) : RgbQuad{};
-        out[0] = q.rgbRed;
-        out[1] = q.rgbGreen;
-        out[2] = q.rgbBlue;
-      } else {
-        out[0] = static_cast<std::uint8_t>(RedOf(sample));
-        out[1] = static_cast<std::uint8_t>(GreenOf(sample));
-        out[2] = static_cast<std::uint8_t>(BlueOf(sample));
-      }
-      out[3] = alpha ? row[4 * x + 3] : 255;
-    }
-    sink(y, rgba);
-  }
-}
 
 DibLayout LayoutOf(const PackedDib& dib) {
   const BitmapInfoHeader h = dib.Header();
@@ -64,19 +29,24 @@ DibLayout LayoutOf(const PackedDib& dib) {
 }  // namespace
 
 bool DibCarriesAlpha(const PackedDib& dib) {
-  return dib.Header().biBitCount == 32 && HasAlpha(LayoutOf(dib));
+  if (dib.Header().biBitCount != 32) return false;
+  const DibLayout d = LayoutOf(dib);
+  for (std::uint32_t y = 0; y < d.height; ++y) {
+    if (RowCarriesAlpha(d.rows + y * d.stride, d.width)) return true;
+  }
+  return false;
 }
 
 void ReadDibRgbaRows(const PackedDib& dib, bool keepAlpha, const RgbaRowSink& sink) {
+  const BitmapInfoHeader header = dib.Header();
+  if (!IsSurfaceDepth(header.biBitCount)) return;
   const DibLayout d = LayoutOf(dib);
-  switch (dib.Header().biBitCount) {
-    case 1: ReadRows<1>(dib, d, keepAlpha, sink); break;
-    case 4: ReadRows<4>(dib, d, keepAlpha, sink); break;
-    case 8: ReadRows<8>(dib, d, keepAlpha, sink); break;
-    case 16: ReadRows<16>(dib, d, keepAlpha, sink); break;
-    case 24: ReadRows<24>(dib, d, keepAlpha, sink); break;
-    case 32: ReadRows<32>(dib, d, keepAlpha, sink); break;
-    default: break;
+  const std::span<const std::uint8_t> palette(dib.ColorTable(), 4 * PaletteEntries(header));
+  std::vector<std::uint8_t> rgba(std::size_t{d.width} * 4);
+  for (std::uint32_t y = 0; y < d.height; ++y) {
+    const std::uint8_t* row = d.rows + std::uint64_t{d.height - 1 - y} * d.stride;
+    PlainRowToRgba(header.biBitCount, row, d.width, palette, keepAlpha, rgba);
+    sink(y, rgba);
   }
 }
 

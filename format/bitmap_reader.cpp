@@ -11,46 +11,18 @@
 #include "format/bmp_header.h"
 #include "format/bmp_pixel_format.h"
 #include "format/exact_read.h"
+#include "format/stored_layout.h"
 #include "format/twin_reader.h"
 #include "raster/pixel_sample.h"
 
 namespace orvalen {
 namespace {
 
-// What the user is told for each reason the parser and the decoders give.
-ReadError ReadErrorOf(BmpError error) {
-  switch (error) {
-    case BmpError::TruncatedHeaders:
-    case BmpError::TruncatedPixels: return ReadError::Read;
-    case BmpError::NotBitmap:
-    case BmpError::BadDimensions:
-    case BmpError::BadColorMasks:
-    case BmpError::UnsupportedDepth:
-    case BmpError::UnsupportedCompression: return ReadError::NotBitmap;
-    case BmpError::UnknownHeaderSize: return ReadError::UnsupportedHeader;
-    case BmpError::TooLarge: return ReadError::Allocation;
-  }
-  return ReadError::NotBitmap;
-}
-
-// The headers of the bitmap in `file` and how its pixels are decoded: the one check of
-// what a bitmap may be, whichever way it is read.
-Expected<BmpPixelFormat, ReadError> FormatOf(ReadableFile& file) {
-  std::array<std::uint8_t, kBmpHeadersMaxSize> start{};
-  const std::optional<std::size_t> got = file.Read(start.data(), start.size());
-  if (!got) return Unexpected(ReadError::Read);
-  const Expected<BmpHeader, BmpError> header = ParseBmpHeader(std::span(start.data(), *got));
-  if (!header) return Unexpected(ReadErrorOf(header.error()));
-  Expected<BmpPixelFormat, BmpError> format = BmpPixelFormat::Of(*header);
-  if (!format) return Unexpected(ReadErrorOf(format.error()));
-  return std::move(*format);
-}
-
 // Runs `asStored` with the format of a bitmap that is read as stored, else `asTwin`, whose
 // BmpError becomes the reader's.
 template <class T, class AsStored, class AsTwin>
 Expected<T, ReadError> ReadEither(ReadableFile& file, AsStored asStored, AsTwin asTwin) {
-  const Expected<BmpPixelFormat, ReadError> format = FormatOf(file);
+  const Expected<BmpPixelFormat, ReadError> format = ReadBitmapFormat(file);
   if (!format) return Unexpected(format.error());
   if (format->IsReadAsStored()) return asStored(*format);
   Expected<T, BmpError> twin = asTwin();
@@ -63,59 +35,6 @@ void ReverseRows(std::uint8_t* rows, std::uint64_t stride, std::uint64_t count) 
   for (std::uint64_t top = 0, bottom = count; top + 1 < bottom; ++top, --bottom) {
     std::swap_ranges(rows + top * stride, rows + (top + 1) * stride, rows + (bottom - 1) * stride);
   }
-}
-
-// The 40-byte header as the file holds it.
-BitmapInfoHeader StoredInfoHeader(const BmpHeader& h) {
-  BitmapInfoHeader header;
-  header.biSize = h.headerSize;
-  header.biWidth = h.width;
-  header.biHeight = h.height;
-  header.biPlanes = h.planes;
-  header.biBitCount = h.bitCount;
-  header.biCompression = h.compressionField;
-  header.biSizeImage = h.sizeImage;
-  header.biXPelsPerMeter = h.xPelsPerMeter;
-  header.biYPelsPerMeter = h.yPelsPerMeter;
-  header.biClrUsed = h.clrUsed;
-  header.biClrImportant = h.clrImportant;
-  return header;
-}
-
-// Where the table and the rows of a bitmap read as stored lie, checked against the file's
-// size. The table is the file's own, ColorTableBytes long (its size kept in 16 bits), and
-// the rows follow it unless bfOffBits says where they are.
-struct Layout {
-  BitmapInfoHeader header;
-  std::uint64_t tableOffset = 0;
-  std::uint64_t tableBytes = 0;
-  std::uint64_t rowsStart = 0;
-  std::uint64_t stride = 0;
-  std::uint64_t rowCount = 0;  // the height's magnitude: top-down rows are stored bottom-up
-  std::uint64_t pixelBytes = 0;
-  bool topDown = false;
-};
-
-// Refuses a header that announces more than the file holds before anything is allocated
-// for it. The format has made the width positive and the row short.
-Expected<Layout, ReadError> LayoutOf(const BmpPixelFormat& format, std::uint64_t fileSize) {
-  const BmpHeader& h = format.Header();
-  Layout l;
-  l.header = StoredInfoHeader(h);
-  l.tableOffset = h.tableOffset;
-  l.tableBytes = ColorTableBytes(l.header);
-  l.stride = format.StoredStride();
-  l.rowCount = h.Rows();
-  l.topDown = h.TopDown();
-  l.pixelBytes = l.stride * l.rowCount;  // < 2^56
-  if (kInfoHeaderSize + l.tableBytes + l.pixelBytes > kMaxDibBytes)
-    return Unexpected(ReadError::Allocation);
-  l.rowsStart = h.offBits != 0 ? h.offBits : l.tableOffset + l.tableBytes;
-  if (l.tableOffset + l.tableBytes > fileSize || l.pixelBytes > fileSize ||
-      l.rowsStart > fileSize - l.pixelBytes) {
-    return Unexpected(ReadError::Read);
-  }
-  return l;
 }
 
 // Appends `count` bytes of the file to `block`, which has room reserved for them, through
@@ -135,14 +54,14 @@ bool AppendExactly(ReadableFile& file, std::vector<std::uint8_t>& block, std::ui
 
 // The header as the DIB read from the file holds it: a top-down bitmap's rows are stored
 // bottom-up, so its height is made positive.
-BitmapInfoHeader BottomUpHeader(const Layout& l) {
+BitmapInfoHeader BottomUpHeader(const StoredLayout& l) {
   BitmapInfoHeader header = l.header;
   header.biHeight = static_cast<std::int32_t>(l.rowCount);
   return header;
 }
 
 // A DIB of `header` whose table is the file's; its rows are still to come.
-Expected<std::vector<std::uint8_t>, ReadError> StartBlock(ReadableFile& file, const Layout& l,
+Expected<std::vector<std::uint8_t>, ReadError> StartBlock(ReadableFile& file, const StoredLayout& l,
                                                           const BitmapInfoHeader& header,
                                                           std::uint64_t size) {
   std::vector<std::uint8_t> block;
@@ -156,9 +75,9 @@ Expected<std::vector<std::uint8_t>, ReadError> StartBlock(ReadableFile& file, co
 
 Expected<std::unique_ptr<PackedDib>, ReadError> ReadBitmap(ReadableFile& file,
                                                            const BmpPixelFormat& format) {
-  const Expected<Layout, ReadError> layout = LayoutOf(format, file.Size());
+  const Expected<StoredLayout, ReadError> layout = StoredLayoutOf(format, file.Size());
   if (!layout) return Unexpected(layout.error());
-  const Layout& l = *layout;
+  const StoredLayout& l = *layout;
   Expected<std::vector<std::uint8_t>, ReadError> block =
       StartBlock(file, l, BottomUpHeader(l), kInfoHeaderSize + l.tableBytes + l.pixelBytes);
   if (!block) return Unexpected(block.error());
@@ -171,7 +90,7 @@ Expected<std::unique_ptr<PackedDib>, ReadError> ReadBitmap(ReadableFile& file,
 // The reader's checks without the pixel rows.
 Expected<BitmapInfoHeader, ReadError> CheckBitmap(ReadableFile& file,
                                                   const BmpPixelFormat& format) {
-  const Expected<Layout, ReadError> layout = LayoutOf(format, file.Size());
+  const Expected<StoredLayout, ReadError> layout = StoredLayoutOf(format, file.Size());
   if (!layout) return Unexpected(layout.error());
   return BottomUpHeader(*layout);
 }
@@ -181,9 +100,9 @@ Expected<BitmapInfoHeader, ReadError> CheckBitmap(ReadableFile& file,
 Expected<std::unique_ptr<PackedDib>, ReadError> ReadPixels(ReadableFile& file,
                                                            const BmpPixelFormat& format,
                                                            const PixelSelector& select) {
-  const Expected<Layout, ReadError> layout = LayoutOf(format, file.Size());
+  const Expected<StoredLayout, ReadError> layout = StoredLayoutOf(format, file.Size());
   if (!layout) return Unexpected(layout.error());
-  const Layout& l = *layout;
+  const StoredLayout& l = *layout;
   const BitmapInfoHeader whole = BottomUpHeader(l);
   const PixelSelection picked = select(whole.biWidth, whole.biHeight);
   const Expected<BitmapInfoHeader, BmpError> part = PartHeader(whole, picked);
@@ -225,6 +144,32 @@ Expected<T, ReadError> ReadFileAt(FileSystem& files, const std::string& path, Re
 }
 
 }  // namespace
+
+ReadError ReadErrorOf(BmpError error) {
+  switch (error) {
+    case BmpError::TruncatedHeaders:
+    case BmpError::TruncatedPixels: return ReadError::Read;
+    case BmpError::NotBitmap:
+    case BmpError::BadDimensions:
+    case BmpError::BadColorMasks:
+    case BmpError::UnsupportedDepth:
+    case BmpError::UnsupportedCompression: return ReadError::NotBitmap;
+    case BmpError::UnknownHeaderSize: return ReadError::UnsupportedHeader;
+    case BmpError::TooLarge: return ReadError::Allocation;
+  }
+  return ReadError::NotBitmap;
+}
+
+Expected<BmpPixelFormat, ReadError> ReadBitmapFormat(ReadableFile& file) {
+  std::array<std::uint8_t, kBmpHeadersMaxSize> start{};
+  const std::optional<std::size_t> got = file.Read(start.data(), start.size());
+  if (!got) return Unexpected(ReadError::Read);
+  const Expected<BmpHeader, BmpError> header = ParseBmpHeader(std::span(start.data(), *got));
+  if (!header) return Unexpected(ReadErrorOf(header.error()));
+  Expected<BmpPixelFormat, BmpError> format = BmpPixelFormat::Of(*header);
+  if (!format) return Unexpected(ReadErrorOf(format.error()));
+  return std::move(*format);
+}
 
 bool IsInside(const PixelSelection& picked, std::int32_t width, std::int32_t height) {
   const auto inside = [](std::int32_t length) {

@@ -15,6 +15,7 @@
 #include "base/expected.h"
 #include "base/file_system.h"
 #include "format/bmp_error.h"
+#include "format/bmp_pixel_format.h"
 #include "format/packed_dib.h"
 
 namespace orvalen {
@@ -27,6 +28,13 @@ enum class ReadError {
   Allocation,         // the bitmap is too large to hold
   UnsupportedHeader,  // an info header size that no version of the format has
 };
+
+// What the user is told for each reason the parser and the decoders give.
+ReadError ReadErrorOf(BmpError error);
+
+// The headers of the bitmap in `file`, read from its current position (its start), and how
+// its pixels are decoded: the one check of what a bitmap may be, whichever way it is read.
+Expected<BmpPixelFormat, ReadError> ReadBitmapFormat(ReadableFile& file);
 
 // Pixels of a bitmap that a conversion reads: picture rows, counted from the top, and
 // columns, each in the order that the converted picture takes them.

@@ -120,6 +120,55 @@ void EncodeRow(const std::vector<std::uint32_t>& row, unsigned bits, bool deltas
   }
 }
 
+constexpr std::int32_t kWidth = 13;  // odd, so that rows end inside a byte and are padded
+constexpr std::int32_t kHeight = 7;
+
+// Indices with runs, single pixels and stretches of index 0: blank rows first and last
+// (an early end of bitmap whichever way the rows are stored) and in the middle (a delta
+// down), and blank stretches inside rows (deltas across).
+Picture IndexedPicture(std::uint32_t colors) {
+  Picture p{kWidth, kHeight, {}, {}};
+  for (std::int32_t y = 0; y < kHeight; ++y) {
+    for (std::int32_t x = 0; x < kWidth; ++x) {
+      const bool blank = y == 0 || y == 3 || y == kHeight - 1 || (x >= 4 && x < 7 && y != 2);
+      const std::uint32_t v =
+          x < 4 ? 1 + static_cast<std::uint32_t>(y) % 3 : static_cast<std::uint32_t>(x * 7 + y * 3);
+      p.pixels.push_back(blank ? 0 : 1 + v % (colors - 1));
+    }
+  }
+  for (std::uint32_t i = 0; i < colors; ++i)
+    p.palette.push_back((i * 0x9E3779u + 0x203040u) & 0xFFFFFF);
+  return p;
+}
+
+// Colours 0xAARRGGBB with the same shape, and alpha that varies.
+Picture ColorPicture() {
+  Picture p = IndexedPicture(200);
+  for (std::uint32_t& v : p.pixels)
+    v = v == 0 ? 0 : ((v * 2654435761u) & 0x00FFFFFFu) | ((v * 37u & 0xFFu) << 24);
+  p.palette.clear();
+  return p;
+}
+
+bool Offered(std::uint32_t headerSize, Encoding e) {
+  const bool os2 = headerSize == 12 || headerSize == 16 || headerSize == 64;
+  switch (e) {
+    case Encoding::Plain4:
+    case Encoding::Plain8:
+    case Encoding::Plain24: return true;
+    case Encoding::Rle4:
+    case Encoding::Rle8:
+      return headerSize != 12 && headerSize != 16;  // those have no compression field
+    case Encoding::Rle24:
+      return headerSize == 64 || headerSize == 40;  // OS/2, or 24 bits with code 4
+    case Encoding::Bitfields565:
+    case Encoding::Bitfields32: return !os2;
+    case Encoding::AlphaBitfields32:
+      return !os2 && headerSize != 52;  // a V2 header has no alpha mask
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> MakeFile(const HeaderFields& f, std::span<const std::uint8_t> table,
@@ -259,6 +308,37 @@ std::vector<std::uint8_t> MakeTwinOf(const Picture& p, const Variant& v) {
   }
   return MakeBitmap(p.width, v.topDown ? -p.height : p.height, twinBits, pixels,
                     bits <= 8 ? p.palette : std::vector<std::uint32_t>{});
+}
+
+std::vector<Variant> AllVariants() {
+  std::vector<Variant> variants;
+  for (const std::uint32_t size : {12u, 16u, 40u, 52u, 56u, 64u, 108u, 124u}) {
+    for (int e = 0; e <= static_cast<int>(Encoding::AlphaBitfields32); ++e) {
+      const auto encoding = static_cast<Encoding>(e);
+      if (!Offered(size, encoding)) continue;
+      const bool runLength =
+          encoding == Encoding::Rle4 || encoding == Encoding::Rle8 || encoding == Encoding::Rle24;
+      for (const bool topDown : {false, true}) {
+        if (topDown && size == 12) continue;  // an OS/2 1.x height has no sign
+        if (topDown && runLength) continue;   // refused: run-length data is stored bottom-up
+        for (const bool deltas : {false, true}) {
+          if (deltas && !runLength) continue;
+          variants.push_back({size, encoding, topDown, deltas});
+        }
+      }
+    }
+  }
+  return variants;
+}
+
+Picture VariantPicture(Encoding e) {
+  switch (e) {
+    case Encoding::Plain4:
+    case Encoding::Rle4: return IndexedPicture(12);
+    case Encoding::Plain8:
+    case Encoding::Rle8: return IndexedPicture(200);
+    default: return ColorPicture();
+  }
 }
 
 }  // namespace orvalen::test

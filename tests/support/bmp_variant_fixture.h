@@ -75,4 +75,14 @@ std::vector<std::uint8_t> MakeTwinOf(const Picture& picture, const Variant& vari
 std::vector<std::uint8_t> EncodeRunLength(const std::vector<std::vector<std::uint32_t>>& storedRows,
                                           unsigned bits, bool deltas);
 
+// Every variant the fixture makes: each header version with each encoding it offers,
+// top-down and bottom-up (run-length data only bottom-up), run-length data with and
+// without deltas.
+std::vector<Variant> AllVariants();
+
+// A small picture for `encoding` (13 x 7, so that rows end inside a byte): indices with
+// runs, single pixels and blank stretches for the palettized ones, colours of the same
+// shape with varying alpha for the others.
+Picture VariantPicture(Encoding encoding);
+
 }  // namespace orvalen::test

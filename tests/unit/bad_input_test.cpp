@@ -20,6 +20,7 @@
 #include "tests/support/external_tools.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/recording_host.h"
+#include "tests/unit/bitmap_source_check.h"
 
 namespace orvalen {
 namespace {
@@ -345,6 +346,15 @@ TEST(BadInput, TheCheckBeforeConvertingAgreesWithTheReader) {
     if (dib) {
       EXPECT_EQ(dib->Header(), *header);
     }
+  }
+}
+
+// The picture source parses and checks each of the same files once, by the reader's rules:
+// it refuses what the reader refuses, with the matching error, and reads what it reads.
+TEST(BadInput, ThePictureSourceRefusesWhatTheReaderRefuses) {
+  for (const BadFile& f : BadFiles()) {
+    SCOPED_TRACE(f.name);
+    test::ExpectSourceGivesReadersPicture(f.bytes);
   }
 }
 
