@@ -184,6 +184,7 @@ void MakeModern(CIconBuilder& builder, const Source& source, const IconRecipe& r
     return;
   }
   ShowSixteenBitNotice(builder, outcome.depth);
+  for (std::uint16_t depth : recipe.moreDepths) ShowSixteenBitNotice(builder, depth);
   PictureTransparency transparency(recipe.transparency, source.width, source.height);
   if (transparency.NeedsScan()) {
     if (!ReadRows(builder, source, [&](std::uint32_t y, std::span<const std::uint8_t> rgba) {
@@ -204,10 +205,14 @@ void MakeModern(CIconBuilder& builder, const Source& source, const IconRecipe& r
     return;
   }
   const std::vector<RgbaImage> pictures = maker.FinishPictures();
-  for (IconBlock& block :
-       MakeModernBlocks(pictures, outcome.depth, recipe.pngFrom,
-                        recipe.palette.value_or(PaletteKind::Adaptive), recipe.dither))
-    blocks.push_back(std::move(block));
+  std::vector<std::uint16_t> depths = {outcome.depth};
+  depths.insert(depths.end(), recipe.moreDepths.begin(), recipe.moreDepths.end());
+  for (std::uint16_t depth : depths) {
+    for (IconBlock& block :
+         MakeModernBlocks(pictures, depth, recipe.pngFrom,
+                          recipe.palette.value_or(PaletteKind::Adaptive), recipe.dither))
+      blocks.push_back(std::move(block));
+  }
   outcome.sizes = std::move(sizes);
 }
 
@@ -269,6 +274,7 @@ IconImages MakeIconImages(const IconRequest& request, CIconBuilder& builder) {
     if (result.blocks.size() > before) lastFolder = FolderOf(sources[i]->path);
   }
   if (result.blocks.empty()) return result;
+  if (!request.recipe.moreDepths.empty()) OrderBySizeThenDepth(result.blocks);
   if (!request.target.empty())
     result.target = request.target;
   else if (request.multiImage)
