@@ -26,9 +26,14 @@ std::string TransparencyText(const TransparencyUsed& used, Language l) {
 }
 
 // What a converted picture gave, in parentheses: "48x48, 8 bits, stretched" for a classic
-// image; "256,48,16, 32 bits, alpha of the picture" for modern images.
-std::string Describe(const PictureOutcome& picture, Language l) {
-  const std::string depth = std::to_string(picture.depth) + Say(l, " bits", " 位");
+// image; "256,48,16, 32 bits, alpha of the picture" for modern images, "32+8 bits" when
+// each size was also made at `moreDepths`.
+std::string Describe(const PictureOutcome& picture, const std::vector<std::uint16_t>& moreDepths,
+                     Language l) {
+  std::string depth = std::to_string(picture.depth);
+  if (picture.road == Road::Modern)
+    for (std::uint16_t more : moreDepths) depth += "+" + std::to_string(more);
+  depth += Say(l, " bits", " 位");
   const char* stretched = Say(l, ", stretched", ", 拉伸");
   if (picture.road == Road::Classic) {
     const std::string size = std::to_string(picture.sizes.front());
@@ -65,11 +70,11 @@ void PrintMulti(const Options& options, const IconResult& result, Language l, st
         out << picture.path << " -> " << target << " 的第 " << images << " 个图像 (";
       else
         out << picture.path << " -> image " << images << " of " << target << " (";
-      out << Describe(picture, l) << ")\n";
+      out << Describe(picture, options.recipe.moreDepths, l) << ")\n";
     } else {
       images += static_cast<int>(picture.sizes.size());
       out << picture.path << " -> " << picture.sizes.size() << Say(l, " image(s) (", " 个图像 (")
-          << Describe(picture, l) << ")\n";
+          << Describe(picture, options.recipe.moreDepths, l) << ")\n";
     }
   }
   if (result.written != IconWriteStatus::Written) return;
@@ -111,7 +116,8 @@ int ConvertAll(const Options& options, MessageHost& host, std::ostream& out, Fil
     written.push_back(result.images.target);
     const PictureOutcome& picture = result.images.pictures.front();
     if (!options.quiet && GaveImages(picture))
-      out << path << " -> " << result.images.target << " (" << Describe(picture, language) << ")\n";
+      out << path << " -> " << result.images.target << " ("
+          << Describe(picture, options.recipe.moreDepths, language) << ")\n";
   }
   return status;
 }

@@ -5,9 +5,13 @@
 
 #include <string>
 
+#include "base/file_system.h"
 #include "cli/language.h"
 #include "convert/error_texts.h"
-#include "convert/icon_conversion.h"
+
+namespace orvalen {
+struct IconResult;
+}
 
 namespace orvalen::cli {
 
@@ -17,5 +21,8 @@ std::string Wording(Message message, Language language);
 // What failed when `result`'s icon could not be written, to follow its path: "cannot
 // write: permission denied; nothing was changed".
 std::string WriteFailureWording(const IconResult& result, Language language);
+
+// The same for a file whose write failed for `failure`.
+std::string WriteFailureWording(const WriteFailure& failure, Language language);
 
 }  // namespace orvalen::cli

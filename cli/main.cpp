@@ -7,13 +7,14 @@
 #include "cli/console_host.h"
 #include "cli/converter.h"
 #include "cli/engine_wording.h"
+#include "cli/extract_icons.h"
 #include "cli/list_icons.h"
 #include "cli/options.h"
 #include "orvalen_version.h"
 
 namespace {
 
-// The whole run: the options, then --help, --version, --list or the conversions, every
+// The whole run: the options, then --help, --version, --list, --extract or the conversions, every
 // line in the language of the environment.
 int Run(int argc, char** argv, orvalen::cli::Language language) {
   using orvalen::cli::Say;
@@ -36,6 +37,9 @@ int Run(int argc, char** argv, orvalen::cli::Language language) {
   if (options.list)
     return orvalen::cli::ListIcons(options.bitmaps, std::cout, std::cerr,
                                    orvalen::DefaultFileSystem(), language);
+  if (options.extract)
+    return orvalen::cli::ExtractIcons(options.bitmaps, options.output, options.force, std::cout,
+                                      std::cerr, orvalen::DefaultFileSystem(), language);
   orvalen::cli::ConsoleHost host(language, std::cerr);
   return orvalen::cli::ConvertAll(options, host, std::cout, orvalen::DefaultFileSystem(), language);
 }

@@ -13,13 +13,17 @@ namespace {
 const char* const kEnglishUsage =
     "usage: orvalen-cli [OPTIONS] PICTURE...\n"
     "       orvalen-cli --list ICON...\n"
-    "Turns Windows bitmaps (.bmp) and PNG pictures into Windows icons (.ico).\n"
+    "       orvalen-cli --extract [-o FOLDER] [--force] ICON...\n"
+    "Turns pictures (BMP, PNG, JPEG, GIF, icons and cursors) into Windows icons (.ico),\n"
+    "and takes icons apart into PNG files.\n"
     "\n"
     "  -s, --size LIST               one or more of 16 20 24 32 40 48 64 72 96 128 256,\n"
     "                                comma-separated; each becomes one image, in this order\n"
     "                                (default: proposed from the picture's size)\n"
     "  -d, --depth 4|8|16|24|32      colour bits (default 8 for a classic icon, 32 for a\n"
-    "                                modern one); 32 = blue, green, red and 8-bit alpha\n"
+    "                                modern one); 32 = blue, green, red and 8-bit alpha.\n"
+    "                                Several, comma-separated (-d 32,8), make each size at\n"
+    "                                each depth, the deepest first\n"
     "      --fit pad|stretch|crop    scale the picture to fit and make the border\n"
     "                                transparent, stretch it onto the square, or copy its\n"
     "                                top-left part (default: pad for a modern icon; a\n"
@@ -47,9 +51,17 @@ const char* const kEnglishUsage =
     "      --no-transparent          the same as --transparent none\n"
     "  -m, --multi                   all pictures become the images of one icon, written to\n"
     "                                multi_resource_icon.ico in the last converted one's folder\n"
-    "  -o, --output FILE             the icon's path (one picture, or with --multi)\n"
+    "  -o, --output FILE             the icon's path (one picture, or with --multi); with\n"
+    "                                --extract, the folder the PNG files go to\n"
     "      --list ICON...            print each image of each icon (index, size, bits, BMP or\n"
     "                                PNG, bytes) and check its structure\n"
+    "      --extract ICON...         write each image of each icon (or cursor) as a PNG file\n"
+    "                                with its alpha, NAME-48x48-32.png (size and bits; images\n"
+    "                                of one size and depth numbered: NAME-16x16-8-1.png), in\n"
+    "                                the icon's folder or the one -o names\n"
+    "      --force                   with --extract, replace existing files (without it an\n"
+    "                                icon none of whose files exist is taken apart, else\n"
+    "                                nothing of it is written)\n"
     "  -q, --quiet                   no line per file\n"
     "  -h, --help    -V, --version\n"
     "\n"
@@ -65,22 +77,30 @@ const char* const kEnglishUsage =
     "smallest larger one, else the largest; without --size each picture gives its own size,\n"
     "and a second picture of one size is refused. With -d 4, 8, 16 or 24 a modern icon's\n"
     "images are bitmaps of that depth, whatever --png-from says (a PNG image holds 32\n"
-    "bits), and pixels less than half opaque become transparent. PNG pictures are told by\n"
-    "their content, not their name. An icon that would replace one of the pictures, or one\n"
-    "written before in the same run, is refused.\n"
-    "Exit status: 0 when every picture was converted (with --list: every icon is sound),\n"
+    "bits), and pixels less than half opaque become transparent. Pictures are told by their\n"
+    "content, not their name. PNG, JPEG and GIF pictures, and icons, make modern icons: an\n"
+    "icon's images are its pictures, each size taken from the best of them; a JPEG is turned\n"
+    "upright as its Exif orientation says; a GIF gives its first frame, with its\n"
+    "transparency. An icon that would replace one of the pictures, or one written before in\n"
+    "the same run, is refused.\n"
+    "Exit status: 0 when every picture was converted (with --list: every icon is sound;\n"
+    "with --extract: every icon was taken apart),\n"
     "1 when any failed (the others are still converted), 2 for a usage error.\n";
 
 const char* const kChineseUsage =
     "用法: orvalen-cli [选项] 图片...\n"
     "      orvalen-cli --list 图标...\n"
-    "把 Windows 位图 (.bmp) 和 PNG 图片转换为 Windows 图标 (.ico)。\n"
+    "      orvalen-cli --extract [-o 文件夹] [--force] 图标...\n"
+    "把图片 (BMP、PNG、JPEG、GIF、图标和光标) 转换为 Windows 图标 (.ico),\n"
+    "并能把图标拆成 PNG 文件。\n"
     "\n"
     "  -s, --size 列表               16 20 24 32 40 48 64 72 96 128 256 中的一个或多个,\n"
     "                                以逗号分隔; 每个尺寸按此顺序成为一个图像\n"
     "                                (默认: 依图片的尺寸提议)\n"
     "  -d, --depth 4|8|16|24|32      颜色位数 (经典图标默认 8, 现代图标默认 32);\n"
-    "                                32 = 蓝、绿、红和 8 位 alpha\n"
+    "                                32 = 蓝、绿、红和 8 位 alpha。以逗号分隔的多个\n"
+    "                                位数 (-d 32,8) 使每个尺寸各有每种位数的图像,\n"
+    "                                位数高的在前\n"
     "      --fit pad|stretch|crop    缩放图片以适应并使边框透明, 拉伸到正方形,\n"
     "                                或复制其左上部分 (默认: 现代图标为 pad; 经典\n"
     "                                图标复制 16x16 或 32x32 的位图, 拉伸其他位图)\n"
@@ -103,9 +123,16 @@ const char* const kChineseUsage =
     "      --no-transparent          同 --transparent none\n"
     "  -m, --multi                   所有图片成为同一个图标的图像, 写入最后转换的图片\n"
     "                                所在文件夹的 multi_resource_icon.ico\n"
-    "  -o, --output 文件             图标的路径 (一个图片, 或与 --multi 一起)\n"
+    "  -o, --output 文件             图标的路径 (一个图片, 或与 --multi 一起); 与\n"
+    "                                --extract 一起时为 PNG 文件所在的文件夹\n"
     "      --list 图标...            列出每个图标的每个图像 (序号、尺寸、位数、BMP 或\n"
     "                                PNG、字节数) 并检查其结构\n"
+    "      --extract 图标...         把每个图标 (或光标) 的每个图像写成带 alpha 的 PNG\n"
+    "                                文件 名称-48x48-32.png (尺寸和位数; 尺寸和位数相同\n"
+    "                                的图像加序号: 名称-16x16-8-1.png), 写在图标所在的\n"
+    "                                文件夹或 -o 指定的文件夹\n"
+    "      --force                   与 --extract 一起时替换已有的文件 (不给时, 只要有\n"
+    "                                一个文件已存在, 该图标就什么都不写)\n"
     "  -q, --quiet                   不为每个文件输出一行\n"
     "  -h, --help    -V, --version\n"
     "\n"
@@ -119,9 +146,11 @@ const char* const kChineseUsage =
     "是该尺寸的, 否则是最小的更大者, 否则是最大者; 不给 --size 时每个图片给出自己的\n"
     "尺寸, 同一尺寸的第二个图片被拒绝。使用 -d 4、8、16 或 24 时, 现代图标的图像是\n"
     "该位数的位图, 不论 --png-from 如何 (PNG 图像为 32 位), 不透明度不到一半的像素\n"
-    "变为透明。PNG 图片按内容而非文件名识别。会覆盖某个输入图片, 或覆盖本次已写入\n"
-    "的图标的, 被拒绝。\n"
-    "退出状态: 每个图片都已转换时为 0 (--list: 每个图标都完好), 有失败时为 1 (其他\n"
+    "变为透明。图片按内容而非文件名识别。PNG、JPEG、GIF 图片和图标生成现代图标:\n"
+    "图标的图像即其图片, 每个尺寸取自其中最合适的; JPEG 按其 Exif 方向转正; GIF\n"
+    "取其第一帧及其透明色。会覆盖某个输入图片, 或覆盖本次已写入的图标的, 被拒绝。\n"
+    "退出状态: 每个图片都已转换时为 0 (--list: 每个图标都完好; --extract: 每个图标\n"
+    "都已拆开), 有失败时为 1 (其他\n"
     "图片仍会转换), 用法错误为 2。\n";
 
 }  // namespace
@@ -217,6 +246,30 @@ std::string ParseSizes(const std::string& text, Options& o, Language l) {
     start = comma + 1;
   }
   o.recipe.sizes = sizes;
+  return {};
+}
+
+// One depth, or several comma-separated, each once: the first is the recipe's depth, the
+// others its further depths.
+std::string ParseDepths(const std::string& text, Options& o, Language l) {
+  std::vector<std::uint16_t> depths;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    const std::string item =
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    int depth = 0;
+    if (!ParseChoice(item, {4, 8, 16, 24, 32}, depth))
+      return Takes(l, "--depth", "4, 8, 16, 24 or 32, or several comma-separated",
+                   "4、8、16、24 或 32, 或以逗号分隔的多个", text);
+    if (std::find(depths.begin(), depths.end(), depth) != depths.end())
+      return "--depth" + std::string(Say(l, " names ", " 两次给出 ")) + item + Say(l, " twice", "");
+    depths.push_back(static_cast<std::uint16_t>(depth));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  o.recipe.depth = depths.front();
+  o.recipe.moreDepths.assign(depths.begin() + 1, depths.end());
   return {};
 }
 
@@ -356,10 +409,7 @@ ParseResult ParseOptions(const std::vector<std::string>& given, Language l) {
     } else if (name == "-s" || name == "--size") {
       if (takeValue()) r.error = ParseSizes(value, o, l);
     } else if (name == "-d" || name == "--depth") {
-      int depth = 0;
-      if (takeValue() && !ParseChoice(value, {4, 8, 16, 24, 32}, depth))
-        r.error = Takes(l, "--depth", "4, 8, 16, 24 or 32", "4、8、16、24 或 32", value);
-      o.recipe.depth = static_cast<std::uint16_t>(depth);
+      if (takeValue()) r.error = ParseDepths(value, o, l);
     } else if (name == "--stretch" || name == "--no-stretch") {
       o.recipe.fit = name == "--stretch" ? FitMode::Stretch : FitMode::Crop;
     } else if (name == "--fit") {
@@ -376,6 +426,10 @@ ParseResult ParseOptions(const std::vector<std::string>& given, Language l) {
       if (takeValue()) r.error = ApplyPreset(value, o, l);
     } else if (name == "--list") {
       o.list = true;
+    } else if (name == "--extract") {
+      o.extract = true;
+    } else if (name == "--force") {
+      o.force = true;
     } else if (name == "-t" || name == "--transparent") {
       if (takeValue()) r.error = ParseTransparency(value, o, l);
     } else if (name == "--no-transparent") {
@@ -397,16 +451,21 @@ ParseResult ParseOptions(const std::vector<std::string>& given, Language l) {
     }
     if (hasValue && r.error.empty() &&
         (name == "--stretch" || name == "--no-stretch" || name == "--no-transparent" ||
-         name == "--multi" || name == "--list" || name == "--quiet" || name == "--help" ||
-         name == "--version")) {
+         name == "--multi" || name == "--list" || name == "--extract" || name == "--force" ||
+         name == "--quiet" || name == "--help" || name == "--version")) {
       r.error = name + Say(l, " takes no value", " 不接受值");
     }
   }
   if (r.error.empty() && !o.help && !o.version) {
-    if (o.bitmaps.empty())
-      r.error = o.list ? Say(l, "no icon given", "没有给出图标")
-                       : Say(l, "no picture given", "没有给出图片");
-    else if (!o.output.empty() && !o.multi && o.bitmaps.size() > 1)
+    if (o.list && o.extract)
+      r.error = Say(l, "--list and --extract cannot be used together",
+                    "--list 和 --extract 不能同时使用");
+    else if (o.bitmaps.empty())
+      r.error = o.list || o.extract ? Say(l, "no icon given", "没有给出图标")
+                                    : Say(l, "no picture given", "没有给出图片");
+    else if (o.force && !o.extract)
+      r.error = Say(l, "--force goes with --extract", "--force 只能与 --extract 一起使用");
+    else if (!o.output.empty() && !o.multi && !o.extract && o.bitmaps.size() > 1)
       r.error = Say(l, "--output names one icon: give one picture, or --multi",
                     "--output 只指定一个图标: 请只给一个图片, 或使用 --multi");
   }

@@ -22,6 +22,9 @@ struct Options {
   bool help = false;
   bool version = false;
   bool list = false;                 // --list: the arguments are icons to list
+  bool extract = false;              // --extract: the arguments are icons to take apart,
+                                     // into the folder --output names
+  bool force = false;                // --force: --extract replaces existing files
   std::vector<std::string> bitmaps;  // the pictures, or, with --list, the icons
 };
 

@@ -57,6 +57,16 @@ std::string MultiIconPath(const std::string& folder) {
   return folder + kSeparator + kMultiImageFileName;
 }
 
+std::string PathIn(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return IsSeparator(folder.back()) ? folder + name : folder + kSeparator + name;
+}
+
+std::string FileNameStem(const std::string& path) {
+  const std::string name = path.substr(FileNameStart(path));
+  return name.substr(0, name.rfind('.'));
+}
+
 JobResult RunConversionJob(const IconRecipe& recipe, ConversionJobMembers& members,
                            CIconBuilder& builder, MessageHost& host,
                            const std::string& outputPath) {

@@ -47,6 +47,10 @@ inline constexpr const char* kMultiImageFileName = "multi_resource_icon.ico";
 std::string SingleIconPath(const std::string& bitmapPath);
 std::string FolderOf(const std::string& path);
 std::string MultiIconPath(const std::string& folder);
+// The file named `name` in `folder` (the current folder when empty).
+std::string PathIn(const std::string& folder, const std::string& name);
+// The path's file name without its extension (from the name's last dot).
+std::string FileNameStem(const std::string& path);
 
 // Writes the converted images of a multi-image batch that no file holds yet into
 // multi_resource_icon.ico in the folder of the latest converted bitmap (or `outputPath`),

@@ -9,8 +9,8 @@
 #include "convert/conversion_job.h"
 #include "convert/memory_budget.h"
 #include "convert/modern_icon.h"
-#include "convert/texts.h"
 #include "convert/picture_pass.h"
+#include "convert/texts.h"
 
 namespace orvalen {
 namespace {
@@ -19,7 +19,7 @@ namespace {
 struct Source {
   std::string path;
   PictureFacts facts;
-  BitmapInfoHeader header{};                // the classic road's: the bitmap as checked
+  BitmapInfoHeader header{};               // the classic road's: the bitmap as checked
   std::unique_ptr<PictureSource> picture;  // the modern road's reader
 };
 
@@ -73,8 +73,9 @@ FileSources OpenFile(CIconBuilder& builder, const std::string& path, const IconR
     source.picture = std::move(picture);
     file.pictures.push_back(std::move(source));
   }
-  std::stable_sort(file.pictures.begin(), file.pictures.end(),
-                   [](const Source& a, const Source& b) { return a.facts.bitCount > b.facts.bitCount; });
+  std::stable_sort(
+      file.pictures.begin(), file.pictures.end(),
+      [](const Source& a, const Source& b) { return a.facts.bitCount > b.facts.bitCount; });
   return file;
 }
 
@@ -179,8 +180,7 @@ bool MakeModernPicture(CIconBuilder& builder, const Source& source, const IconRe
     return false;
   }
   PictureTransparency transparency(recipe.transparency, facts.width, facts.height);
-  ModernIconMaker maker(facts.width, facts.height, sizes, outcome.fit, recipe.filter,
-                        transparency);
+  ModernIconMaker maker(facts.width, facts.height, sizes, outcome.fit, recipe.filter, transparency);
   if (const auto error = ReadPictureForIcon(*source.picture, transparency, maker, request.stop)) {
     if (*error == PictureError::Stopped) {
       outcome.status = PictureOutcome::Status::Stopped;
@@ -192,10 +192,14 @@ bool MakeModernPicture(CIconBuilder& builder, const Source& source, const IconRe
   }
   outcome.transparency = transparency.Used();
   const std::vector<RgbaImage> pictures = maker.FinishPictures();
-  for (IconBlock& block :
-       MakeModernBlocks(pictures, outcome.depth, recipe.pngFrom,
-                        recipe.palette.value_or(PaletteKind::Adaptive), recipe.dither))
-    blocks.push_back(std::move(block));
+  std::vector<std::uint16_t> depths = {outcome.depth};
+  depths.insert(depths.end(), recipe.moreDepths.begin(), recipe.moreDepths.end());
+  for (std::uint16_t depth : depths) {
+    for (IconBlock& block :
+         MakeModernBlocks(pictures, depth, recipe.pngFrom,
+                          recipe.palette.value_or(PaletteKind::Adaptive), recipe.dither))
+      blocks.push_back(std::move(block));
+  }
   outcome.sizes.insert(outcome.sizes.end(), sizes.begin(), sizes.end());
   return true;
 }
@@ -223,6 +227,7 @@ void MakeModern(CIconBuilder& builder, const FileSources& file, const IconReques
   outcome.status = PictureOutcome::Status::Converted;
   if (!sizesLeft) return;  // every size came from a better picture
   ShowSixteenBitNotice(builder, outcome.depth);
+  for (std::uint16_t depth : request.recipe.moreDepths) ShowSixteenBitNotice(builder, depth);
   const std::size_t before = blocks.size();
   for (std::size_t p = 0; p < file.pictures.size(); ++p) {
     if (sizes[p].empty()) continue;
@@ -300,6 +305,7 @@ IconImages MakeIconImages(const IconRequest& request, CIconBuilder& builder) {
   }
   if (stopped) result.blocks.clear();  // an icon abandoned part way is not written
   if (result.blocks.empty()) return result;
+  if (!request.recipe.moreDepths.empty()) OrderBySizeThenDepth(result.blocks);
   if (!request.target.empty())
     result.target = request.target;
   else if (request.multiImage)

@@ -56,6 +56,10 @@ struct IconRecipe {
   std::vector<std::uint32_t> sizes;
   // 4, 8, 16, 24 or 32. 0: proposed (8 on the classic road, 32 on the modern road).
   std::uint16_t depth = 0;
+  // Further depths, each 4, 8, 16, 24 or 32 and none of them `depth`: each size is also made
+  // at each of these (the modern road only). The directory holds each size's images
+  // together, the deepest first (IconDirectoryOrder).
+  std::vector<std::uint16_t> moreDepths;
   // Nothing: proposed (the classic road copies a 16x16 or 32x32 bitmap and stretches any
   // other; the modern road pads).
   std::optional<FitMode> fit;
@@ -79,8 +83,8 @@ enum class Road { Classic, Modern };
 
 // The road of a picture: a PNG always takes the modern road; a bitmap takes the classic road
 // unless the recipe asks for what only the modern road makes (several sizes, a size other
-// than 16, 32 and 48, 32 bits, pad, the box or Lanczos filter, a named colour table or a
-// dither), or names the modern road outright.
+// than 16, 32 and 48, 32 bits, several depths, pad, the box or Lanczos filter, a named colour table
+// or a dither), or names the modern road outright.
 inline Road RoadFor(const IconRecipe& recipe, bool png) {
   if (png || recipe.modernRoad) return Road::Modern;
   const bool classicSize =
@@ -90,8 +94,8 @@ inline Road RoadFor(const IconRecipe& recipe, bool png) {
   const bool classicFilter =
       recipe.filter == ResizeFilter::Auto || recipe.filter == ResizeFilter::Nearest;
   const bool classicColors = !recipe.palette && recipe.dither == Dither::None;
-  return classicSize && recipe.depth != 32 && recipe.fit != FitMode::Pad && classicFilter &&
-                 classicColors
+  return classicSize && recipe.depth != 32 && recipe.moreDepths.empty() &&
+                 recipe.fit != FitMode::Pad && classicFilter && classicColors
              ? Road::Classic
              : Road::Modern;
 }

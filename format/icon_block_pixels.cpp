@@ -9,8 +9,6 @@ namespace orvalen {
 
 namespace {
 
-constexpr std::uint32_t kMaxSide = 256;
-
 std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
 }
@@ -35,28 +33,13 @@ std::uint32_t IndexAt(const std::uint8_t* row, std::uint32_t x, std::uint16_t bi
 }
 
 std::optional<RgbaImage> BitmapPixels(std::span<const std::uint8_t> block) {
-  if (block.size() < 40) return std::nullopt;
+  const std::optional<IconBitmapLayout> layout = IconBitmapLayoutOf(block);
+  if (!layout || layout->blockBytes > block.size()) return std::nullopt;
+  const std::uint32_t w = layout->width, h = layout->height;
+  const std::uint16_t bits = layout->bitCount;
+  const std::uint64_t colors = layout->colors, xorOffset = layout->xorOffset;
+  const std::uint64_t andOffset = layout->andOffset;
   const std::uint32_t headerBytes = U32(block, 0);
-  const auto width = static_cast<std::int32_t>(U32(block, 4));
-  const auto doubledHeight = static_cast<std::int32_t>(U32(block, 8));
-  const std::uint16_t planes = U16(block, 12);
-  const std::uint16_t bits = U16(block, 14);
-  const std::uint32_t compression = U32(block, 16);
-  const std::uint32_t colorsUsed = U32(block, 32);
-  const bool knownBits =
-      bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-  if (headerBytes < 40 || planes != 1 || compression != 0 || !knownBits || width < 1 ||
-      width > static_cast<std::int32_t>(kMaxSide) || doubledHeight < 2 || doubledHeight % 2 != 0 ||
-      doubledHeight / 2 > static_cast<std::int32_t>(kMaxSide)) {
-    return std::nullopt;
-  }
-  const auto w = static_cast<std::uint32_t>(width);
-  const auto h = static_cast<std::uint32_t>(doubledHeight / 2);
-  const std::uint64_t colors = bits > 8 ? 0 : (colorsUsed != 0 ? colorsUsed : 1u << bits);
-  if (colors > (1u << (bits > 8 ? 0 : bits))) return std::nullopt;
-  const std::uint64_t xorOffset = std::uint64_t{headerBytes} + colors * 4;
-  const std::uint64_t andOffset = xorOffset + RowBytes(w, bits) * h;
-  if (andOffset + RowBytes(w, 1) * h > block.size()) return std::nullopt;
 
   RgbaImage image(w, h);
   bool anyAlpha = false;
@@ -95,6 +78,35 @@ std::optional<RgbaImage> BitmapPixels(std::span<const std::uint8_t> block) {
 }
 
 }  // namespace
+
+std::optional<IconBitmapLayout> IconBitmapLayoutOf(std::span<const std::uint8_t> header) {
+  if (header.size() < 40) return std::nullopt;
+  const std::uint32_t headerBytes = U32(header, 0);
+  const auto width = static_cast<std::int32_t>(U32(header, 4));
+  const auto doubledHeight = static_cast<std::int32_t>(U32(header, 8));
+  const std::uint16_t planes = U16(header, 12);
+  const std::uint16_t bits = U16(header, 14);
+  const std::uint32_t compression = U32(header, 16);
+  const std::uint32_t colorsUsed = U32(header, 32);
+  const bool knownBits =
+      bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+  if (headerBytes < 40 || planes != 1 || compression != 0 || !knownBits || width < 1 ||
+      width > static_cast<std::int32_t>(kMaxIconSide) || doubledHeight < 2 ||
+      doubledHeight % 2 != 0 || doubledHeight / 2 > static_cast<std::int32_t>(kMaxIconSide)) {
+    return std::nullopt;
+  }
+  IconBitmapLayout layout;
+  layout.width = static_cast<std::uint32_t>(width);
+  layout.height = static_cast<std::uint32_t>(doubledHeight / 2);
+  layout.bitCount = bits;
+  const std::uint64_t colors = bits > 8 ? 0 : (colorsUsed != 0 ? colorsUsed : 1u << bits);
+  if (colors > (1u << (bits > 8 ? 0 : bits))) return std::nullopt;
+  layout.colors = static_cast<std::uint32_t>(colors);
+  layout.xorOffset = std::uint64_t{headerBytes} + colors * 4;
+  layout.andOffset = layout.xorOffset + RowBytes(layout.width, bits) * layout.height;
+  layout.blockBytes = layout.andOffset + RowBytes(layout.width, 1) * layout.height;
+  return layout;
+}
 
 std::optional<RgbaImage> IconBlockPixels(std::span<const std::uint8_t> block) {
   if (!StartsWithPngSignature(block)) return BitmapPixels(block);

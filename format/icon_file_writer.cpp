@@ -1,5 +1,6 @@
 #include "format/icon_file_writer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -54,6 +55,22 @@ IconWriteStatus WriteAll(WritableFile& file, std::span<const IconBlock> blocks,
 }
 
 }  // namespace
+
+void OrderBySizeThenDepth(std::vector<IconBlock>& blocks) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes;  // in the order they appear
+  for (const IconBlock& block : blocks) {
+    const std::pair size{block.width, block.height};
+    if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
+  }
+  const auto rank = [&](const IconBlock& block) {
+    return std::find(sizes.begin(), sizes.end(), std::pair{block.width, block.height}) -
+           sizes.begin();
+  };
+  std::stable_sort(blocks.begin(), blocks.end(), [&](const IconBlock& a, const IconBlock& b) {
+    if (rank(a) != rank(b)) return rank(a) < rank(b);
+    return a.bitCount > b.bitCount;
+  });
+}
 
 void BuildIconDirectoryEntry(const IconBlock& block, std::uint32_t offset, std::uint8_t* entry) {
   const std::uint32_t bitsPerPixel = static_cast<std::uint32_t>(block.planes) * block.bitCount;

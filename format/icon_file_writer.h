@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/file_system.h"
 #include "format/icon_block.h"
@@ -28,6 +29,12 @@ enum class IconWriteStatus : int {
 // is 0), the colour count (2^(planes x bits) below 8 bits, else 0), 0, planes, bits, the
 // block's size and its offset.
 void BuildIconDirectoryEntry(const IconBlock& block, std::uint32_t offset, std::uint8_t* entry);
+
+// Orders the blocks of an icon of several depths as its directory should hold them: each
+// size's images together, the sizes in the order they first appear, and within a size the
+// deepest first (the 32-bit image, then 8 bits, then 4). Blocks of one size and depth keep
+// their order.
+void OrderBySizeThenDepth(std::vector<IconBlock>& blocks);
 
 // What writing an icon came to: the result code the user sees and, when the file layer
 // refused the target or failed, its account of it (the step and the system's reason), for a

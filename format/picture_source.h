@@ -83,15 +83,37 @@ class PictureSource {
                                                              std::stop_token stop = {}) = 0;
 };
 
-// The format of a file that begins with `start` (at least its first 16 bytes when it has
-// them); Bitmap for what no other format claims, which the bitmap reader then judges.
+// The pictures of one file.
+using PictureSources = std::vector<std::unique_ptr<PictureSource>>;
+
+// How many of a file's first bytes a format is told from.
+inline constexpr std::size_t kPictureSniffBytes = 16;
+
+// A reader of picture files that the platform provides through its own codecs (JPEG, GIF
+// and more), asked after the formats read here.
+struct PlatformPictureReader {
+  PictureFormat format;
+  // Whether a file that begins with `start` (up to kPictureSniffBytes) is this reader's.
+  bool (*recognises)(std::span<const std::uint8_t> start);
+  // Opens the file, positioned at its start, and reads its headers within the budget.
+  Expected<PictureSources, PictureError> (*open)(std::unique_ptr<ReadableFile> file,
+                                                 const PictureBudget& budget);
+};
+
+// The platform's readers, defined once per platform (codecs/ on Linux, win/codecs/ on
+// Windows).
+std::span<const PlatformPictureReader> PlatformPictureReaders();
+
+// The format of a file that begins with `start` (up to kPictureSniffBytes); Bitmap for what
+// no other format claims, which the bitmap reader then judges.
 PictureFormat PictureFormatOf(std::span<const std::uint8_t> start);
 // The format of the file at `path`; Bitmap when it cannot be read.
 PictureFormat PictureFormatOfFile(FileSystem& files, const std::string& path);
 
 // Opens the picture file at `path` and reads its headers: its pictures (one, or each image
-// of an icon) with their facts. The file is told by its first bytes.
-[[nodiscard]] Expected<std::vector<std::unique_ptr<PictureSource>>, PictureError> OpenPictureFile(
+// of an icon) with their facts. The file is told by its first bytes: PNG, icon or cursor,
+// a platform reader's format, else a bitmap.
+[[nodiscard]] Expected<PictureSources, PictureError> OpenPictureFile(
     FileSystem& files, const std::string& path, const PictureBudget& budget = kPictureBudget);
 
 // Whether any pixel of the picture is less than fully opaque: the one rule for "has alpha".

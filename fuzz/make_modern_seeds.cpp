@@ -1,6 +1,8 @@
-// Writes the seeds of the PNG and icon fuzz targets into DIR/png and DIR/ico: PNG files
-// of every colour type and depth, interlaced or not, with palettes and tRNS; and icons
-// with 32-bit bitmap and PNG images and with classic images of every depth.
+// Writes the seeds of the PNG, icon and codec fuzz targets into DIR/png, DIR/ico and
+// DIR/codec: PNG files of every colour type and depth, interlaced or not, with palettes
+// and tRNS; icons with 32-bit bitmap and PNG images and with classic images of every
+// depth; JPEG files of every colour space, progressive and turned, and GIF files plain,
+// interlaced and animated.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "format/png_writer.h"
 #include "fuzz/fuzz_check.h"
 #include "tests/support/bmp_fixture.h"
+#include "tests/support/codec_test_files.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/png_test_files.h"
 
@@ -98,5 +101,23 @@ int main(int argc, char** argv) {
   set.count = static_cast<std::uint32_t>(set.images.size());
   if (builder.WriteIconFile(set, "classic.ico") != IconWriteStatus::Written) return 1;
   for (const auto& [name, bytes] : files.written) save("ico/" + name, bytes);
+
+  std::filesystem::create_directories(dir / "codec");
+  const RgbaImage picture = Ramp(19, 13);
+  save("codec/rgb.jpg", test::MakeJpeg(picture));
+  save("codec/gray.jpg", test::MakeJpeg(picture, test::JpegKind::Gray));
+  save("codec/cmyk.jpg", test::MakeJpeg(picture, test::JpegKind::AdobeCmyk));
+  save("codec/progressive.jpg", test::MakeJpeg(picture, test::JpegKind::Progressive));
+  save("codec/turned.jpg",
+       test::MakeJpeg(picture, test::JpegKind::Rgb, test::ExifWithOrientation(6, true)));
+  test::GifFrame frame;
+  frame.screenWidth = 12, frame.screenHeight = 9, frame.left = 2, frame.top = 1;
+  frame.width = 7, frame.height = 6, frame.transparentIndex = 0;
+  frame.colors = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  for (int i = 0; i < frame.width * frame.height; ++i)
+    frame.indices.push_back(static_cast<GifPixelType>(i % 4));
+  save("codec/plain.gif", test::MakeGif(frame));
+  frame.interlaced = true, frame.secondFrame = true;
+  save("codec/interlaced-animated.gif", test::MakeGif(frame));
   return 0;
 }

@@ -10,8 +10,8 @@
 #                                    # where a nice'd run waits for the processor
 #
 # Seeds: the bitmaps the unit tests' fixture builds, and the BMP suite in ../shared when it
-# is there; for png_fuzzer and icon_fuzzer, the PNG files and icons make_modern_seeds
-# writes. The corpus each run grows stays in <build>/corpus/<target>. A finding is
+# is there; for png_fuzzer, icon_fuzzer and codec_fuzzer, the PNG files, icons, JPEG and
+# GIF files make_modern_seeds writes. The corpus each run grows stays in <build>/corpus/<target>. A finding is
 # left in <build>/findings/<target>/ and the script fails; keep it as
 # fuzz/regressions/<target>/<what-it-broke>.<ext> once the fault is mended: every run
 # replays those files first.
@@ -21,7 +21,8 @@ cd "${root}"
 seconds="${FUZZ_SECONDS:-60}"
 build="$(realpath -m "${FUZZ_BUILD:-${root}/build/fuzz}")"
 targets=("$@")
-[ "${#targets[@]}" -gt 0 ] || targets=(convert_fuzzer census_fuzzer bmp_decode_fuzzer png_fuzzer icon_fuzzer)
+[ "${#targets[@]}" -gt 0 ] || targets=(convert_fuzzer census_fuzzer bmp_decode_fuzzer png_fuzzer icon_fuzzer
+                                       codec_fuzzer)
 
 CC=clang CXX=clang++ cmake -S . -B "${build}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVALEN_FUZZ=ON -DORVALEN_BENCH=OFF >/dev/null
@@ -52,6 +53,7 @@ for target in "${targets[@]}"; do
   case "${target}" in
     png_fuzzer) target_seeds=("${build}/modern-seeds/png") ;;
     icon_fuzzer) target_seeds=("${build}/modern-seeds/ico") ;;
+    codec_fuzzer) target_seeds=("${build}/modern-seeds/codec") ;;
     *) target_seeds=("${seed_dirs[@]}") ;;
   esac
   corpus="${build}/corpus/${target}"

@@ -52,12 +52,15 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # orvalen-cli_<version>_<architecture>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)   # Depends: what dpkg-shlibdeps finds, nothing more
+# Depends: what dpkg-shlibdeps finds, nothing more (libc6, zlib1g, libjpeg62-turbo for
+# JPEG pictures, libgif7 for GIF pictures)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert Windows bitmaps to Windows icons")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert pictures to Windows icons and take icons apart")
 # The synopsis comes from the summary; this is the extended description under it.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "orvalen-cli turns Windows bitmaps (.bmp) into Windows icons (.ico) of 16, 32 or
-48 pixels and 4, 8, 16 or 24 bits, with one colour made transparent, either one
-icon per bitmap or one icon holding every bitmap as an image. It is the
-command-line side of Orvalen, a Windows program, and writes the same icons.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "orvalen-cli turns pictures (BMP, PNG, JPEG, GIF and the images of icons and
+cursors) into Windows icons (.ico): classic icons of 16, 32 or 48 pixels and 4 to
+24 bits, or modern icons of up to 256 pixels with alpha, one depth or several.
+It also lists icons and takes them apart into PNG files. It is the command-line
+side of Orvalen, a Windows program, and writes the same icons.")
 include(CPack)

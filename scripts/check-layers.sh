@@ -22,14 +22,16 @@ declare -A may_use=(
   [dialog_model]="dialog_model convert format raster base"
   [cli]="cli dialog_model convert format raster base"
   [posix]="posix base"
+  [codecs]="codecs format raster base"
+  [win/codecs]="win/codecs format raster base"
   [win/platform]="win/platform base"
   [win/framework]="win/framework"
   [win/cli]="win/cli win/framework cli dialog_model convert format raster base"
   [win/app]="win/app win/framework dialog_model convert format raster base"
   [tests/support]="tests/support convert format raster base"
-  [tests/unit]="tests/unit tests/support cli dialog_model convert format raster base"
+  [tests/unit]="tests/unit tests/support cli dialog_model convert format codecs raster base"
   [tests/win]="tests/win tests/support win/app win/framework dialog_model convert format raster base"
-  [fuzz]="fuzz tests/support cli dialog_model convert format raster base"
+  [fuzz]="fuzz tests/support cli dialog_model convert format codecs raster base"
   [bench]="bench tests/support convert format raster base"
 )
 # Folders built for every platform: the standard library is all they may include besides
@@ -37,7 +39,8 @@ declare -A may_use=(
 portable=" ${portable_stack[*]} tests/support "
 declare -A outside_headers=(
   [format]="zlib.h"         # PNG: zlib inflates, deflates and checks the sums
-  [tests/support]="zlib.h"  # PNG test files written byte by byte
+  [tests/support]="zlib.h jpeglib.h gif_lib.h"  # PNG test files written byte by byte; JPEG
+                                                 # and GIF test files (codec_test_files.h)
 )
 
 # Sets `folder` to the folder a path belongs to: win/ and tests/ hold one layer per

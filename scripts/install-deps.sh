@@ -8,6 +8,8 @@ packages=(
   cmake g++ make libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev
   # PNG: zlib inflates and deflates (natively and for Windows); pngcheck judges our PNGs
   zlib1g-dev libz-mingw-w64-dev pngcheck
+  # JPEG and GIF pictures on Linux: libjpeg-turbo and giflib
+  libjpeg62-turbo-dev libgif-dev
   # Windows program: cross compiler, Wine, a display, and the tools that judge our icons
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 xvfb xauth xdotool
   imagemagick icoutils fonts-wqy-microhei python3 python3-pil hyperfine

@@ -26,7 +26,9 @@ expected="$(printf '%s\n' ./usr/bin/orvalen-cli ./usr/share/doc/orvalen-cli/chan
 ok "it holds ${files//$'\n'/ }"
 
 depends="$(dpkg-deb -f "${deb}" Depends)"
-[[ "${depends}" == *libc6* ]] || fail "Depends '${depends}' lacks what the program links to"
+for library in libc6 libjpeg62-turbo libgif7; do
+  [[ "${depends}" == *"${library}"* ]] || fail "Depends '${depends}' lacks ${library}, which the program links to"
+done
 ok "Depends: ${depends}"
 
 scratch="${work}/root"

@@ -17,7 +17,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # (kind, text): "title", "heading", "para", "item" (a bulleted line), "key" (two columns).
 DOCUMENT = [
     ("title", "Orvalen 3.0 使用说明"),
-    ("para", "Orvalen 把 Windows 位图文件（.bmp）和 PNG 图片转换为 Windows 图标文件（.ico）。"
+    ("para", "Orvalen 把图片转换为 Windows 图标文件（.ico）：位图（.bmp）、PNG、JPEG、GIF 图片，"
+             "以及图标（.ico）和光标（.cur）中的图像。JPEG 按其 Exif 方向转正，GIF 取第一帧及其透明色，"
+             "图标的每个尺寸取自其中最合适的图像。它还能把图标拆成 PNG 文件。"
              "您先把位图收集到列表中，再选择其中的一些，逐个设定图标的大小、颜色深度和透明颜色，"
              "然后转换。每个位图可以生成一个单独的图标，也可以把一批位图合成一个多图像图标。"),
 
@@ -97,7 +99,17 @@ DOCUMENT = [
     ("key", ("F1", "打开本帮助")),
     ("key", ("Esc", "退出程序")),
 
-    ("heading", "七、其他"),
+    ("heading", "七、命令行程序 orvalen-cli.exe"),
+    ("para", "orvalen-cli.exe 与本程序使用同一个转换引擎，适合脚本使用，"
+             "“orvalen-cli --help”列出全部选项。其中："),
+    ("item", "“-d 32,8”：每个尺寸各生成一个 32 位图像和一个 8 位图像，供仍在小尺寸下读取 8 位图像的"
+             "程序使用；图标目录中同一尺寸的图像放在一起，位数高的在前。"),
+    ("item", "“--extract 图标...”：把图标或光标的每个图像写成带 Alpha 通道的 PNG 文件，"
+             "文件名为“名称-48x48-32.png”（尺寸和每像素位数），尺寸和位数相同的图像加序号，"
+             "写在图标旁边或“-o 文件夹”指定的文件夹中。只要有一个文件已存在，"
+             "就不写这个图标的任何文件，除非加上“--force”。"),
+
+    ("heading", "八、其他"),
     ("item", "窗口左上角的系统菜单中有“关于 Orvalen”和“保持窗口置顶”。"
              "选中“保持窗口置顶”后，主窗口总在其他窗口之上，再选一次取消。"),
     ("item", "Orvalen 不保存任何设置，也不使用注册表或配置文件。"),
