@@ -1,6 +1,9 @@
 // Writes the seeds of the PNG and icon fuzz targets into DIR/png and DIR/ico: PNG files
 // of every colour type and depth, interlaced or not, with palettes and tRNS; and icons
-// with 32-bit bitmap and PNG images and with classic images of every depth.
+// with 32-bit bitmap and PNG images and with classic images of every depth. DIR/picture
+// holds the same PNG files for the modern conversion target, each followed by four bytes
+// of its own, which the PNG reader ignores and the target takes its configuration from
+// (fuzz/input_choices.h): a PNG ends in IEND's CRC, the same for every file.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,8 +56,17 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = argv[1];
   std::filesystem::create_directories(dir / "png");
   std::filesystem::create_directories(dir / "ico");
+  std::filesystem::create_directories(dir / "picture");
+  std::uint32_t pictures = 0;
   const auto save = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
     test::WriteFile((dir / name).string(), bytes);
+    if (name.starts_with("png/")) {
+      std::vector<std::uint8_t> chosen = bytes;
+      const std::uint32_t choice = ++pictures * 2654435761u;  // spread over every choice
+      for (int shift = 0; shift < 32; shift += 8)
+        chosen.push_back(static_cast<std::uint8_t>(choice >> shift));
+      test::WriteFile((dir / "picture" / name.substr(4)).string(), chosen);
+    }
   };
 
   save("png/rgba-1x1.png", EncodePng(Ramp(1, 1)));

@@ -21,7 +21,8 @@ cd "${root}"
 seconds="${FUZZ_SECONDS:-60}"
 build="$(realpath -m "${FUZZ_BUILD:-${root}/build/fuzz}")"
 targets=("$@")
-[ "${#targets[@]}" -gt 0 ] || targets=(convert_fuzzer census_fuzzer bmp_decode_fuzzer png_fuzzer icon_fuzzer)
+[ "${#targets[@]}" -gt 0 ] ||
+  targets=(convert_fuzzer modern_convert_fuzzer census_fuzzer bmp_decode_fuzzer png_fuzzer icon_fuzzer)
 
 CC=clang CXX=clang++ cmake -S . -B "${build}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVALEN_FUZZ=ON -DORVALEN_BENCH=OFF >/dev/null
@@ -52,6 +53,7 @@ for target in "${targets[@]}"; do
   case "${target}" in
     png_fuzzer) target_seeds=("${build}/modern-seeds/png") ;;
     icon_fuzzer) target_seeds=("${build}/modern-seeds/ico") ;;
+    modern_convert_fuzzer) target_seeds=("${build}/modern-seeds/picture" "${seed_dirs[@]}") ;;
     *) target_seeds=("${seed_dirs[@]}") ;;
   esac
   corpus="${build}/corpus/${target}"
