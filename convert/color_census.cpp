@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "base/byte_order.h"
@@ -75,28 +75,40 @@ std::uint32_t PixelAt(const RowLayout& l, const std::uint8_t* row, std::size_t x
   }
 }
 
-// Which colours (blue, green, red) are listed: one bit for each of the 2^24 colours, so
-// that a lookup is one bit test whatever the number of colours listed.
+// Which colours (blue, green, red) are listed: an open-addressed set sized for the colours
+// the table can hold, which are all it will ever hold, so that a census costs memory for
+// the colours it may list rather than a bit for each of the 2^24 colours there are.
 class ListedColors {
  public:
   // Starts with the colours of the table's entries in use.
   ListedColors(std::span<const std::uint32_t> table, std::uint16_t counter)
-      : m_words(static_cast<std::uint64_t*>(std::calloc(kWords, sizeof(std::uint64_t)))) {
-    if (!m_words) throw std::bad_alloc();
+      : m_slots(SlotsFor(table.size()), kEmpty), m_shift(32 - std::countr_zero(m_slots.size())) {
     for (std::size_t i = 0; i < std::min<std::size_t>(counter, table.size()); ++i)
       Add(table[i] & kColorBits);
   }
-  bool Contains(std::uint32_t key) const { return (m_words[key / 64] >> (key % 64)) & 1u; }
-  void Add(std::uint32_t key) { m_words[key / 64] |= std::uint64_t{1} << (key % 64); }
+  bool Contains(std::uint32_t key) const {
+    for (std::size_t slot = SlotOf(key);; slot = Next(slot)) {
+      if (m_slots[slot] == key) return true;
+      if (m_slots[slot] == kEmpty) return false;
+    }
+  }
+  void Add(std::uint32_t key) {
+    std::size_t slot = SlotOf(key);
+    while (m_slots[slot] != kEmpty && m_slots[slot] != key) slot = Next(slot);
+    m_slots[slot] = key;
+  }
 
  private:
-  static constexpr std::size_t kWords = (kColorBits + 1) / 64;
-  struct Free {
-    void operator()(std::uint64_t* words) const { std::free(words); }
-  };
-  // calloc, not a vector: the 2 MiB come zeroed from the system untouched, so only the
-  // pages of the colours met are ever written, rather than all 512 at every census.
-  std::unique_ptr<std::uint64_t[], Free> m_words;
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;  // no colour: a key has 24 bits
+  // Twice the entries or more, so that probes stay short; a power of two.
+  static std::size_t SlotsFor(std::size_t entries) {
+    return std::bit_ceil(std::max<std::size_t>(2 * entries, 16));
+  }
+  std::size_t SlotOf(std::uint32_t key) const { return (key * 2654435761u) >> m_shift; }
+  std::size_t Next(std::size_t slot) const { return (slot + 1) & (m_slots.size() - 1); }
+
+  std::vector<std::uint32_t> m_slots;
+  int m_shift;  // keeps the top bits of the product: log2 of the slot count
 };
 
 // Lists one colour if it is new. False when it is new and the table is full.

@@ -1,6 +1,7 @@
 #include "format/bmp_run_length.h"
 
 #include <algorithm>
+#include <new>
 
 #include "raster/pixel_sample.h"
 
@@ -23,23 +24,27 @@ RunLengthDecoder::RunLengthDecoder(ReadableFile& file, const BmpPixelFormat& for
       m_width(static_cast<std::uint32_t>(format.Header().width)),
       m_rows(format.Header().Rows()),
       m_dataOffset(format.Header().pixelOffset),
-      m_row(static_cast<std::size_t>(format.TwinStride()), 0) {}
+      m_row(static_cast<std::uint8_t*>(
+          std::calloc(static_cast<std::size_t>(format.TwinStride()), 1))),
+      m_rowBytes(static_cast<std::size_t>(format.TwinStride())) {
+  if (!m_row && m_rowBytes != 0) throw std::bad_alloc();
+}
 
 Expected<TwinRows, BmpError> RunLengthDecoder::Next() {
-  if (m_y >= m_rows) return TwinRows{m_rows, 0, m_row, 0};
+  if (m_y >= m_rows) return TwinRows{m_rows, 0, Row(), 0};
   // Only the pixels written since the row was last cleared can be other than 0.
-  std::fill_n(m_row.begin(), PixelBytes(m_twinBits, m_extent), 0);
+  std::fill_n(m_row.get(), PixelBytes(m_twinBits, m_extent), 0);
   m_extent = 0;
   if (m_dataEnded || m_blank > 0) {
     const std::uint32_t count = m_dataEnded ? m_rows - m_y : m_blank;
-    const TwinRows blank{m_y, count, m_row, 0};
+    const TwinRows blank{m_y, count, Row(), 0};
     m_y += count;
     m_blank = 0;
     return blank;
   }
   const Expected<RowEnd, BmpError> end = DecodeRow();
   if (!end) return Unexpected(end.error());
-  const TwinRows decoded{m_y, 1, m_row, m_extent};
+  const TwinRows decoded{m_y, 1, Row(), m_extent};
   ++m_y;
   if (*end == RowEnd::EndOfLine) m_x = 0;
   if (*end == RowEnd::EndOfBitmap || *end == RowEnd::EndOfData) m_dataEnded = true;
@@ -132,24 +137,27 @@ bool RunLengthDecoder::Absolute(std::uint8_t count) {
 void RunLengthDecoder::Put(std::uint32_t value) {
   if (m_x >= m_width) return;
   switch (m_source) {
-    case BmpPixelFormat::Source::RunLength4: StoreSample<4>(m_row.data(), m_x, value); break;
-    case BmpPixelFormat::Source::RunLength24: StoreSample<24>(m_row.data(), m_x, value); break;
+    case BmpPixelFormat::Source::RunLength4: StoreSample<4>(m_row.get(), m_x, value); break;
+    case BmpPixelFormat::Source::RunLength24: StoreSample<24>(m_row.get(), m_x, value); break;
     default: m_row[m_x] = static_cast<std::uint8_t>(value); break;
   }
   m_extent = std::max(m_extent, ++m_x);
 }
 
 std::optional<std::uint8_t> RunLengthDecoder::NextByte() {
-  if (m_inputPosition == m_input.size()) {
+  if (m_inputPosition == m_inputHeld) {
     if (!m_inputStarted) {
       m_inputStarted = true;
       if (!m_file.Seek(m_dataOffset)) return std::nullopt;
+      // A chunk, or less when the file holds less after the data's start: most run-length
+      // data is a few kilobytes.
+      const std::uint64_t left = m_file.Size() > m_dataOffset ? m_file.Size() - m_dataOffset : 0;
+      m_input.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kInputChunk, left)));
     }
-    m_input.resize(kInputChunk);
     const std::optional<std::size_t> got = m_file.Read(m_input.data(), m_input.size());
-    m_input.resize(got ? *got : 0);
+    m_inputHeld = got ? *got : 0;
     m_inputPosition = 0;
-    if (m_input.empty()) return std::nullopt;
+    if (m_inputHeld == 0) return std::nullopt;
   }
   return m_input[m_inputPosition++];
 }

@@ -12,7 +12,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/expected.h"
@@ -40,6 +43,7 @@ class RunLengthDecoder {
   bool Absolute(std::uint8_t count);
   void Put(std::uint32_t value);
   std::optional<std::uint8_t> NextByte();
+  std::span<const std::uint8_t> Row() const { return {m_row.get(), m_rowBytes}; }
 
   ReadableFile& m_file;
   BmpPixelFormat::Source m_source;
@@ -48,13 +52,22 @@ class RunLengthDecoder {
   std::uint32_t m_rows;
   std::uint64_t m_dataOffset;
 
-  // The input, read in chunks.
+  // The input, read in chunks: m_inputHeld bytes of m_input were read.
   std::vector<std::uint8_t> m_input;
+  std::size_t m_inputHeld = 0;
   std::size_t m_inputPosition = 0;
   bool m_inputStarted = false;
 
-  // The row being decoded; pixels from m_extent on are 0.
-  std::vector<std::uint8_t> m_row;
+  // The row being decoded, one twin row long; pixels from m_extent on are 0. From calloc,
+  // not a vector: a header can claim a row of 16 MiB of which the data writes a few
+  // pixels, and calloc's memory comes zeroed without being written, fresh pages from the
+  // system when it is large, so only the pages the data writes are touched (a vector
+  // would write every byte of the row for every decoder).
+  struct Free {
+    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+  };
+  std::unique_ptr<std::uint8_t[], Free> m_row;
+  std::size_t m_rowBytes;
   std::uint32_t m_extent = 0;
   std::uint32_t m_x = 0;      // where the next pixel goes in the row being decoded
   std::uint32_t m_y = 0;      // the next row to give, in stored order

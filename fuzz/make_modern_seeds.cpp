@@ -2,7 +2,10 @@
 // DIR/codec: PNG files of every colour type and depth, interlaced or not, with palettes
 // and tRNS; icons with 32-bit bitmap and PNG images and with classic images of every
 // depth; JPEG files of every colour space, progressive and turned, and GIF files plain,
-// interlaced and animated.
+// interlaced and animated. DIR/picture holds the same PNG files for the modern conversion
+// target, each followed by four bytes of its own, which the PNG reader ignores and the
+// target takes its configuration from (fuzz/input_choices.h): a PNG ends in IEND's CRC, the
+// same for every file.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,8 +59,17 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = argv[1];
   std::filesystem::create_directories(dir / "png");
   std::filesystem::create_directories(dir / "ico");
+  std::filesystem::create_directories(dir / "picture");
+  std::uint32_t pictures = 0;
   const auto save = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
     test::WriteFile((dir / name).string(), bytes);
+    if (name.starts_with("png/")) {
+      std::vector<std::uint8_t> chosen = bytes;
+      const std::uint32_t choice = ++pictures * 2654435761u;  // spread over every choice
+      for (int shift = 0; shift < 32; shift += 8)
+        chosen.push_back(static_cast<std::uint8_t>(choice >> shift));
+      test::WriteFile((dir / "picture" / name.substr(4)).string(), chosen);
+    }
   };
 
   save("png/rgba-1x1.png", EncodePng(Ramp(1, 1)));

@@ -21,8 +21,9 @@ cd "${root}"
 seconds="${FUZZ_SECONDS:-60}"
 build="$(realpath -m "${FUZZ_BUILD:-${root}/build/fuzz}")"
 targets=("$@")
-[ "${#targets[@]}" -gt 0 ] || targets=(convert_fuzzer census_fuzzer bmp_decode_fuzzer png_fuzzer icon_fuzzer
-                                       codec_fuzzer)
+[ "${#targets[@]}" -gt 0 ] ||
+  targets=(convert_fuzzer modern_convert_fuzzer census_fuzzer bmp_decode_fuzzer png_fuzzer icon_fuzzer
+          codec_fuzzer)
 
 CC=clang CXX=clang++ cmake -S . -B "${build}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVALEN_FUZZ=ON -DORVALEN_BENCH=OFF >/dev/null
@@ -54,6 +55,7 @@ for target in "${targets[@]}"; do
     png_fuzzer) target_seeds=("${build}/modern-seeds/png") ;;
     icon_fuzzer) target_seeds=("${build}/modern-seeds/ico") ;;
     codec_fuzzer) target_seeds=("${build}/modern-seeds/codec") ;;
+    modern_convert_fuzzer) target_seeds=("${build}/modern-seeds/picture" "${seed_dirs[@]}") ;;
     *) target_seeds=("${seed_dirs[@]}") ;;
   esac
   corpus="${build}/corpus/${target}"

@@ -14,17 +14,22 @@ Palette::Palette(std::span<const std::uint8_t> rgbQuads, std::size_t maxEntries)
 }
 
 std::uint8_t Palette::Nearest(Rgb color) {
-  if (m_cacheKeys.empty()) {
-    m_cacheKeys.assign(std::size_t{1} << kCacheBits, 0);
-    m_cacheIndex.assign(std::size_t{1} << kCacheBits, 0);
-  }
-  const std::size_t slot = (color * 2654435761u) >> (32 - kCacheBits);
+  if (m_cacheMisses >= m_cacheKeys.size() && m_cacheBits < kMaxCacheBits) GrowCache();
+  const std::size_t slot = (color * 2654435761u) >> (32 - m_cacheBits);
   const std::uint32_t key = color | kCacheFilled;
   if (m_cacheKeys[slot] != key) {
+    ++m_cacheMisses;
     m_cacheKeys[slot] = key;
     m_cacheIndex[slot] = Search(color);
   }
   return m_cacheIndex[slot];
+}
+
+void Palette::GrowCache() {
+  m_cacheBits = m_cacheBits == 0 ? kFirstCacheBits : std::min(m_cacheBits + 2, kMaxCacheBits);
+  m_cacheKeys.assign(std::size_t{1} << m_cacheBits, 0);
+  m_cacheIndex.assign(std::size_t{1} << m_cacheBits, 0);
+  m_cacheMisses = 0;
 }
 
 std::uint8_t Palette::Search(Rgb color) const {

@@ -33,12 +33,19 @@ class Palette {
  private:
   std::uint8_t Search(Rgb color) const;
 
-  static constexpr unsigned kCacheBits = 14;
+  void GrowCache();
+
   std::vector<Rgb> m_colors;
-  // Direct-mapped cache of Nearest: slot key = colour | kCacheFilled (0 = empty slot).
+  // Direct-mapped cache of Nearest: slot key = colour | kCacheFilled (0 = empty slot). It
+  // starts small, as most pictures show few colours, and grows (emptied) each time it has
+  // missed as often as it has slots, up to 2^14 slots.
+  static constexpr unsigned kFirstCacheBits = 8;
+  static constexpr unsigned kMaxCacheBits = 14;
   static constexpr std::uint32_t kCacheFilled = 0x01000000u;
   std::vector<std::uint32_t> m_cacheKeys;
   std::vector<std::uint8_t> m_cacheIndex;
+  unsigned m_cacheBits = 0;
+  std::size_t m_cacheMisses = 0;
 };
 
 // The 16 colours used for 4-bit images made from other depths: the first 16 entries of

@@ -108,9 +108,7 @@ TEST(MemoryBound, HostileHeadersAreRefusedWithoutALargeAllocationAndAtOnce) {
 // it that does not grow with the bitmap: never the bitmap's pixels, of which it reads only
 // the rows it takes, one at a time. The fixed amount is 256 KiB for the small buffers of
 // the reader and the conversion and, for 8-bit icons of other depths, the census's buffer
-// of at most 100 rows. (The census's 2 MiB set of listed colours comes from calloc, which
-// this program does not count: fixed, zeroed by the system, and touched only where the
-// bitmap's colours fall.)
+// of at most 100 rows and its set of listed colours (a few kilobytes for a table of 256).
 TEST(MemoryBound, AConversionHoldsTheIconAndAFixedAmountNotTheBitmap) {
   for (const std::int32_t side : {2, 64, 1024}) {
     const std::vector<std::uint8_t> bitmap = Noise(side);
