@@ -196,7 +196,7 @@ void MakeModern(CIconBuilder& builder, const Source& source, const IconRecipe& r
   }
   outcome.transparency = transparency.Used();
   ModernIconMaker maker(source.width, source.height, sizes, outcome.fit, recipe.filter,
-                        transparency);
+                        transparency, recipe.marginPercent);
   if (!ReadRows(builder, source, [&](std::uint32_t y, std::span<const std::uint8_t> rgba) {
         maker.AddRow(y, rgba);
       })) {

@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto size = static_cast<std::uint32_t>(kSizes[run++ % std::size(kSizes)]);
         options.recipe.sizes = {size};
         options.recipe.depth = static_cast<std::uint16_t>(depth);
-        options.recipe.fit = stretch ? FitMode::Stretch : FitMode::Crop;
+        options.recipe.fit = stretch ? FitMode::Stretch : FitMode::Copy;
         options.recipe.transparency = transparency;
         options.output = kIconPath;
         options.bitmaps = {kBitmapPath};
