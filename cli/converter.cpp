@@ -44,8 +44,43 @@ std::string Describe(const PictureOutcome& picture, const std::vector<std::uint1
     sizes += (sizes.empty() ? "" : ",") + std::to_string(size);
   const std::string fit = picture.fit == FitMode::Stretch ? stretched
                           : picture.fit == FitMode::Crop  ? Say(l, ", cropped", ", 裁剪")
+                          : picture.fit == FitMode::Copy  ? Say(l, ", copied", ", 复制")
                                                           : "";
   return sizes + ", " + depth + fit + ", " + TransparencyText(picture.transparency, l);
+}
+
+// Hears nothing: a picture that cannot be read is told by its conversion, not by the look
+// ahead at its alpha.
+class QuietHost : public MessageHost {
+ public:
+  void ShowMessage(const std::string&, const std::string&, MessageKind) override {}
+  void Show(Message, const std::string&, MessageKind) override {}
+  void ShowWriteError(IconWriteStatus, WriteErrorBox) override {}
+};
+
+// Whether the picture at `path` is a 32-bit bitmap with alpha that the recipe sends down the
+// classic road, which ignores alpha (and keys the top-left colour).
+bool LosesAlpha(const IconRecipe& recipe, const std::string& path, FileSystem& files) {
+  if (RoadFor(recipe, IsPngFile(files, path)) != Road::Classic) return false;
+  QuietHost quiet;
+  CIconBuilder builder(quiet, files);
+  const auto header = builder.CheckBitmapFile(path);
+  if (!header || header->biBitCount != 32) return false;
+  const auto facts = ReadPictureFacts(builder, path);
+  return facts && facts->hasAlpha;
+}
+
+// One line for each picture that loses its alpha on the classic road.
+void NoticeLostAlpha(const Options& options, Language l, FileSystem& files, MessageHost& host) {
+  for (const std::string& path : options.bitmaps) {
+    if (!LosesAlpha(options.recipe, path, files)) continue;
+    host.ShowMessage(Say(l,
+                         "note: a classic icon ignores this bitmap's alpha; --preset windows or "
+                         "-d 32 keeps it",
+                         "注意: 经典图标忽略此位图的 alpha; 使用 --preset windows 或 -d 32 "
+                         "可保留"),
+                     path, MessageKind::Warning);
+  }
 }
 
 bool GaveImages(const PictureOutcome& picture) {
@@ -98,6 +133,7 @@ void ShowWriteFailure(const IconResult& result, Language language, MessageHost& 
 int ConvertAll(const Options& options, MessageHost& host, std::ostream& out, FileSystem& files,
                Language language) {
   CIconBuilder builder(host, files);
+  NoticeLostAlpha(options, language, files, host);
   if (options.multi) {
     const IconResult result =
         ConvertToIcon({options.bitmaps, options.recipe, true, options.output}, builder);

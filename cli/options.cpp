@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string_view>
 
 #include "base/decimal_text.h"
@@ -25,11 +26,15 @@ const char* const kEnglishUsage =
     "                                Several, comma-separated (-d 32,8), make each size at\n"
     "                                each depth, the deepest first\n"
     "      --fit pad|stretch|crop    scale the picture to fit and make the border\n"
-    "                                transparent, stretch it onto the square, or copy its\n"
-    "                                top-left part (default: pad for a modern icon; a\n"
-    "                                classic icon copies a 16x16 or 32x32 bitmap and\n"
-    "                                stretches any other)\n"
-    "      --stretch | --no-stretch  the same as --fit stretch and --fit crop\n"
+    "                                transparent, stretch it onto the square, or scale it\n"
+    "                                so that its shorter side fills the square and keep the\n"
+    "                                middle (default: pad for a modern icon; a classic icon\n"
+    "                                copies a 16x16 or 32x32 bitmap and stretches any other)\n"
+    "      --stretch | --no-stretch  the same as --fit stretch; copy the top-left part of the\n"
+    "                                picture unscaled (the options dialog's no stretch)\n"
+    "      --margin PERCENT          0 to 25: fit the picture inside the square less this\n"
+    "                                share of its side on each side, left transparent\n"
+    "                                (default 0; a modern icon)\n"
     "      --filter auto|nearest|box|lanczos   how a picture is resized (default auto:\n"
     "                                Lanczos to shrink, the nearest pixel to enlarge by a\n"
     "                                whole factor, a copy at the picture's own size)\n"
@@ -49,6 +54,9 @@ const char* const kEnglishUsage =
     "                                its low 8 bits as the dialog's colour boxes are;\n"
     "                                0,0,0 is black)\n"
     "      --no-transparent          the same as --transparent none\n"
+    "      --tolerance N             0 to 255: with -t auto, how far (the largest difference\n"
+    "                                of red, green or blue) a pixel may lie from the corners'\n"
+    "                                colour and still be background (default 24)\n"
     "  -m, --multi                   all pictures become the images of one icon, written to\n"
     "                                multi_resource_icon.ico in the last converted one's folder\n"
     "  -o, --output FILE             the icon's path (one picture, or with --multi); with\n"
@@ -70,9 +78,14 @@ const char* const kEnglishUsage =
     "of its top-left pixel transparent. A PNG picture, or a bitmap with several sizes, a\n"
     "size other than 16, 32 and 48, 32 bits, --fit pad, --filter box or lanczos, --palette\n"
     "or --dither makes a modern icon: without --size, one image of the picture's larger\n"
-    "side (at most 256). There -t auto keeps the picture's alpha when it has any; an opaque\n"
-    "picture whose four corners share a colour loses that colour where it touches the\n"
-    "border; any other stays opaque. -t R,G,B makes every pixel of that colour transparent.\n"
+    "side (at most 256). There -t auto keeps the picture's alpha when it has any. An opaque\n"
+    "picture whose four corners share a colour (within --tolerance) loses that ground where\n"
+    "it touches the border, when it is flat and meets the artwork at a clear edge (a photo\n"
+    "whose corners happen to match stays whole); the edges along it (anti-aliasing, soft\n"
+    "shadows) get their alpha back, the ground's colour taken out of them, and the same\n"
+    "colour enclosed by the artwork stays. Any other picture stays opaque. -t R,G,B makes\n"
+    "every pixel of that colour transparent. A 32-bit bitmap with alpha that makes a classic\n"
+    "icon loses its alpha (a line says so): --preset windows or -d 32 keeps it.\n"
     "With --multi each size comes from the best picture: the one of that size, else the\n"
     "smallest larger one, else the largest; without --size each picture gives its own size,\n"
     "and a second picture of one size is refused. With -d 4, 8, 16 or 24 a modern icon's\n"
@@ -101,10 +114,13 @@ const char* const kChineseUsage =
     "                                32 = 蓝、绿、红和 8 位 alpha。以逗号分隔的多个\n"
     "                                位数 (-d 32,8) 使每个尺寸各有每种位数的图像,\n"
     "                                位数高的在前\n"
-    "      --fit pad|stretch|crop    缩放图片以适应并使边框透明, 拉伸到正方形,\n"
-    "                                或复制其左上部分 (默认: 现代图标为 pad; 经典\n"
-    "                                图标复制 16x16 或 32x32 的位图, 拉伸其他位图)\n"
-    "      --stretch | --no-stretch  同 --fit stretch 和 --fit crop\n"
+    "      --fit pad|stretch|crop    缩放图片以适应并使边框透明, 拉伸到正方形, 或缩放\n"
+    "                                到较短边填满正方形并保留中间部分 (默认: 现代图标为\n"
+    "                                pad; 经典图标复制 16x16 或 32x32 的位图, 拉伸其他位图)\n"
+    "      --stretch | --no-stretch  同 --fit stretch; 不缩放地复制图片的左上部分\n"
+    "                                (即选项对话框的不拉伸)\n"
+    "      --margin 百分比           0 到 25: 图片放入每边留出边长此比例的正方形内, 留出的\n"
+    "                                部分透明 (默认 0; 现代图标)\n"
     "      --filter auto|nearest|box|lanczos   图片的缩放方式 (默认 auto: 缩小用\n"
     "                                Lanczos, 整数倍放大取最近的像素, 原尺寸则复制)\n"
     "      --png-from 尺寸|never     不小于此尺寸的 32 位图像以 PNG 存储 (默认 256)\n"
@@ -121,6 +137,8 @@ const char* const kChineseUsage =
     "  -t, --transparent auto|none|R,G,B   (默认 auto; R,G,B 为十进制数, 各取低 8 位,\n"
     "                                与对话框的颜色框相同; 0,0,0 即黑色)\n"
     "      --no-transparent          同 --transparent none\n"
+    "      --tolerance N             0 到 255: 使用 -t auto 时, 像素与四角颜色相差多少\n"
+    "                                (红、绿、蓝中最大的差) 以内仍算背景 (默认 24)\n"
     "  -m, --multi                   所有图片成为同一个图标的图像, 写入最后转换的图片\n"
     "                                所在文件夹的 multi_resource_icon.ico\n"
     "  -o, --output 文件             图标的路径 (一个图片, 或与 --multi 一起); 与\n"
@@ -140,9 +158,12 @@ const char* const kChineseUsage =
     "32x32 的图标, 其他得到拉伸的 48x48 图标; -t auto 使其左上像素的颜色透明。PNG\n"
     "图片, 或给出多个尺寸、16、32 和 48 以外的尺寸、32 位、--fit pad、--filter box\n"
     "或 lanczos、--palette 或 --dither 的位图, 生成现代图标: 不给 --size 时, 得到\n"
-    "一个图片较长边尺寸 (最大 256) 的图像。此时 -t auto 保留图片自带的 alpha; 四角\n"
-    "颜色相同的不透明图片, 该颜色与边框相连的部分变为透明; 其他图片保持不透明。\n"
-    "-t R,G,B 使该颜色的每个像素透明。使用 --multi 时每个尺寸取自最合适的图片: 正好\n"
+    "一个图片较长边尺寸 (最大 256) 的图像。此时 -t auto 保留图片自带的 alpha。四角\n"
+    "颜色相同 (在 --tolerance 以内) 的不透明图片, 与边框相连的背景平坦且与图案边缘分明\n"
+    "时变为透明 (四角恰好相同的照片保持完整); 沿背景的边缘 (抗锯齿、柔和阴影) 去除背景\n"
+    "色并恢复其 alpha, 被图案围住的同色部分保留。其他图片保持不透明。-t R,G,B 使该颜色\n"
+    "的每个像素透明。带 alpha 的 32 位位图生成经典图标时失去 alpha (会有一行提示):\n"
+    "--preset windows 或 -d 32 可保留。使用 --multi 时每个尺寸取自最合适的图片: 正好\n"
     "是该尺寸的, 否则是最小的更大者, 否则是最大者; 不给 --size 时每个图片给出自己的\n"
     "尺寸, 同一尺寸的第二个图片被拒绝。使用 -d 4、8、16 或 24 时, 现代图标的图像是\n"
     "该位数的位图, 不论 --png-from 如何 (PNG 图像为 32 位), 不透明度不到一半的像素\n"
@@ -177,8 +198,8 @@ bool ParseChoice(const std::string& text, std::initializer_list<int> choices, in
 }
 
 std::string ParseTransparency(const std::string& text, Options& o, Language l) {
-  if (text == "auto") {
-    o.recipe.transparency = TransparencyRule::Automatic();
+  if (text == "auto") {  // --tolerance keeps what it said, before or after
+    o.recipe.transparency = TransparencyRule::Automatic(o.recipe.transparency.tolerance);
     return {};
   }
   if (text == "none") {
@@ -270,6 +291,30 @@ std::string ParseDepths(const std::string& text, Options& o, Language l) {
   }
   o.recipe.depth = depths.front();
   o.recipe.moreDepths.assign(depths.begin() + 1, depths.end());
+  return {};
+}
+
+// A whole decimal number from 0 to `most`, nothing else.
+std::optional<std::uint32_t> NumberUpTo(const std::string& text, std::uint32_t most) {
+  if (text.empty() || text.size() > 3 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  const auto value = static_cast<std::uint32_t>(std::stoul(text));
+  if (value > most) return std::nullopt;
+  return value;
+}
+
+std::string ParseTolerance(const std::string& text, Options& o, Language l) {
+  const auto tolerance = NumberUpTo(text, 255);
+  if (!tolerance) return Takes(l, "--tolerance", "a number from 0 to 255", "0 到 255 的数", text);
+  o.recipe.transparency.tolerance = static_cast<std::uint8_t>(*tolerance);
+  return {};
+}
+
+std::string ParseMargin(const std::string& text, Options& o, Language l) {
+  const auto margin = NumberUpTo(text, IconRecipe::kMaxMarginPercent);
+  if (!margin) return Takes(l, "--margin", "a percentage from 0 to 25", "0 到 25 的百分比", text);
+  o.recipe.marginPercent = *margin;
   return {};
 }
 
@@ -411,7 +456,7 @@ ParseResult ParseOptions(const std::vector<std::string>& given, Language l) {
     } else if (name == "-d" || name == "--depth") {
       if (takeValue()) r.error = ParseDepths(value, o, l);
     } else if (name == "--stretch" || name == "--no-stretch") {
-      o.recipe.fit = name == "--stretch" ? FitMode::Stretch : FitMode::Crop;
+      o.recipe.fit = name == "--stretch" ? FitMode::Stretch : FitMode::Copy;
     } else if (name == "--fit") {
       if (takeValue()) r.error = ParseFit(value, o, l);
     } else if (name == "--filter") {
@@ -432,6 +477,10 @@ ParseResult ParseOptions(const std::vector<std::string>& given, Language l) {
       o.force = true;
     } else if (name == "-t" || name == "--transparent") {
       if (takeValue()) r.error = ParseTransparency(value, o, l);
+    } else if (name == "--tolerance") {
+      if (takeValue()) r.error = ParseTolerance(value, o, l);
+    } else if (name == "--margin") {
+      if (takeValue()) r.error = ParseMargin(value, o, l);
     } else if (name == "--no-transparent") {
       o.recipe.transparency = TransparencyRule::Opaque();
     } else if (name == "-m" || name == "--multi") {

@@ -12,9 +12,9 @@
 namespace orvalen::cli {
 
 struct Options {
-  // What --size, --depth, --fit (--stretch, --no-stretch), --filter, --png-from,
-  // --palette, --dither, --transparent and --preset say; what they leave is proposed for
-  // each picture.
+  // What --size, --depth, --fit (--stretch, --no-stretch), --margin, --filter, --png-from,
+  // --palette, --dither, --transparent, --tolerance and --preset say; what they leave is
+  // proposed for each picture.
   IconRecipe recipe;
   bool multi = false;
   std::string output;

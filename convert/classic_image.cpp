@@ -12,14 +12,16 @@ IconRecipe SettleClassicRecipe(const IconRecipe& recipe, const BitmapInfoHeader&
     settled.sizes = {small ? static_cast<std::uint32_t>(header.biWidth) : 48};
   settled.sizes.resize(1);
   if (settled.depth == 0) settled.depth = 8;
-  if (!settled.fit) settled.fit = small ? FitMode::Crop : FitMode::Stretch;
+  if (!settled.fit) settled.fit = small ? FitMode::Copy : FitMode::Stretch;
   settled.filter = ResizeFilter::Nearest;
   return settled;
 }
 
 bool MakeClassicImage(CIconBuilder& builder, const std::string& path, const IconRecipe& recipe,
                       IconImage& image) {
-  if (recipe.sizes.size() != 1 || !recipe.fit || *recipe.fit == FitMode::Pad) return false;
+  if (recipe.sizes.size() != 1 || !recipe.fit ||
+      (*recipe.fit != FitMode::Stretch && *recipe.fit != FitMode::Copy))
+    return false;
   image.bitCount = recipe.depth;
   image.width = image.height = recipe.sizes.front();
   builder.PrepareImage(image);

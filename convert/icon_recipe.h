@@ -17,8 +17,10 @@ namespace orvalen {
 // How a picture of another shape fits the square image.
 enum class FitMode {
   Stretch,  // the whole picture onto the whole square, the aspect not kept
-  Crop,     // the top-left part of the picture, not scaled (the options dialog's copy)
+  Copy,     // the top-left part of the picture, not scaled (the options dialog's copy)
   Pad,      // the whole picture scaled to fit, the aspect kept, centred; the rest transparent
+  Crop,     // the picture scaled so that its shorter side fills the square, the aspect
+            // kept; the square holds its centre
 };
 
 // How a picture is resized.
@@ -41,9 +43,16 @@ struct TransparencyRule {
   };
   Kind kind = Kind::Auto;
   Rgb color = 0;  // with Kind::Color; black is black
+  // With Kind::Auto on the modern road: how far (the largest difference of one channel) a
+  // pixel may lie from the corners' colour and still be background.
+  std::uint8_t tolerance = kDefaultTolerance;
+
+  static constexpr std::uint8_t kDefaultTolerance = 24;
 
   static constexpr TransparencyRule Opaque() { return {Kind::None, 0}; }
-  static constexpr TransparencyRule Automatic() { return {Kind::Auto, 0}; }
+  static constexpr TransparencyRule Automatic(std::uint8_t tolerance = kDefaultTolerance) {
+    return {Kind::Auto, 0, tolerance};
+  }
   static constexpr TransparencyRule OfColor(Rgb color) { return {Kind::Color, color}; }
 };
 
@@ -63,6 +72,10 @@ struct IconRecipe {
   // Nothing: proposed (the classic road copies a 16x16 or 32x32 bitmap and stretches any
   // other; the modern road pads).
   std::optional<FitMode> fit;
+  // The modern road: the picture is fitted inside the square less this share of its side
+  // (0 to 25 per cent) on each side; what it leaves is transparent.
+  std::uint32_t marginPercent = 0;
+  static constexpr std::uint32_t kMaxMarginPercent = 25;
   ResizeFilter filter = ResizeFilter::Auto;  // the classic road always takes the nearest pixel
   TransparencyRule transparency;
   std::uint32_t pngFrom = 256;  // at 32 bits, sizes of this many pixels and more are stored
@@ -83,8 +96,8 @@ enum class Road { Classic, Modern };
 
 // The road of a picture: a PNG always takes the modern road; a bitmap takes the classic road
 // unless the recipe asks for what only the modern road makes (several sizes, a size other
-// than 16, 32 and 48, 32 bits, several depths, pad, the box or Lanczos filter, a named colour table
-// or a dither), or names the modern road outright.
+// than 16, 32 and 48, 32 bits, several depths, pad or crop, a margin, the box or Lanczos
+// filter, a named colour table or a dither), or names the modern road outright.
 inline Road RoadFor(const IconRecipe& recipe, bool png) {
   if (png || recipe.modernRoad) return Road::Modern;
   const bool classicSize =
@@ -94,8 +107,10 @@ inline Road RoadFor(const IconRecipe& recipe, bool png) {
   const bool classicFilter =
       recipe.filter == ResizeFilter::Auto || recipe.filter == ResizeFilter::Nearest;
   const bool classicColors = !recipe.palette && recipe.dither == Dither::None;
-  return classicSize && recipe.depth != 32 && recipe.moreDepths.empty() &&
-                 recipe.fit != FitMode::Pad && classicFilter && classicColors
+  const bool classicFit =
+      !recipe.fit || *recipe.fit == FitMode::Stretch || *recipe.fit == FitMode::Copy;
+  return classicSize && recipe.depth != 32 && recipe.moreDepths.empty() && classicFit &&
+                 recipe.marginPercent == 0 && classicFilter && classicColors
              ? Road::Classic
              : Road::Modern;
 }

@@ -12,21 +12,28 @@ namespace {
 // (up to three times its doubles and floats: 36). Rounded up.
 constexpr std::uint64_t kBytesPerSourceColumn = 80;
 // Likewise one row: the reader's row index, the resampler's list of the outputs the row
-// counts for (a vector and its one or two entries), and its weight as for a column.
+// counts for (where its entries start and its one or two entries), and its weight as for
+// a column.
 constexpr std::uint64_t kBytesPerSourceRow = 80;
-// The intermediate picture of the box and Lanczos filters: premultiplied floats at up to
-// twice the largest side (IconPictureMaker), 16 bytes a pixel.
+// Each side shrinks the source on its own (IconPictureMaker): beyond the first, each adds
+// its area weights to every column (4) and every row (the weight 4, where the row's
+// entries start 4, its one or two entries 16; rounded up).
+constexpr std::uint64_t kBytesPerColumnOfASide = 4;
+constexpr std::uint64_t kBytesPerRowOfASide = 32;
+// The intermediate picture of each side made with the box or Lanczos filter:
+// premultiplied floats at up to twice its side, 16 bytes a pixel.
 constexpr std::uint64_t kBytesPerIntermediatePixel = 16;
 
 }  // namespace
 
 bool FitsMemoryBudget(std::uint32_t width, std::uint32_t height,
                       std::span<const std::uint32_t> sides) {
-  std::uint64_t largest = 1;
-  for (std::uint32_t side : sides) largest = std::max<std::uint64_t>(largest, side);
-  const std::uint64_t intermediate = 4 * largest * largest * kBytesPerIntermediatePixel;
-  const std::uint64_t lines = kBytesPerSourceColumn * width + kBytesPerSourceRow * height;
-  return intermediate + lines <= kPicturesMemoryShare;
+  std::uint64_t intermediates = 0;
+  for (const std::uint64_t side : sides) intermediates += 4 * side * side;
+  const std::uint64_t more = sides.empty() ? 0 : sides.size() - 1;
+  const std::uint64_t lines = (kBytesPerSourceColumn + more * kBytesPerColumnOfASide) * width +
+                              (kBytesPerSourceRow + more * kBytesPerRowOfASide) * height;
+  return intermediates * kBytesPerIntermediatePixel + lines <= kPicturesMemoryShare;
 }
 
 }  // namespace orvalen

@@ -17,7 +17,7 @@ inline constexpr std::uint64_t kConversionMemoryBudget = std::uint64_t{64} << 20
 // The budget in two halves. The reader's: what a reader holds of the source at once (an
 // interlaced PNG gathered at its own depth, a bitmap's decoded twin, a band of a plain
 // bitmap's rows). The pictures': what making the icon's pictures holds (one source row at
-// several stages, the resampler's weights along each axis, the intermediate picture).
+// several stages, the resampler's weights along each axis, the intermediate pictures).
 inline constexpr std::uint64_t kReaderMemoryShare = kConversionMemoryBudget / 2;
 inline constexpr std::uint64_t kPicturesMemoryShare = kConversionMemoryBudget / 2;
 static_assert(kPictureBudget.bytesHeld <= kReaderMemoryShare);

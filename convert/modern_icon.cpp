@@ -8,8 +8,9 @@ namespace orvalen {
 
 ModernIconMaker::ModernIconMaker(std::uint32_t sourceWidth, std::uint32_t sourceHeight,
                                  std::vector<std::uint32_t> sides, FitMode fit, ResizeFilter filter,
-                                 const PictureTransparency& transparency)
-    : m_pictures(sourceWidth, sourceHeight, std::move(sides), fit, filter),
+                                 const PictureTransparency& transparency,
+                                 std::uint32_t marginPercent)
+    : m_pictures(sourceWidth, sourceHeight, std::move(sides), fit, filter, marginPercent),
       m_transparency(transparency) {}
 
 void ModernIconMaker::AddRow(std::uint32_t y, std::span<const std::uint8_t> rgba) {

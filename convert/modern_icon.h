@@ -23,7 +23,7 @@ class ModernIconMaker {
   // in each row before it is resized.
   ModernIconMaker(std::uint32_t sourceWidth, std::uint32_t sourceHeight,
                   std::vector<std::uint32_t> sides, FitMode fit, ResizeFilter filter,
-                  const PictureTransparency& transparency);
+                  const PictureTransparency& transparency, std::uint32_t marginPercent = 0);
 
   // Row y of the source, straight RGBA, sourceWidth x 4 bytes, each once. Fits an
   // RgbaRowSink.

@@ -1,23 +1,33 @@
 #include "convert/separable_resampler.h"
 
+#include <span>
+
 namespace orvalen {
 
 SeparableResampler::SeparableResampler(AxisWeights horizontal, AxisWeights vertical)
     : m_horizontal(std::move(horizontal)),
-      m_rowUses(vertical.inLength),
+      m_usesStart(std::size_t{vertical.inLength} + 1, 0),
       m_filtered(m_horizontal.taps.size() * 4),
       m_output(static_cast<std::uint32_t>(m_horizontal.taps.size()),
                static_cast<std::uint32_t>(vertical.taps.size())) {
+  // Count each input row's uses, turn the counts into starts, then place the uses.
+  for (const AxisWeights::Taps& t : vertical.taps) {
+    for (std::uint32_t k = 0; k < t.count; ++k) ++m_usesStart[t.first + k + 1];
+  }
+  for (std::size_t y = 1; y < m_usesStart.size(); ++y) m_usesStart[y] += m_usesStart[y - 1];
+  m_uses.resize(m_usesStart.back());
+  std::vector<std::uint32_t> next(m_usesStart.begin(), m_usesStart.end() - 1);
   for (std::uint32_t out = 0; out < vertical.taps.size(); ++out) {
     const AxisWeights::Taps& t = vertical.taps[out];
     for (std::uint32_t k = 0; k < t.count; ++k)
-      m_rowUses[t.first + k].emplace_back(out, vertical.weights[t.offset + k]);
+      m_uses[next[t.first + k]++] = {out, vertical.weights[t.offset + k]};
   }
 }
 
 void SeparableResampler::AddRow(std::uint32_t y, const float* row) {
-  if (y >= m_rowUses.size() || m_rowUses[y].empty()) return;
-  const auto& uses = m_rowUses[y];
+  if (y + std::size_t{1} >= m_usesStart.size() || m_usesStart[y] == m_usesStart[y + 1]) return;
+  const std::span<const std::pair<std::uint32_t, float>> uses(m_uses.data() + m_usesStart[y],
+                                                               m_usesStart[y + 1] - m_usesStart[y]);
   float* filtered = m_filtered.data();
   for (const AxisWeights::Taps& t : m_horizontal.taps) {
     const float* in = row + std::size_t{t.first} * 4;

@@ -26,8 +26,11 @@ class SeparableResampler {
 
  private:
   AxisWeights m_horizontal;
-  // For each input row, the output rows it counts for and its weight there.
-  std::vector<std::vector<std::pair<std::uint32_t, float>>> m_rowUses;
+  // For each input row y, the output rows it counts for and its weight there:
+  // m_uses[m_usesStart[y] .. m_usesStart[y + 1]). One list for every row, so that a
+  // picture of many rows costs a few bytes a row.
+  std::vector<std::uint32_t> m_usesStart;
+  std::vector<std::pair<std::uint32_t, float>> m_uses;
   std::vector<float> m_filtered;  // the current row, filtered horizontally
   PremultipliedImage m_output;
 };

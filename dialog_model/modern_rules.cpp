@@ -24,7 +24,7 @@ TransparencyRule TransparencyFrom(const ModernControls& controls) {
           MakeRgb(Low8(controls.redText), Low8(controls.greenText), Low8(controls.blueText)));
     case ModernTransparency::Auto: break;
   }
-  return TransparencyRule::Automatic();
+  return TransparencyRule::Automatic(static_cast<std::uint8_t>(controls.tolerance));
 }
 
 }  // namespace
@@ -66,7 +66,8 @@ bool PngChoiceApplies(const ModernControls& controls) {
 
 std::optional<IconRecipe> RecipeFrom(const ModernControls& controls) {
   if (controls.depth >= kModernDepths.size() || controls.fit >= kModernFits.size() ||
-      controls.filter >= kModernFilters.size()) {
+      controls.filter >= kModernFilters.size() || controls.tolerance > 255 ||
+      controls.marginPercent > IconRecipe::kMaxMarginPercent) {
     return std::nullopt;
   }
   IconRecipe recipe;
@@ -77,6 +78,7 @@ std::optional<IconRecipe> RecipeFrom(const ModernControls& controls) {
   if (recipe.sizes.empty()) return std::nullopt;
   recipe.depth = kModernDepths[controls.depth];
   recipe.fit = kModernFits[controls.fit];
+  recipe.marginPercent = controls.marginPercent;
   recipe.filter = kModernFilters[controls.filter];
   recipe.transparency = TransparencyFrom(controls);
   recipe.pngFrom = controls.pngFor256 ? kPngFromSize : 0;

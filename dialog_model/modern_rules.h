@@ -46,6 +46,12 @@ struct ModernControls {
   std::string redText = "0";
   std::string greenText = "0";
   std::string blueText = "0";
+  // With automatic transparency: how far a pixel may lie from the corners' colour and still
+  // be background, 0 to 255 (TransparencyRule::tolerance).
+  std::uint32_t tolerance = TransparencyRule::kDefaultTolerance;
+  // The transparent margin on each side of the square, 0 to IconRecipe::kMaxMarginPercent
+  // per cent of its side (IconRecipe::marginPercent).
+  std::uint32_t marginPercent = 0;
 
   bool operator==(const ModernControls&) const = default;
 };
@@ -65,7 +71,8 @@ bool PngChoiceApplies(const ModernControls& controls);
 
 // The recipe the controls stand for: the checked sizes largest first, as the command
 // line's presets list them; the typed colour's numbers each cut to 8 bits (0, 0, 0 is
-// black). Nothing when no size is checked, or when a choice lies outside its list.
+// black); the tolerance and the margin as they are. Nothing when no size is checked, or
+// when a choice lies outside its list or its range.
 std::optional<IconRecipe> RecipeFrom(const ModernControls& controls);
 
 }  // namespace orvalen

@@ -45,7 +45,7 @@ std::optional<IconRecipe> RecipeFrom(const OptionsControls& controls) {
   const int position =
       OnTrackbar(controls.depthPosition) ? controls.depthPosition : kDefaultDepthPosition;
   recipe.depth = static_cast<std::uint16_t>(kDepthBits[position]);
-  recipe.fit = controls.stretch ? FitMode::Stretch : FitMode::Crop;
+  recipe.fit = controls.stretch ? FitMode::Stretch : FitMode::Copy;
   recipe.filter = ResizeFilter::Nearest;
   recipe.transparency = TransparencyFrom(controls);
   return recipe;

@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint32_t chosenSize = choose.OneOf({0u, 16u, 32u, 48u});
   if (chosenSize != 0) options.recipe.sizes = {chosenSize};
   options.recipe.fit =
-      choose.OneOf<std::optional<FitMode>>({std::nullopt, FitMode::Crop, FitMode::Stretch});
+      choose.OneOf<std::optional<FitMode>>({std::nullopt, FitMode::Copy, FitMode::Stretch});
   const Rgb keyed = choose.OneOf(
       {MakeRgb(0, 0, 0), MakeRgb(255, 255, 255), MakeRgb(255, 0, 255), MakeRgb(128, 128, 128)});
   options.recipe.transparency =

@@ -290,7 +290,7 @@ TEST(CliOptions, ParsesTheInterface) {
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.options.recipe.sizes, std::vector<std::uint32_t>{48});
   EXPECT_EQ(r.options.recipe.depth, 24);
-  EXPECT_EQ(r.options.recipe.fit, FitMode::Crop);
+  EXPECT_EQ(r.options.recipe.fit, FitMode::Copy);
   EXPECT_EQ(r.options.recipe.transparency.kind, TransparencyRule::Kind::Color);
   EXPECT_EQ(r.options.recipe.transparency.color, MakeRgb(300 & 0xFF, 0, 7))
       << "each number's low 8 bits";

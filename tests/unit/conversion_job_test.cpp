@@ -219,7 +219,7 @@ TEST(OptionsRules, ControlsBecomeAClassicRecipe) {
   EXPECT_EQ(RecipeFrom(all)->transparency.kind, TransparencyRule::Kind::Auto);
   EXPECT_EQ(RoadFor(*RecipeFrom(all), false), Road::Classic);
   EXPECT_EQ(RecipeFrom(Controls(3, 32))->depth, 24u);
-  EXPECT_EQ(RecipeFrom(Controls(3, 32))->fit, FitMode::Crop);
+  EXPECT_EQ(RecipeFrom(Controls(3, 32))->fit, FitMode::Copy);
   EXPECT_EQ(RecipeFrom(Controls(7, 32))->depth, 8u) << "a position off the trackbar keeps 8 bits";
 
   OptionsControls typed = Controls(1, 16);

@@ -36,7 +36,8 @@ RgbaImage Drawn(const std::vector<std::string>& rows) {
   return image;
 }
 
-// The alpha of each pixel after `rule`, as a character map: '#' kept, '-' cleared.
+// The alpha of each pixel after `rule`, as a character map: '#' kept, '-' cleared, '+'
+// partly (the ground unmixed from an edge).
 std::vector<std::string> AlphaAfter(const TransparencyRule& rule, const RgbaImage& picture,
                                     TransparencyUsed* used = nullptr) {
   PictureTransparency transparency(rule, picture.Width(), picture.Height());
@@ -50,12 +51,19 @@ std::vector<std::string> AlphaAfter(const TransparencyRule& rule, const RgbaImag
     std::vector<std::uint8_t> row(picture.Row(y).begin(), picture.Row(y).end());
     transparency.Apply(y, row);
     std::string line;
-    for (std::size_t x = 0; x < picture.Width(); ++x) line += row[x * 4 + 3] == 255 ? '#' : '-';
+    for (std::size_t x = 0; x < picture.Width(); ++x) {
+      const std::uint8_t alpha = row[x * 4 + 3];
+      line += alpha == 255 ? '#' : alpha == 0 ? '-' : '+';
+    }
     map.push_back(line);
   }
   return map;
 }
 
+// The search is 4-connected: the ground goes where it touches the border, and the artwork
+// pixels along it (here of flat blue and red) become partly transparent, the ground's white
+// taken out of them; white enclosed by the artwork stays, as does a pocket that meets the
+// ground only at a corner.
 TEST(PictureTransparency, AutoClearsTheCornersColourWhereItTouchesTheBorderOnly) {
   const struct {
     const char* name;
@@ -66,11 +74,19 @@ TEST(PictureTransparency, AutoClearsTheCornersColourWhereItTouchesTheBorderOnly)
       {"a logo on white: the white of its eye stays, the white reached through its mouth goes",
        {"........", ".bbbbbb.", ".b..bbb.", ".b..b...", ".bbbb.b.", ".bbbbbb.", "........"},
        TransparencyUsed::Kind::Background,
-       {"--------", "-######-", "-######-", "-####---", "-####-#-", "-######-", "--------"}},
+       {"--------", "-++++++-", "-+##+++-", "-+##+---", "-++++-+-", "-++++++-", "--------"}},
       {"a photo: its corners differ, nothing goes",
        {"r......", ".bbbbb.", "......."},
        TransparencyUsed::Kind::None,
        {"#######", "#######", "#######"}},
+      {"a photo whose bottom-right corner alone differs keeps every pixel",
+       {"......", ".bbbb.", ".....r"},
+       TransparencyUsed::Kind::None,
+       {"######", "######", "######"}},
+      {"a pocket meeting the ground only at a corner stays",
+       {".bbbb.", "b.bbb.", ".bbbb.", "......"},
+       TransparencyUsed::Kind::Background,
+       {"-++++-", "+#+++-", "-++++-", "------"}},
       {"one colour alone stays",
        {"....", "....", "...."},
        TransparencyUsed::Kind::None,
@@ -82,7 +98,7 @@ TEST(PictureTransparency, AutoClearsTheCornersColourWhereItTouchesTheBorderOnly)
       {"a spiral opening at the border is cleared to its centre",
        {".......", ".bbbbb.", ".b...b.", ".b.b.b.", ".b.b.b.", ".bbb.b.", "......."},
        TransparencyUsed::Kind::Background,
-       {"-------", "-#####-", "-#---#-", "-#-#-#-", "-#-#-#-", "-###-#-", "-------"}},
+       {"-------", "-+++++-", "-+---+-", "-+-+-+-", "-+-+-+-", "-+++-+-", "-------"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,6 +109,46 @@ TEST(PictureTransparency, AutoClearsTheCornersColourWhereItTouchesTheBorderOnly)
       EXPECT_EQ(used.color, MakeRgb(255, 255, 255));
     }
   }
+}
+
+// The search's limits: a picture of more pixels than it keeps a byte for, or one whose
+// spans to visit would pass kMaxPendingSpans (a comb of ground teeth between blue ones,
+// each tooth a span), keeps every pixel; one at either limit loses its ground.
+TEST(PictureTransparency, APictureBeyondTheSearchsLimitsKeepsEveryPixel) {
+  const auto comb = [](std::uint32_t teeth) {
+    // Row 0 white; row 1 alternates white and blue, white at both ends: `teeth` white teeth.
+    RgbaImage image(2 * teeth - 1, 2);
+    for (std::uint32_t x = 0; x < image.Width(); ++x) {
+      for (std::uint32_t y = 0; y < 2; ++y) {
+        const bool blue = y == 1 && x % 2 == 1;
+        std::uint8_t* p = &image.Row(y)[std::size_t{x} * 4];
+        p[0] = blue ? 0x20 : 0xFF, p[1] = blue ? 0x50 : 0xFF, p[2] = blue ? 0xA0 : 0xFF;
+        p[3] = 0xFF;
+      }
+    }
+    return image;
+  };
+  const auto wide = [](std::uint64_t pixels) {  // white but for one blue pixel in the middle
+    RgbaImage image(static_cast<std::uint32_t>(pixels / 2), 2);
+    std::fill(image.Pixels().begin(), image.Pixels().end(), 0xFF);
+    image.Row(1)[image.Width() / 2 * 4] = 0;
+    return image;
+  };
+  const auto usedFor = [](const RgbaImage& picture) {
+    PictureTransparency transparency(TransparencyRule::Automatic(), picture.Width(),
+                                     picture.Height());
+    for (std::uint32_t y = 0; y < picture.Height(); ++y) transparency.Scan(y, picture.Row(y));
+    transparency.FinishScan();
+    return transparency.Used().kind;
+  };
+  // The first span (row 0) is visited at once; the teeth wait, one span each.
+  const auto spans = static_cast<std::uint32_t>(PictureTransparency::kMaxPendingSpans);
+  EXPECT_EQ(usedFor(comb(spans)), TransparencyUsed::Kind::Background);
+  EXPECT_EQ(usedFor(comb(spans + 1)), TransparencyUsed::Kind::None);
+  EXPECT_EQ(usedFor(wide(PictureTransparency::kMaxSearchedPixels)),
+            TransparencyUsed::Kind::Background);
+  EXPECT_EQ(usedFor(wide(PictureTransparency::kMaxSearchedPixels + 2)),
+            TransparencyUsed::Kind::None);
 }
 
 TEST(PictureTransparency, AColourClearsEveryPixelOfItAndNoneClearsNothing) {

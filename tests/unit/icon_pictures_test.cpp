@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -66,7 +67,8 @@ TEST(IconPictures, LanczosIsWithin35DbOfPillowsLanczos) {
                 dir.Path().string() + "' 48 256 16");
   const RgbaImage photo = DecodeFile(dir.File("photo.png"));
   ASSERT_EQ(photo.Width(), 512u);
-  // Each side alone, and all together as the Windows sizes share one shrink.
+  // Each side alone, and all together: each side is made from the source alone, so the
+  // two are the same to the byte.
   const std::vector<std::uint32_t> sides = {256, 48, 16};
   const std::vector<RgbaImage> together =
       MakeIconPictures(photo, sides, FitMode::Stretch, ResizeFilter::Lanczos);
@@ -76,11 +78,10 @@ TEST(IconPictures, LanczosIsWithin35DbOfPillowsLanczos) {
     const std::uint32_t side[] = {sides[i]};
     const RgbaImage alone =
         Only(MakeIconPictures(photo, side, FitMode::Stretch, ResizeFilter::Lanczos));
-    const double psnr = Psnr(alone, pillow), psnrTogether = Psnr(together[i], pillow);
-    std::cout << "512 -> " << sides[i] << " Lanczos against Pillow's: " << psnr << " dB alone, "
-              << psnrTogether << " dB made with 256\n";
+    const double psnr = Psnr(alone, pillow);
+    std::cout << "512 -> " << sides[i] << " Lanczos against Pillow's: " << psnr << " dB\n";
     EXPECT_GE(psnr, 35.0);
-    EXPECT_GE(psnrTogether, 35.0);
+    EXPECT_TRUE(std::ranges::equal(together[i].Pixels(), alone.Pixels()));
   }
 }
 
@@ -153,14 +154,14 @@ TEST(IconPictures, PadKeepsTheAspectBetweenTransparentBands) {
     }
   }
   // Upright pictures get the bands left and right.
-  const Placement tall = PlaceInSquare(100, 300, 48, FitMode::Pad);
+  const PixelRect tall = FitInSquare(100, 300, 48, FitMode::Pad).placement;
   EXPECT_EQ(tall.left, 16u);
   EXPECT_EQ(tall.top, 0u);
   EXPECT_EQ(tall.width, 16u);
   EXPECT_EQ(tall.height, 48u);
 }
 
-TEST(IconPictures, CropTakesTheTopLeftPartUnscaled) {
+TEST(IconPictures, CopyTakesTheTopLeftPartUnscaled) {
   RgbaImage source(40, 20);
   for (std::uint32_t y = 0; y < 20; ++y) {
     for (std::uint32_t x = 0; x < 40; ++x) {
@@ -171,7 +172,7 @@ TEST(IconPictures, CropTakesTheTopLeftPartUnscaled) {
   }
   const std::uint32_t sides[] = {16, 32};
   for (ResizeFilter filter : {ResizeFilter::Nearest, ResizeFilter::Lanczos}) {
-    const std::vector<RgbaImage> pictures = MakeIconPictures(source, sides, FitMode::Crop, filter);
+    const std::vector<RgbaImage> pictures = MakeIconPictures(source, sides, FitMode::Copy, filter);
     for (std::size_t i = 0; i < pictures.size(); ++i) {
       for (std::uint32_t y = 0; y < sides[i]; ++y) {
         for (std::uint32_t x = 0; x < sides[i]; ++x) {
@@ -180,6 +181,103 @@ TEST(IconPictures, CropTakesTheTopLeftPartUnscaled) {
           ASSERT_EQ(PixelAt(pictures[i], x, y), expected) << sides[i] << ": " << x << "," << y;
         }
       }
+    }
+  }
+}
+
+// A picture whose every pixel differs from its neighbours, so that a window or a
+// placement one pixel off shows.
+RgbaImage Varied(std::uint32_t width, std::uint32_t height) {
+  RgbaImage image(width, height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x)
+      SetPixel(image, x, y,
+               {static_cast<std::uint8_t>(x * 7 + y), static_cast<std::uint8_t>(y * 5 + x / 3),
+                static_cast<std::uint8_t>((x ^ y) * 3), static_cast<std::uint8_t>(128 + x % 128)});
+  }
+  return image;
+}
+
+RgbaImage Part(const RgbaImage& source, const PixelRect& r) {
+  RgbaImage part(r.width, r.height);
+  for (std::uint32_t y = 0; y < r.height; ++y) {
+    for (std::uint32_t x = 0; x < r.width; ++x)
+      SetPixel(part, x, y, PixelAt(source, r.left + x, r.top + y));
+  }
+  return part;
+}
+
+TEST(IconPictures, CropScalesTheCentredSquareOfTheShorterSide) {
+  // The crop of a 400 x 200 picture is its middle 200 x 200, scaled by the filter; of a
+  // 201 x 400 one, its rows 99 to 299 (the odd pixel left over goes to the bottom).
+  const struct {
+    std::uint32_t width, height;
+    PixelRect middle;
+  } cases[] = {{400, 200, {100, 0, 200, 200}}, {201, 400, {0, 99, 201, 201}}};
+  const std::uint32_t sides[] = {48, 16};
+  for (const auto& c : cases) {
+    const RgbaImage source = Varied(c.width, c.height);
+    const RgbaImage middle = Part(source, c.middle);
+    for (ResizeFilter filter :
+         {ResizeFilter::Auto, ResizeFilter::Nearest, ResizeFilter::Box, ResizeFilter::Lanczos}) {
+      SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + ", filter " +
+                   std::to_string(static_cast<int>(filter)));
+      const std::vector<RgbaImage> cropped = MakeIconPictures(source, sides, FitMode::Crop, filter);
+      const std::vector<RgbaImage> scaled =
+          MakeIconPictures(middle, sides, FitMode::Stretch, filter);
+      for (std::size_t i = 0; i < std::size(sides); ++i)
+        EXPECT_TRUE(std::ranges::equal(cropped[i].Pixels(), scaled[i].Pixels())) << sides[i];
+    }
+  }
+}
+
+TEST(IconPictures, AMarginLeavesATransparentBorderAroundTheFittedPicture) {
+  // With a margin of m pixels, the picture of side s is the picture of side s - 2m moved
+  // in by m, whatever the fit; 10 % of 48 is 4.8, so 5 pixels; 25 % of 16 is 4.
+  const RgbaImage source = Varied(90, 60);
+  const struct {
+    std::uint32_t side, percent, margin;
+  } cases[] = {{48, 10, 5}, {16, 25, 4}, {48, 1, 0}, {256, 25, 64}, {1, 25, 0}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(MarginPixels(c.side, c.percent), c.margin) << c.side << " at " << c.percent << "%";
+    for (FitMode fit : {FitMode::Stretch, FitMode::Pad, FitMode::Crop, FitMode::Copy}) {
+      SCOPED_TRACE(std::to_string(c.side) + " at " + std::to_string(c.percent) + "%, fit " +
+                   std::to_string(static_cast<int>(fit)));
+      const std::uint32_t side[] = {c.side}, inner[] = {c.side - 2 * c.margin};
+      const RgbaImage framed =
+          Only(MakeIconPictures(source, side, fit, ResizeFilter::Lanczos, c.percent));
+      const RgbaImage plain = Only(MakeIconPictures(source, inner, fit, ResizeFilter::Lanczos));
+      int wrong = 0;
+      for (std::uint32_t y = 0; y < c.side; ++y) {
+        for (std::uint32_t x = 0; x < c.side; ++x) {
+          const bool inside = x >= c.margin && y >= c.margin && x < c.side - c.margin &&
+                              y < c.side - c.margin;
+          const Rgba expected =
+              inside ? PixelAt(plain, x - c.margin, y - c.margin) : Rgba{0, 0, 0, 0};
+          wrong += PixelAt(framed, x, y) != expected;
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
+// Each side's pixels come from the source alone: made with other sides or without them,
+// every filter and fit gives the same bytes (the Windows sizes once shared one shrink, made
+// for the largest of them, and the 48-pixel picture of 48 and 32 differed from the
+// preset's).
+TEST(IconPictures, EachSideIsTheSameWhateverElseIsAskedFor) {
+  const RgbaImage source = Varied(1000, 700);
+  const std::vector<std::uint32_t> windows = {256, 64, 48, 40, 32, 24, 20, 16};
+  const std::vector<std::uint32_t> few = {48, 32};
+  for (FitMode fit : {FitMode::Pad, FitMode::Crop, FitMode::Stretch}) {
+    for (ResizeFilter filter : {ResizeFilter::Auto, ResizeFilter::Box, ResizeFilter::Lanczos}) {
+      SCOPED_TRACE("fit " + std::to_string(static_cast<int>(fit)) + ", filter " +
+                   std::to_string(static_cast<int>(filter)));
+      const std::vector<RgbaImage> all = MakeIconPictures(source, windows, fit, filter, 5);
+      const std::vector<RgbaImage> two = MakeIconPictures(source, few, fit, filter, 5);
+      EXPECT_TRUE(std::ranges::equal(all[2].Pixels(), two[0].Pixels())) << "48";
+      EXPECT_TRUE(std::ranges::equal(all[4].Pixels(), two[1].Pixels())) << "32";
     }
   }
 }
@@ -247,7 +345,7 @@ TEST(IconPictures, TakesTheRowsInAnyOrder) {
   for (std::size_t i = 0; i < source.Pixels().size(); ++i)
     source.Pixels()[i] = static_cast<std::uint8_t>(i * 13 % 251);
   const std::vector<std::uint32_t> sides = {48, 16};
-  for (FitMode fit : {FitMode::Stretch, FitMode::Crop, FitMode::Pad}) {
+  for (FitMode fit : {FitMode::Stretch, FitMode::Copy, FitMode::Pad, FitMode::Crop}) {
     for (ResizeFilter filter : {ResizeFilter::Nearest, ResizeFilter::Box, ResizeFilter::Lanczos}) {
       IconPictureMaker maker(source.Width(), source.Height(), sides, fit, filter);
       for (std::uint32_t y = source.Height(); y-- > 0;) maker.AddRow(y, source.Row(y));

@@ -488,6 +488,85 @@ TEST_F(ModernCli, AutoClearsAWhiteGroundAndLeavesAPhotoOpaque) {
     for (std::uint32_t x = 0; x < 48; ++x) ASSERT_EQ(BitmapAlpha(kept[0], x, y), 255);
 }
 
+// A picture whose every pixel differs from its neighbours, opaque.
+RgbaImage Varied(std::uint32_t width, std::uint32_t height) {
+  RgbaImage image(width, height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      std::uint8_t* p = &image.Row(y)[x * 4];
+      p[0] = static_cast<std::uint8_t>(x * 7 + y);
+      p[1] = static_cast<std::uint8_t>(y * 5 + x / 3);
+      p[2] = static_cast<std::uint8_t>((x ^ y) * 3);
+      p[3] = 255;
+    }
+  }
+  return image;
+}
+
+// Each size comes from the picture alone: the 48-pixel image of -s 48,32 is the preset's to
+// the byte. --fit crop scales the middle square; --margin leaves a transparent border.
+TEST_F(ModernCli, EachSizeFromThePictureAloneCropKeepsTheMiddleAndAMarginFrames) {
+  const RgbaImage wide = Varied(400, 200);
+  Png("wide.png", wide);
+  RgbaImage middle(200, 200);
+  for (std::uint32_t y = 0; y < 200; ++y)
+    std::copy_n(wide.Row(y).begin() + 100 * 4, 200 * 4, middle.Row(y).begin());
+  Png("middle.png", middle);
+  for (const char* run : {"-s 48,32 wide.png -o two.ico", "--preset windows wide.png -o all.ico",
+                          "-s 48 --fit crop wide.png -o crop.ico",
+                          "-s 48 --fit stretch middle.png -o middle.ico",
+                          "-s 48 --margin 10 -t none wide.png -o margin.ico"}) {
+    const auto o = RunCli(run, dir.Path());
+    ASSERT_EQ(o.status, 0) << run << ": " << o.out;
+  }
+  const auto two = ImagesOf(Icon("two.ico")), all = ImagesOf(Icon("all.ico"));
+  ASSERT_EQ(two.size(), 2u);
+  ASSERT_EQ(all.size(), 8u);
+  EXPECT_EQ(two[0].block, all[2].block) << "48";
+  EXPECT_EQ(two[1].block, all[4].block) << "32";
+  const auto crop = ImagesOf(Icon("crop.ico")), scaled = ImagesOf(Icon("middle.ico"));
+  ASSERT_EQ(crop.size(), 1u);
+  ASSERT_EQ(scaled.size(), 1u);
+  EXPECT_EQ(crop[0].block, scaled[0].block);
+  // 10 % of 48 is 5 pixels on each side; the picture, 38 x 19, is centred in what is left.
+  const auto margin = ImagesOf(Icon("margin.ico"));
+  ASSERT_EQ(margin.size(), 1u);
+  for (std::uint32_t y = 0; y < 48; ++y) {
+    for (std::uint32_t x = 0; x < 48; ++x) {
+      const bool inside = x >= 5 && x < 43 && y >= 15 && y < 34;
+      ASSERT_EQ(BitmapAlpha(margin[0], x, y), inside ? 255 : 0) << x << "," << y;
+    }
+  }
+}
+
+// A 32-bit bitmap with alpha that makes a classic icon loses its alpha, and one line says so
+// and how to keep it; the modern road keeps it and says nothing, as does an opaque one.
+TEST_F(ModernCli, AClassicIconOfABitmapWithAlphaSaysTheAlphaIsLost) {
+  std::vector<std::uint32_t> soft(16 * 16, 0x80336699u), opaque(16 * 16, 0xFF336699u);
+  test::WriteFile(dir.File("soft.bmp"), test::MakeBitmap(16, 16, 32, soft));
+  test::WriteFile(dir.File("opaque.bmp"), test::MakeBitmap(16, 16, 32, opaque));
+  const std::string notice =
+      "soft.bmp: note: a classic icon ignores this bitmap's alpha; --preset windows or -d 32 "
+      "keeps it\n";
+  const struct {
+    const char* run;
+    bool said;
+  } cases[] = {{"soft.bmp opaque.bmp", true},
+               {"-q soft.bmp", true},
+               {"-d 32 soft.bmp", false},
+               {"--preset windows soft.bmp", false},
+               {"opaque.bmp", false}};
+  for (const auto& c : cases) {
+    const auto o = RunCli(c.run, dir.Path());
+    EXPECT_EQ(o.status, 0) << c.run << ": " << o.out;
+    EXPECT_EQ(o.out.find(notice) != std::string::npos, c.said) << c.run << ": " << o.out;
+    EXPECT_EQ(o.out.find("opaque.bmp: note"), std::string::npos) << c.run;
+  }
+  EXPECT_NE(RunCli("soft.bmp", dir.Path(), test::kChineseRun)
+                .out.find("soft.bmp: 注意: 经典图标忽略此位图的 alpha"),
+            std::string::npos);
+}
+
 // The road is each file's own; an icon that would replace a picture, or one written before
 // in the run, is refused for the later file; classic -t 0,0,0 is black.
 TEST_F(ModernCli, RoadsTargetsAndBlackPerFile) {
@@ -619,7 +698,7 @@ TEST_F(ModernCli, DepthsBelow32StoreEachFitWithAnAndMask) {
         const std::uint32_t side = image.report.width;
         EXPECT_EQ(image.report.bitCount, static_cast<std::uint32_t>(depth));
         EXPECT_EQ(image.report.kind, IconImageKind::Bitmap);
-        const Placement p = PlaceInSquare(30, 10, side, fit);
+        const PixelRect p = FitInSquare(30, 10, side, fit).placement;
         int wrong = 0;
         for (std::uint32_t y = 0; y < side; ++y) {
           for (std::uint32_t x = 0; x < side; ++x) {
@@ -661,7 +740,8 @@ TEST(ModernOptions, PresetsAndTheRoadTheyTake) {
     std::optional<FitMode> fit;
   } cases[] = {
       {{}, false, {}, 0, std::nullopt},
-      {{"-s", "48", "--fit", "crop", "--filter", "nearest"}, false, {48}, 0, FitMode::Crop},
+      {{"-s", "48", "--no-stretch", "--filter", "nearest"}, false, {48}, 0, FitMode::Copy},
+      {{"-s", "48", "--fit", "crop", "--filter", "nearest"}, true, {48}, 0, FitMode::Crop},
       {{"-s", "24"}, true, {24}, 0, std::nullopt},
       {{"-s", "16,32"}, true, {16, 32}, 0, std::nullopt},
       {{"--preset", "windows"}, true, {256, 64, 48, 40, 32, 24, 20, 16}, 32, FitMode::Pad},
@@ -676,6 +756,8 @@ TEST(ModernOptions, PresetsAndTheRoadTheyTake) {
       {{"--palette", "adaptive"}, true, {}, 0, std::nullopt},
       {{"--dither", "none"}, false, {}, 0, std::nullopt},
       {{"--dither", "fs", "--preset", "classic"}, false, {}, 0, std::nullopt},
+      {{"--margin", "10"}, true, {}, 0, std::nullopt},
+      {{"--margin", "0", "--tolerance", "40"}, false, {}, 0, std::nullopt},
   };
   for (const auto& c : cases) {
     const auto r = parse(c.args);
@@ -691,6 +773,12 @@ TEST(ModernOptions, PresetsAndTheRoadTheyTake) {
             ResizeFilter::Box);
   EXPECT_EQ(parse({}).options.recipe.filter, ResizeFilter::Auto);
   EXPECT_EQ(parse({"--png-from", "64"}).options.recipe.pngFrom, 64u);
+  EXPECT_EQ(parse({"--margin=25"}).options.recipe.marginPercent, 25u);
+  EXPECT_EQ(parse({}).options.recipe.transparency.tolerance, TransparencyRule::kDefaultTolerance);
+  // The tolerance holds whether -t auto comes before it or after.
+  EXPECT_EQ(parse({"--tolerance", "0", "-t", "auto"}).options.recipe.transparency.tolerance, 0);
+  EXPECT_EQ(parse({"-t", "auto", "--tolerance", "255"}).options.recipe.transparency.tolerance,
+            255);
   for (const std::vector<std::string>& bad :
        std::vector<std::vector<std::string>>{{"-s", "17"},
                                              {"-s", "16,"},
@@ -703,6 +791,12 @@ TEST(ModernOptions, PresetsAndTheRoadTheyTake) {
                                              {"--preset", "mac"},
                                              {"--palette", "web"},
                                              {"--dither", "ordered"},
+                                             {"--tolerance", "256"},
+                                             {"--tolerance", "-1"},
+                                             {"--tolerance", "1e2"},
+                                             {"--margin", "26"},
+                                             {"--margin", "5%"},
+                                             {"--margin", ""},
                                              {"--list=x"}}) {
     EXPECT_NE(parse(bad).error, "") << ::testing::PrintToString(bad);
   }

@@ -100,6 +100,24 @@ TEST(ModernRules, EveryChoiceReachesTheRecipe) {
   EXPECT_TRUE(PngChoiceApplies(controls));
 }
 
+// The tolerance goes to automatic transparency and the margin to the recipe; a value past
+// its range makes no recipe.
+TEST(ModernRules, ToleranceAndMarginBecomeTheRecipesAndTheirRangesHold) {
+  ModernControls controls;
+  EXPECT_EQ(RecipeFrom(controls)->transparency.tolerance, TransparencyRule::kDefaultTolerance);
+  EXPECT_EQ(RecipeFrom(controls)->marginPercent, 0u);
+  controls.tolerance = 40;
+  controls.marginPercent = 25;
+  EXPECT_EQ(RecipeFrom(controls)->transparency.kind, TransparencyRule::Kind::Auto);
+  EXPECT_EQ(RecipeFrom(controls)->transparency.tolerance, 40);
+  EXPECT_EQ(RecipeFrom(controls)->marginPercent, 25u);
+  controls.marginPercent = 26;
+  EXPECT_FALSE(RecipeFrom(controls));
+  controls.marginPercent = 0;
+  controls.tolerance = 256;
+  EXPECT_FALSE(RecipeFrom(controls));
+}
+
 // One size and a depth the options dialog also makes must not send a bitmap down the classic
 // road: the dialog's automatic transparency and resizing are the modern road's.
 TEST(ModernRules, ABitmapTakesTheModernRoadEvenAtAClassicSizeAndDepth) {

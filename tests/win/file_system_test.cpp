@@ -84,7 +84,7 @@ TEST(FileSystemOnWindows, APathWithoutAWindowsFormIsRefusedNotThrown) {
   IconRecipe recipe;
   recipe.sizes = {16};
   recipe.depth = 8;
-  recipe.fit = FitMode::Crop;
+  recipe.fit = FitMode::Copy;
   EXPECT_EQ(RunConversionJob(recipe, members, builder, dialogHost, cut + ".ico"),
             JobResult::Stopped);
   EXPECT_EQ(members.m_writeResult, IconWriteStatus::CreateFailed);
