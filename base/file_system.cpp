@@ -138,11 +138,12 @@ class StdWritableFile final : public WritableFile {
     // Looked at again at the last moment: whatever took the target's place since the
     // temporary file was created is replaced only if it is a regular file too.
     std::error_code unknown;
-    if (IsSomethingElse(fs::symlink_status(m_target, unknown)))
-      return Fail({WriteStep::NotRegularFile, {}});
+    const fs::file_status status = fs::symlink_status(m_target, unknown);
+    if (IsSomethingElse(status)) return Fail({WriteStep::NotRegularFile, {}});
     if (const std::error_code error = RenameOver(m_temporary, m_target))
       return Fail({WriteStep::Replace, error});
     m_temporary.clear();
+    AnnounceWritten(m_target, status.type() == fs::file_type::not_found);
     return true;
   }
 

@@ -37,6 +37,12 @@ std::error_code SyncAndClose(std::FILE* stream);
 std::error_code RenameOver(const std::filesystem::path& temporary,
                            const std::filesystem::path& target);
 
+// Tells the system's file browser that `target` has just been created (`created`) or
+// replaced, so that a folder it shows displays the new file, its icon included, without
+// being refreshed by hand: SHChangeNotify on Windows, nothing elsewhere (file browsers
+// there watch their folders themselves).
+void AnnounceWritten(const std::filesystem::path& target, bool created);
+
 // This process's id, mixed into the temporary names so that two programs writing into
 // one folder at once draw different names.
 std::uint32_t ProcessId();

@@ -5,7 +5,8 @@
 
 namespace orvalen::cli {
 
-Language LanguageOf(const char* lcAll, const char* lcMessages, const char* lang) {
+Language LanguageOf(const char* lcAll, const char* lcMessages, const char* lang,
+                    Language unset) {
   for (const char* value : {lcAll, lcMessages, lang}) {
     if (value == nullptr || *value == '\0') continue;
     const std::string_view name = value;
@@ -13,11 +14,12 @@ Language LanguageOf(const char* lcAll, const char* lcMessages, const char* lang)
                          name.starts_with("zh@");
     return chinese ? Language::Chinese : Language::English;
   }
-  return Language::English;
+  return unset;
 }
 
-Language LanguageOfEnvironment() {
-  return LanguageOf(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+Language LanguageOfEnvironment(Language unset) {
+  return LanguageOf(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"),
+                    unset);
 }
 
 }  // namespace orvalen::cli

@@ -1,4 +1,5 @@
-// The one language of a run of orvalen-cli: Chinese under a zh locale, English otherwise.
+// The one language of a run of orvalen-cli: Chinese under a zh locale, English otherwise;
+// without a locale in the environment, the user's language as the system's settings say.
 #pragma once
 
 namespace orvalen::cli {
@@ -6,11 +7,13 @@ namespace orvalen::cli {
 enum class Language { English, Chinese };
 
 // The language that the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty
-// names, as gettext looks (each may be null): Chinese for "zh" and "zh_*", else English.
-Language LanguageOf(const char* lcAll, const char* lcMessages, const char* lang);
+// names, as gettext looks (each may be null): Chinese for "zh" and "zh_*", else English;
+// `unset` when none of them is set.
+Language LanguageOf(const char* lcAll, const char* lcMessages, const char* lang,
+                    Language unset = Language::English);
 
-// LanguageOf the process's environment.
-Language LanguageOfEnvironment();
+// LanguageOf the process's environment, `unset` when it names no locale.
+Language LanguageOfEnvironment(Language unset);
 
 // `english` or `chinese`, as the run's language asks.
 inline const char* Say(Language language, const char* english, const char* chinese) {

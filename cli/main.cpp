@@ -1,5 +1,6 @@
 // orvalen-cli: converts bitmaps to icons from the command line, with the same conversion
-// and the same messages as the Windows program, in English or, under a zh locale, Chinese.
+// and the same messages as the Windows program, in English or, under a zh locale (or, on
+// Windows without one, a Chinese user interface), Chinese.
 #include <iostream>
 #include <new>
 
@@ -10,6 +11,7 @@
 #include "cli/extract_icons.h"
 #include "cli/list_icons.h"
 #include "cli/options.h"
+#include "cli/system_language.h"
 #include "orvalen_version.h"
 
 namespace {
@@ -49,7 +51,8 @@ int Run(int argc, char** argv, orvalen::cli::Language language) {
 // Running out of memory ends the run with a line and status 1, never an abort. The
 // conversions catch it for each file, so this is only reached from outside them.
 int main(int argc, char** argv) {
-  const orvalen::cli::Language language = orvalen::cli::LanguageOfEnvironment();
+  const orvalen::cli::Language language =
+      orvalen::cli::LanguageOfEnvironment(orvalen::cli::SystemLanguage());
   try {
     return Run(argc, argv, language);
   } catch (const std::bad_alloc&) {

@@ -68,6 +68,8 @@ std::error_code RenameOver(const fs::path& temporary, const fs::path& target) {
   return {};
 }
 
+void AnnounceWritten(const fs::path&, bool) {}
+
 std::uint32_t ProcessId() { return static_cast<std::uint32_t>(getpid()); }
 
 }  // namespace orvalen

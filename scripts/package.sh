@@ -5,9 +5,13 @@
 #   orvalen-<version>-setup.exe       the same files as an installer (NSIS); /S is silent
 #   orvalen-cli_<version>_<arch>.deb  the command-line converter with its manual page
 #   SHA256SUMS                        of the three
-# <version> is the one in project() of CMakeLists.txt. Every time stored in the zip and the
-# .deb is SOURCE_DATE_EPOCH (by default the last commit's), so two runs on the same build
-# give the same files byte for byte.
+#   Orvalen.Orvalen.yaml              the winget manifest of the installer, with its SHA-256
+#   orvalen.json                      the Scoop manifest of the zip, with its SHA-256
+# <version> is the one in project() of CMakeLists.txt. The manifests name the files under
+# ORVALEN_DOWNLOAD_URL, where the release is published; without it, under a placeholder in
+# the reserved .invalid domain, to be set before they are published. Every time stored in
+# the zip and the .deb is SOURCE_DATE_EPOCH (by default the last commit's), so two runs on
+# the same build give the same files byte for byte.
 #   scripts/package.sh [DIST]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -36,7 +40,7 @@ zip="orvalen-${version}-win64.zip"
 setup="orvalen-${version}-setup.exe"
 mkdir -p "${dist}"
 rm -f "${dist}"/orvalen-*-win64.zip "${dist}"/orvalen-*-setup.exe "${dist}"/orvalen-cli_*.deb \
-  "${dist}/SHA256SUMS"
+  "${dist}/SHA256SUMS" "${dist}/Orvalen.Orvalen.yaml" "${dist}/orvalen.json"
 work="$(mktemp -d)"
 trap 'rm -rf "${work}"' EXIT
 
@@ -48,6 +52,11 @@ python3 packaging/make-zip.py "${work}/win" "${dist}/${zip}"
 echo "== ${setup}"
 makensis -V2 -INPUTCHARSET UTF8 -DCONFIG="${root}/build/win/packaging/windows/setup-config.nsh" \
   -DSTAGE="${work}/win" -DOUTFILE="${dist}/${setup}" packaging/windows/orvalen.nsi
+
+echo "== the winget and Scoop manifests"
+download_url="${ORVALEN_DOWNLOAD_URL:-https://orvalen.invalid/releases/v${version}}"
+python3 packaging/make-manifests.py "${version}" "${download_url}" "${dist}/${setup}" \
+  "${dist}/${zip}" "${dist}"
 
 echo "== the .deb"
 cpack --config build/native/CPackConfig.cmake -B "${work}/deb" >/dev/null

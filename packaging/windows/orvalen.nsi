@@ -1,7 +1,8 @@
-; The Orvalen installer: per machine into Program Files\Orvalen, a Start-menu shortcut and an
-; entry in Apps & features, with a Simplified Chinese interface. "setup.exe /S" installs
-; silently, and so does "uninstall.exe /S" uninstall; uninstalling removes every file, the
-; shortcut and the entry. scripts/package.sh builds it:
+; The Orvalen installer: per machine into Program Files\Orvalen, a Start-menu shortcut, the
+; verb "转换为图标" on the pictures' right-click menu and an entry in Apps & features, with a
+; Simplified Chinese interface. "setup.exe /S" installs silently, and so does
+; "uninstall.exe /S" uninstall; uninstalling removes every file, the shortcut, the verb and
+; the entry. scripts/package.sh builds it:
 ;   makensis -INPUTCHARSET UTF8 -DCONFIG=<build>/packaging/windows/setup-config.nsh
 ;            -DSTAGE=<folder cmake --install filled> -DOUTFILE=<setup.exe> orvalen.nsi
 ; CONFIG defines VERSION, VERSION_QUAD and APP_ICON.
@@ -18,6 +19,11 @@ SetCompressor /SOLID lzma
 !define PUBLISHER "the Orvalen authors"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define SHORTCUT "$SMPROGRAMS\${PRODUCT}.lnk"
+; The verb is added to each picture type for every user beside whatever program opens it,
+; under SystemFileAssociations, so no file type is taken over.
+!define ASSOCIATIONS "Software\Classes\SystemFileAssociations"
+!define VERB "shell\Orvalen.ConvertToIcon"
+!define SHCNE_ASSOCCHANGED 0x08000000
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -65,6 +71,28 @@ VIAddVersionKey /LANG=2052 "LegalCopyright" "Copyright (c) ${PUBLISHER}. MIT Lic
   Delete "$INSTDIR\${NAME}"
 !macroend
 
+; The picture types whose right-click menu has the verb, named once for adding and removing it.
+!macro FOR_EACH_PICTURE_TYPE ACTION
+  !insertmacro ${ACTION} ".bmp"
+  !insertmacro ${ACTION} ".png"
+  !insertmacro ${ACTION} ".jpg"
+  !insertmacro ${ACTION} ".jpeg"
+  !insertmacro ${ACTION} ".gif"
+  !insertmacro ${ACTION} ".ico"
+!macroend
+; The verb starts orvalen.exe with the picture in its list.
+!macro ADD_VERB TYPE
+  WriteRegStr HKLM "${ASSOCIATIONS}\${TYPE}\${VERB}" "" "转换为图标"
+  WriteRegStr HKLM "${ASSOCIATIONS}\${TYPE}\${VERB}" "Icon" "$INSTDIR\orvalen.exe,0"
+  WriteRegStr HKLM "${ASSOCIATIONS}\${TYPE}\${VERB}\command" "" '"$INSTDIR\orvalen.exe" "%1"'
+!macroend
+; Keys that only held the verb go with it; another program's verbs stay.
+!macro REMOVE_VERB TYPE
+  DeleteRegKey HKLM "${ASSOCIATIONS}\${TYPE}\${VERB}"
+  DeleteRegKey /ifnosubkeys /ifnovalues HKLM "${ASSOCIATIONS}\${TYPE}\shell"
+  DeleteRegKey /ifnosubkeys /ifnovalues HKLM "${ASSOCIATIONS}\${TYPE}"
+!macroend
+
 ; Per machine: the shortcut goes to every user's Start menu.
 Function .onInit
   SetShellVarContext all
@@ -95,6 +123,9 @@ Section "Orvalen"
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0  ; in KiB
+
+  !insertmacro FOR_EACH_PICTURE_TYPE ADD_VERB
+  System::Call 'shell32::SHChangeNotify(i ${SHCNE_ASSOCCHANGED}, i 0, p 0, p 0)'
 SectionEnd
 
 Section "Uninstall"
@@ -103,4 +134,6 @@ Section "Uninstall"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"  ; only when empty: files someone else put there stay
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  !insertmacro FOR_EACH_PICTURE_TYPE REMOVE_VERB
+  System::Call 'shell32::SHChangeNotify(i ${SHCNE_ASSOCCHANGED}, i 0, p 0, p 0)'
 SectionEnd

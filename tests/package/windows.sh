@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # The Windows packages, used under Wine as a user would, in a fresh Wine prefix:
+#  - the winget manifest names the installer and the Scoop manifest the zip, each with its
+#    SHA-256 and the release's version;
 #  - the installer with /S puts the files into Program Files\Orvalen, a shortcut into the
-#    Start menu and the uninstall entry into the registry; the shortcut starts orvalen.exe
-#    in its folder and the main window comes up (DIST/screenshots/installed.png);
-#    orvalen-cli.exe converts a bitmap; the uninstall entry's QuietUninstallString removes
-#    the files, the shortcut and the entry, and drive C is as it was before;
+#    Start menu, the verb "转换为图标" on .bmp .png .jpg .jpeg .gif .ico and the uninstall
+#    entry into the registry; the shortcut starts orvalen.exe in its folder and the main
+#    window comes up (DIST/screenshots/installed.png); the verb's command starts orvalen.exe
+#    with the picture in its list (DIST/screenshots/verb.png); orvalen-cli.exe converts a
+#    bitmap; the uninstall entry's QuietUninstallString removes the files, the shortcut, the
+#    verb and the entry, and drive C is as it was before;
 #  - the zip unpacked into a folder with Chinese characters in its name runs the same way
-#    (DIST/screenshots/portable.png) and nothing is written into its folder.
+#    (DIST/screenshots/portable.png), writes nothing into its folder and registers no verb.
 #   tests/package/windows.sh DIST
 # Needs its own X display: xvfb-run -a -s "-screen 0 1024x768x24" tests/package/windows.sh DIST
 set -euo pipefail
@@ -18,11 +22,17 @@ version="$(sed -n 's/^project(Orvalen VERSION \([0-9.]*\) .*/\1/p' "${root}/CMak
 setup="${dist}/orvalen-${version}-setup.exe"
 zip="${dist}/orvalen-${version}-win64.zip"
 main_title='Orvalen 3.0---Tarnwick汉化版'
+picture_types=(.bmp .png .jpg .jpeg .gif .ico)
+associations='HKEY_LOCAL_MACHINE\Software\Classes\SystemFileAssociations'
+verb_name=Orvalen.ConvertToIcon
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvalen'
 installed_files=(LICENSE.txt orvalen-cli.exe orvalen.exe readme.rtf uninstall.exe 说明.txt)
 zipped_files=(LICENSE.txt orvalen-cli.exe orvalen.exe readme.rtf 说明.txt)
 
 work="${root}/build/package-test/windows"
+# What reads the list of a running orvalen.exe, beside the build's programs.
+list_rows="${root}/build/win/bin/orvalen_list_rows.exe"
+cmake --build "${root}/build/win" --target orvalen_list_rows >/dev/null
 rm -rf "${work}"
 mkdir -p "${work}" "${dist}/screenshots"
 export ORVALEN_WINEPREFIX="${work}/wineprefix"
@@ -112,10 +122,56 @@ for key, value in re.findall(r"([A-Za-z]+)\x00+([^\x00]+)\x00", text):
     print(f"{key}={value}")'
 }
 
+# The verbs of ours under ROOT (HKEY_LOCAL_MACHINE by default), one line per picture type:
+# "TYPE|TEXT|COMMAND", sorted. The key is exported to a file (in UTF-16), since reg prints
+# to a pipe in the code page.
+our_verbs() {
+  local exported="${work}/associations.reg"
+  rm -f "${exported}"
+  win reg export "${associations/HKEY_LOCAL_MACHINE/${1:-HKEY_LOCAL_MACHINE}}" 'Z:'"${exported//\//\\}" /y </dev/null >/dev/null 2>&1 || true
+  [ -f "${exported}" ] || return 0
+  python3 - "${exported}" "${verb_name}" <<'PY'
+import re, sys
+text = open(sys.argv[1], encoding="utf-16").read()
+verbs = {}
+for key, body in re.findall(r"^\[([^\]]+)\]\r?\n((?:.+\r?\n?)*)", text, re.M):
+    m = re.search(r"SystemFileAssociations\\([^\\]+)\\shell\\" + re.escape(sys.argv[2]) + r"(\\command)?$", key)
+    if not m:
+        continue
+    value = re.search(r'^@="((?:[^"\\]|\\.)*)"', body, re.M)
+    value = re.sub(r"\\(.)", r"\1", value.group(1)) if value else ""
+    verbs.setdefault(m.group(1), ["", ""])[1 if m.group(2) else 0] = value
+for kind in sorted(verbs):
+    print("|".join([kind] + verbs[kind]))
+PY
+}
+
 registry_value() {  # registry_value NAME: the value NAME of the uninstall key
   win reg query "${uninstall_key}" /v "$1" </dev/null 2>/dev/null | tr -d '\r' \
     | sed -n "s/^ *$1 *REG_[A-Z]* *//p"
 }
+
+echo "== the winget and Scoop manifests"
+python3 - "${dist}" "${setup}" "${zip}" "${version}" <<'PY' || fail "the manifests do not match the packages"
+import hashlib, json, os, re, sys
+dist, setup, zip_file, version = sys.argv[1:]
+def sha256(path):
+    return hashlib.sha256(open(path, "rb").read()).hexdigest()
+def check(what, found, wanted):
+    if found != wanted:
+        sys.exit(f"FAIL: {what} is {found!r}, not {wanted!r}")
+winget = open(os.path.join(dist, "Orvalen.Orvalen.yaml"), encoding="utf-8").read()
+field = lambda name: (re.findall(rf"^\s*(?:- )?{name}: (.*)$", winget, re.M) or [None])[0]
+check("winget's PackageVersion", field("PackageVersion"), version)
+check("winget's InstallerSha256", (field("InstallerSha256") or "").lower(), sha256(setup))
+check("winget's installer", (field("InstallerUrl") or "").rsplit("/", 1)[-1], os.path.basename(setup))
+check("winget's InstallerType", field("InstallerType"), "nullsoft")
+scoop = json.load(open(os.path.join(dist, "orvalen.json"), encoding="utf-8"))
+check("Scoop's version", scoop["version"], version)
+check("Scoop's hash", scoop["architecture"]["64bit"]["hash"], sha256(zip_file))
+check("Scoop's zip", scoop["architecture"]["64bit"]["url"].rsplit("/", 1)[-1], os.path.basename(zip_file))
+PY
+ok "the winget manifest holds the installer's SHA-256, the Scoop manifest the zip's"
 
 echo "== ${setup##*/} /S"
 before="$(drive_c_listing)"
@@ -142,6 +198,13 @@ for name in "${!expected[@]}"; do
 done
 ok "the uninstall key holds ${!expected[*]}"
 
+verb_command="\"${install_dir}\\orvalen.exe\" \"%1\""
+expected_verbs="$(for type in "${picture_types[@]}"; do echo "${type}|转换为图标|${verb_command}"; done \
+  | LC_ALL=C sort)"
+[ "$(our_verbs)" = "${expected_verbs}" ] \
+  || fail "the verbs are not \"转换为图标\" on ${picture_types[*]}: $(our_verbs)"
+ok "the verb \"转换为图标\" runs ${verb_command} on ${picture_types[*]}"
+
 strings="$(version_strings "${program_files}/orvalen.exe")"
 for line in ProductName=Orvalen "ProductVersion=${version}" "FileVersion=${version}" \
   OriginalFilename=orvalen.exe 'FileDescription=Orvalen 位图转图标工具' \
@@ -155,6 +218,24 @@ win start 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Orvalen.lnk' </d
 expect_main_window "${program_files}" "${dist}/screenshots/installed.png"
 expect_cli_converts "${install_dir}\\orvalen-cli.exe" "${work}/图片 安装版"
 
+echo "== the verb on a picture starts orvalen.exe with it in the list"
+picture="${work}/图片 右键/标志.png"
+mkdir -p "${picture%/*}"
+convert -size 32x32 xc:blue "${picture}"
+windows_picture="Z:${picture//\//\\}"
+command="$(our_verbs | sed -n 's/^\.png|[^|]*|//p')"
+[[ "${command}" =~ ^\"([^\"]+)\"\ \"%1\"$ ]] || fail "the verb's command is ${command}"
+(win "${BASH_REMATCH[1]}" "${windows_picture}" </dev/null >/dev/null 2>&1 &)
+id="$(wait_for_main_window)" || fail "the verb brought no main window"
+listed="$(win "${list_rows}" </dev/null | tr -d '\r')" \
+  || fail "the list of orvalen.exe cannot be read"
+[ "${listed}" = "${windows_picture}" ] || fail "orvalen.exe lists '${listed}', not ${windows_picture}"
+sleep 1.5   # let it finish drawing
+import -window root "${dist}/screenshots/verb.png"
+xdotool key --window "${id}" Escape 2>/dev/null
+wait_for_wine || fail "orvalen.exe did not end on Escape"
+ok "the verb's command started orvalen.exe listing ${windows_picture}: ${dist}/screenshots/verb.png"
+
 echo "== uninstall with the QuietUninstallString"
 quiet="$(registry_value QuietUninstallString)"
 [[ "${quiet}" =~ ^\"([^\"]+)\"\ (.*)$ ]] || fail "QuietUninstallString '${quiet}' is no quoted command"
@@ -164,8 +245,9 @@ wait_for_wine   # the uninstaller goes on from a copy of itself
 [ ! -e "${program_files}" ] || fail "${program_files} is still there: $(listing "${program_files}")"
 [ ! -e "${shortcut}" ] || fail "the Start-menu shortcut is still there"
 win reg query "${uninstall_key}" </dev/null >/dev/null 2>&1 && fail "the uninstall key is still there"
+[ -z "$(our_verbs)" ] || fail "the verb is still there: $(our_verbs)"
 diff <(echo "${before}") <(drive_c_listing) >&2 || fail "drive C is not as it was before the install"
-ok "uninstalled: no file, shortcut or key left, drive C as before"
+ok "uninstalled: no file, shortcut, verb or key left, drive C as before"
 
 echo "== ${zip##*/} unpacked into a folder with a Chinese name"
 portable="${work}/便携 Orvalen"
@@ -179,3 +261,5 @@ expect_main_window "${portable}" "${dist}/screenshots/portable.png"
 expect_cli_converts "Z:${portable//\//\\}\\orvalen-cli.exe" "${work}/图片 便携版"
 expect_listing "${portable}" "${zipped_files[@]}"
 ok "the portable programs wrote nothing into their folder"
+[ -z "$(our_verbs)$(our_verbs HKEY_CURRENT_USER)" ] || fail "the zip registered a verb"
+ok "the portable programs registered no verb"

@@ -1,13 +1,15 @@
 // The engine's file layer on Windows: the files it holds open are its alone; a path that
 // has no Windows form is refused as a file that cannot be opened, never thrown; only a
 // regular file is replaced (MoveFileExW), and a failure carries GetLastError's reason up to
-// the icon writer's result.
+// the icon writer's result; the shell hears of every file written.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <system_error>
 #include <vector>
 
@@ -180,6 +182,75 @@ TEST(FileSystemOnWindows, CarriesTheSystemsReasonOfAFailure) {
   CloseHandle(holder);
   EXPECT_EQ(ReadFile(held), kOld);
   EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"held.ico"});
+}
+
+// What the shell tells the windows that watch a folder: each event with the path it names.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const std::string& folder) {
+    m_window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                               nullptr);
+    m_folder = ILCreateFromPathW(Widen(folder).c_str());
+    const SHChangeNotifyEntry entry{m_folder, FALSE};
+    m_registration = SHChangeNotifyRegister(
+        m_window, SHCNRF_ShellLevel | SHCNRF_InterruptLevel | SHCNRF_NewDelivery, SHCNE_ALLEVENTS,
+        kMessage, 1, &entry);
+  }
+  ~FolderWatch() {
+    if (m_registration != 0) SHChangeNotifyDeregister(m_registration);
+    ILFree(m_folder);
+    DestroyWindow(m_window);
+  }
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+
+  bool Watching() const { return m_window != nullptr && m_folder != nullptr && m_registration; }
+
+  // The events that arrive within `waitMs`, each as its kind and the path of its first item.
+  std::vector<std::pair<LONG, std::string>> Events(DWORD waitMs) {
+    std::vector<std::pair<LONG, std::string>> events;
+    const ULONGLONG end = GetTickCount64() + waitMs;
+    while (GetTickCount64() < end) {
+      MSG msg;
+      while (PeekMessageW(&msg, m_window, kMessage, kMessage, PM_REMOVE)) {
+        PIDLIST_ABSOLUTE* items = nullptr;
+        LONG event = 0;
+        const HANDLE lock = SHChangeNotification_Lock(reinterpret_cast<HANDLE>(msg.wParam),
+                                                      static_cast<DWORD>(msg.lParam), &items,
+                                                      &event);
+        wchar_t path[MAX_PATH] = {};
+        if (lock != nullptr && items != nullptr && items[0] != nullptr) {
+          SHGetPathFromIDListW(items[0], path);
+        }
+        if (lock != nullptr) SHChangeNotification_Unlock(lock);
+        events.emplace_back(event, Narrow(path));
+      }
+      Sleep(20);
+    }
+    return events;
+  }
+
+ private:
+  static constexpr UINT kMessage = WM_APP + 27;
+  HWND m_window = nullptr;
+  PIDLIST_ABSOLUTE m_folder = nullptr;
+  ULONG m_registration = 0;
+};
+
+// Explorer shows a new or replaced icon at once: the shell is told of the file with its
+// full path, as created or as updated; a write that fails tells it nothing.
+TEST(FileSystemOnWindows, TellsTheShellOfEachFileWritten) {
+  TestFolder folder;
+  FolderWatch watch(folder.Path());
+  ASSERT_TRUE(watch.Watching()) << "the shell cannot watch " << folder.Path();
+  const std::string icon = folder.File("new.ico");
+  ASSERT_EQ(WriteIconBlocks(DefaultFileSystem(), icon, OneBlock()), IconWriteStatus::Written);
+  ASSERT_EQ(WriteIconBlocks(DefaultFileSystem(), icon, OneBlock()), IconWriteStatus::Written);
+  EXPECT_EQ(WriteIconBlocks(DefaultFileSystem(), folder.File("absent\\x.ico"), OneBlock()),
+            IconWriteStatus::CreateFailed);
+  const std::vector<std::pair<LONG, std::string>> expected = {{SHCNE_CREATE, icon},
+                                                              {SHCNE_UPDATEITEM, icon}};
+  EXPECT_EQ(watch.Events(500), expected);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // orvalen.exe and orvalen-cli.exe themselves, started as a user starts them: the program
-// opens its main window and ends, with the process, on Escape; the converter writes its
-// icons and ends.
+// opens its main window, listing the files its command line names, and ends, with the
+// process, on Escape; the converter writes its icons and ends.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/win/list_rows.h"
 #include "tests/win/test_files.h"
 #include "win/framework/scoped_handles.h"
 #include "win/framework/wide_text.h"
@@ -59,24 +60,83 @@ DWORD ExitCodeOf(HANDLE process, DWORD timeoutMs) {
   return exitCode;
 }
 
-TEST(Program, StartsIntoItsMainWindowAndEscapeEndsIt) {
-  const std::wstring path = ProgramPath();
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &startup, &process))
-      << "cannot start " << path.size() << "-character path, error " << GetLastError();
-  const KernelHandle thread(process.hThread);
-  const KernelHandle program(process.hProcess);
+// Posts Escape to the main window, as a user presses it.
+void PressEscape(HWND main) {
+  const UINT scan = MapVirtualKeyW(VK_ESCAPE, MAPVK_VK_TO_VSC);
+  PostMessageW(main, WM_KEYDOWN, VK_ESCAPE, 1 | (static_cast<LPARAM>(scan) << 16));
+}
 
-  const HWND main = WaitForMainWindow(process.dwProcessId, 20000);
-  EXPECT_NE(main, nullptr) << "no main window appeared";
-  if (main != nullptr) {
-    const UINT scan = MapVirtualKeyW(VK_ESCAPE, MAPVK_VK_TO_VSC);
-    PostMessageW(main, WM_KEYDOWN, VK_ESCAPE, 1 | (static_cast<LPARAM>(scan) << 16));
+// A started orvalen.exe: its main window, once it appears, and its exit code.
+class StartedProgram {
+ public:
+  // Starts orvalen.exe with `arguments` in `folder` (the test's own when empty).
+  explicit StartedProgram(const std::wstring& arguments, const std::wstring& folder = {}) {
+    std::wstring command = L"\"" + ProgramPath() + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
+      ADD_FAILURE() << "cannot start orvalen.exe, error " << GetLastError();
+      return;
+    }
+    m_thread.Reset(process.hThread);
+    m_process.Reset(process.hProcess);
+    m_main = WaitForMainWindow(process.dwProcessId, 20000);
+    EXPECT_NE(m_main, nullptr) << "no main window appeared";
   }
-  EXPECT_EQ(ExitCodeOf(program.Get(), 20000), 0u);
+  ~StartedProgram() {
+    if (m_process) TerminateProcess(m_process.Get(), 1);
+  }
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
+
+  HWND Main() const { return m_main; }
+
+  // Presses Escape and gives the exit code.
+  DWORD End() {
+    if (m_main != nullptr) PressEscape(m_main);
+    const DWORD code = ExitCodeOf(m_process.Get(), 20000);
+    m_process.Reset();
+    return code;
+  }
+
+ private:
+  KernelHandle m_thread;
+  KernelHandle m_process;
+  HWND m_main = nullptr;
+};
+
+TEST(Program, StartsIntoItsMainWindowAndEscapeEndsIt) {
+  StartedProgram program(L"");
+  ASSERT_NE(program.Main(), nullptr);
+  EXPECT_EQ(ListedPaths(program.Main()), std::vector<std::wstring>{});
+  EXPECT_EQ(program.End(), 0u);
+}
+
+// What Explorer's verb and "Send to" do: the files named are listed in the order given,
+// each as its full path (a relative name from the program's folder), each once; a folder
+// or a name of nothing is left out.
+TEST(Program, ListsTheFilesItsCommandLineNames) {
+  TestFolder folder;
+  const std::string png = folder.WriteBitmap("b c.png", 4, 4);
+  const std::string bitmap = folder.WriteBitmap("a.bmp", 4, 4);
+  folder.Write("logo.jpg", {0xFF, 0xD8, 0xFF});
+  std::string chinese;
+  try {
+    chinese = folder.WriteBitmap("标志.bmp", 4, 4);
+  } catch (const std::exception&) {
+    GTEST_SKIP() << "this system cannot hold a file of a Chinese name";
+  }
+  CreateDirectoryW(Widen(folder.File("sub")).c_str(), nullptr);
+  StartedProgram program(L"\"" + Widen(png) + L"\" a.bmp sub missing.bmp logo.jpg \"" +
+                             Widen(chinese) + L"\" .\\a.bmp",
+                         Widen(folder.Path()));
+  ASSERT_NE(program.Main(), nullptr);
+  EXPECT_EQ(ListedPaths(program.Main()),
+            (std::vector<std::wstring>{Widen(png), Widen(bitmap), Widen(folder.File("logo.jpg")),
+                                       Widen(chinese)}));
+  EXPECT_EQ(program.End(), 0u);
 }
 
 // A bitmap whose name has no extension, in Chinese or not, gets ".ico" added to its name.

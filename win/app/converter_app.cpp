@@ -3,6 +3,7 @@
 #include "win/app/help_document.h"
 #include "win/app/main_dialog.h"
 #include "win/app/resource.h"
+#include "win/app/start_files.h"
 #include "win/framework/common_controls.h"
 #include "win/framework/dialog.h"
 #include "win/framework/scoped_handles.h"
@@ -32,7 +33,8 @@ bool CConverterApp::InitInstance() {
   RegisterCommonControls();
   const OleSession ole;
 
-  CMainDialog dialog(nullptr);
+  // Each start is a window of its own, listing the files its command line names.
+  CMainDialog dialog(nullptr, FilesOnCommandLine(GetCommandLineW()));
   SetMainWindow(&dialog);
   dialog.DoModal();
   SetMainWindow(nullptr);

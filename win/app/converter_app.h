@@ -18,7 +18,8 @@ class CConverterApp : public Application {
   // Opens the help document, owned by the main window.
   void OnHelp() override;
 
-  // Shows the main dialog modally; returns false, so the program ends with it.
+  // Shows the main dialog modally, listing the files of the command line; returns false,
+  // so the program ends with it.
   bool InitInstance() override;
 };
 

@@ -1,5 +1,6 @@
-// The main window's list commands: adding bitmaps through the file dialog or by dropping,
-// removing, selecting all, inverting the selection and showing a file's properties.
+// The main window's list commands: adding bitmaps through the file dialog, by dropping or
+// from the command line, removing, selecting all, inverting the selection and showing a
+// file's properties.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -94,6 +95,14 @@ void CMainDialog::OnFileAddImages() {
   for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
     if (!ListHoldsPath(m_list, *path)) {
       AppendPathRow(m_list, *path, kListItemImage);
+    }
+  }
+}
+
+void CMainDialog::ListFiles(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    if (!ListHoldsPath(m_list, path)) {
+      AppendPathRow(m_list, path, kListItemImage);
     }
   }
 }

@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <utility>
+
 #include "win/app/about_dialog.h"
 #include "win/app/dpi_art.h"
 #include "win/app/help_document.h"
@@ -42,9 +44,10 @@ constexpr int kListImageSize = 16;
 
 }  // namespace
 
-CMainDialog::CMainDialog(Dialog* parent)
+CMainDialog::CMainDialog(Dialog* parent, std::vector<std::string> startFiles)
     : MappedDialog(IDD_MAIN, parent),
-      m_hIcon(LoadIconW(ResourceModule(), MAKEINTRESOURCEW(IDI_APP))) {}
+      m_hIcon(LoadIconW(ResourceModule(), MAKEINTRESOURCEW(IDI_APP))),
+      m_startFiles(std::move(startFiles)) {}
 
 std::span<const MessageEntry<CMainDialog>> CMainDialog::GetMessageMap() {
   static const MessageEntry<CMainDialog> map[] = {
@@ -118,6 +121,7 @@ bool CMainDialog::OnInitDialog() {
     }
     m_list.TakeImageList(m_imageList, LVSIL_SMALL);
   }
+  ListFiles(m_startFiles);
   return true;
 }
 

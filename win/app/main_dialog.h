@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <span>
+#include <string>
+#include <vector>
 
 #include "dialog_model/modern_rules.h"
 #include "win/framework/dialog.h"
@@ -19,7 +21,8 @@ namespace orvalen {
 
 class CMainDialog : public MappedDialog<CMainDialog> {
  public:
-  explicit CMainDialog(Dialog* parent);
+  // `startFiles` (full paths) are in the list when the window comes up.
+  explicit CMainDialog(Dialog* parent, std::vector<std::string> startFiles = {});
   ~CMainDialog() override = default;
 
   static std::span<const MessageEntry<CMainDialog>> GetMessageMap();
@@ -56,6 +59,8 @@ class CMainDialog : public MappedDialog<CMainDialog> {
   void OnBitmapSelectAll();
   void OnBitmapInvertSelection();
   void OnDropFiles(HDROP drop);
+  // Appends a row for each path not yet listed, in the order given.
+  void ListFiles(const std::vector<std::string>& paths);
 
   // The batch conversion of the selected rows (batch_conversion.cpp), and the switch
   // between one icon per bitmap and one icon of many images.
@@ -78,6 +83,7 @@ class CMainDialog : public MappedDialog<CMainDialog> {
   bool m_topMost = false;           // the window stays above all others
   DWORD m_addImagesFilter = 1;      // the file dialog's filter, the one used last
   ModernControls m_modernControls;  // the modern dialog's settings, kept from batch to batch
+  std::vector<std::string> m_startFiles;  // listed as the window comes up
 };
 
 }  // namespace orvalen

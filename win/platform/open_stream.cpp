@@ -1,8 +1,9 @@
 // The file layer's platform half on Windows: files are opened by CreateFileW with share
 // mode 0, so that no other program can open them while we hold them, and handed to the C
-// run time as streams. A failure's reason is GetLastError's code, in a category of its own
+// run time as streams; the shell hears of each file written. A failure's reason is GetLastError's code, in a category of its own
 // that gives the system's text and the portable std::errc it stands for.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -133,6 +134,15 @@ std::error_code RenameOver(const fs::path& temporary, const fs::path& target) {
     return LastWindowsError();
   }
   return {};
+}
+
+// The shell wants the full path; a notice it cannot take is of no consequence to the write.
+void AnnounceWritten(const fs::path& target, bool created) {
+  std::error_code unknown;
+  const fs::path full = fs::absolute(target, unknown);
+  if (unknown) return;
+  SHChangeNotify(created ? SHCNE_CREATE : SHCNE_UPDATEITEM, SHCNF_PATHW | SHCNF_FLUSHNOWAIT,
+                 full.c_str(), nullptr);
 }
 
 std::uint32_t ProcessId() { return GetCurrentProcessId(); }
