@@ -30,18 +30,4 @@ std::string Wording(Message message, Language language) {
   return language == Language::Chinese ? MessageText(message) : English(message);
 }
 
-std::string WriteFailureWording(const IconResult& result, Language language) {
-  std::string reason;
-  if (!result.writeFailure) {
-    reason = Say(language, "over 65,535 images or 4 GiB, more than an icon can hold",
-                 "超过 65535 个图像或 4 GiB, 图标无法容纳");
-  } else if (result.writeFailure->step == WriteStep::NotRegularFile) {
-    reason = Say(language, "not a regular file", "不是普通文件");
-  } else {
-    reason = WriteFailureReason(*result.writeFailure);
-  }
-  return Say(language, "cannot write: ", "无法写入: ") + reason +
-         Say(language, "; nothing was changed", "; 未做任何改动");
-}
-
 }  // namespace orvalen::cli

@@ -7,15 +7,14 @@
 
 #include "cli/language.h"
 #include "convert/error_texts.h"
-#include "convert/icon_conversion.h"
+#include "convert/failure_wording.h"
 
 namespace orvalen::cli {
 
 // The text of `message`.
 std::string Wording(Message message, Language language);
 
-// What failed when `result`'s icon could not be written, to follow its path: "cannot
-// write: permission denied; nothing was changed".
-std::string WriteFailureWording(const IconResult& result, Language language);
+// What failed when an icon could not be written (the engine words it for every front end).
+using orvalen::WriteFailureWording;
 
 }  // namespace orvalen::cli

@@ -1,9 +1,12 @@
 // The one language of a run of orvalen-cli: Chinese under a zh locale, English otherwise.
 #pragma once
 
+#include "convert/language.h"
+
 namespace orvalen::cli {
 
-enum class Language { English, Chinese };
+using orvalen::Language;
+using orvalen::Say;
 
 // The language that the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty
 // names, as gettext looks (each may be null): Chinese for "zh" and "zh_*", else English.
@@ -11,10 +14,5 @@ Language LanguageOf(const char* lcAll, const char* lcMessages, const char* lang)
 
 // LanguageOf the process's environment.
 Language LanguageOfEnvironment();
-
-// `english` or `chinese`, as the run's language asks.
-inline const char* Say(Language language, const char* english, const char* chinese) {
-  return language == Language::Chinese ? chinese : english;
-}
 
 }  // namespace orvalen::cli
