@@ -3,6 +3,7 @@
 #include "win/app/help_document.h"
 #include "win/app/main_dialog.h"
 #include "win/app/resource.h"
+#include "win/app/user_settings.h"
 #include "win/framework/common_controls.h"
 #include "win/framework/dialog.h"
 #include "win/framework/scoped_handles.h"
@@ -33,9 +34,11 @@ bool CConverterApp::InitInstance() {
   const OleSession ole;
 
   CMainDialog dialog(nullptr);
+  dialog.UseSettings(LoadUserSettings());
   SetMainWindow(&dialog);
   dialog.DoModal();
   SetMainWindow(nullptr);
+  SaveUserSettings(dialog.Settings());
   return false;
 }
 

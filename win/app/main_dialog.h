@@ -6,8 +6,12 @@
 #include <windows.h>
 
 #include <span>
+#include <string>
+#include <vector>
 
 #include "dialog_model/modern_rules.h"
+#include "dialog_model/preview_canvas.h"
+#include "win/app/user_settings.h"
 #include "win/framework/dialog.h"
 #include "win/framework/image_list.h"
 #include "win/framework/list_control.h"
@@ -23,6 +27,10 @@ class CMainDialog : public MappedDialog<CMainDialog> {
   ~CMainDialog() override = default;
 
   static std::span<const MessageEntry<CMainDialog>> GetMessageMap();
+
+  // The settings it starts with (before DoModal), and those it ends with.
+  void UseSettings(const UserSettings& settings);
+  UserSettings Settings() const;
 
  protected:
   void DoDataExchange() override;
@@ -44,6 +52,10 @@ class CMainDialog : public MappedDialog<CMainDialog> {
   // the list's columns for the new DPI.
   void OnDpiChanged(WPARAM wParam, LPARAM lParam);
   void SizeColumns(UINT dpi);
+  // The rows' small image at `dpi`: the list's image list made again at that size.
+  void ShowRowImageAtDpi(UINT dpi);
+  // Appends a row for each of `paths` the list does not hold yet, in order.
+  void AppendNewRows(const std::vector<std::string>& paths, int image);
 
   // About box and help.
   void OnHelpAbout();
@@ -67,7 +79,6 @@ class CMainDialog : public MappedDialog<CMainDialog> {
 
   Window m_status;                  // IDC_STATUS, the status line
   ListControl m_list;               // IDC_BITMAP_LIST
-  ImageList m_imageList;            // the list's small images, until the list takes them
   Menu m_mainMenu;                  // the menu bar: a fresh copy of IDR_MAIN_MENU
   Menu m_contextMenu;               // the list's context menu
   HMENU m_systemMenu = nullptr;     // the window's system menu, which the system owns
@@ -77,7 +88,9 @@ class CMainDialog : public MappedDialog<CMainDialog> {
   bool m_multiResource = false;     // multi-image mode
   bool m_topMost = false;           // the window stays above all others
   DWORD m_addImagesFilter = 1;      // the file dialog's filter, the one used last
+  std::wstring m_addImagesFolder;   // the folder it was last used in; empty: none yet
   ModernControls m_modernControls;  // the modern dialog's settings, kept from batch to batch
+  PreviewView m_previewView;        // how its preview is shown, kept likewise
 };
 
 }  // namespace orvalen
