@@ -238,4 +238,11 @@ FileSystem& DefaultFileSystem() {
   return fileSystem;
 }
 
+bool IsNonFileAt(const std::string& path) {
+  const Expected<fs::path, WriteFailure> target = FollowLinks(PathFromUtf8(path));
+  if (!target) return false;  // the write itself will say what went wrong
+  std::error_code unknown;
+  return IsSomethingElse(fs::symlink_status(*target, unknown));
+}
+
 }  // namespace orvalen

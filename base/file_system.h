@@ -79,4 +79,9 @@ class FileSystem {
 // disk before the rename, so that a power cut leaves the old file or the new one.
 FileSystem& DefaultFileSystem();
 
+// Whether something other than a regular file stands at `path`, its symbolic links followed:
+// a folder, a device, a pipe, a socket. What DefaultFileSystem refuses to replace, asked
+// before anything is made for that path.
+bool IsNonFileAt(const std::string& path);
+
 }  // namespace orvalen

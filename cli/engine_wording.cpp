@@ -32,20 +32,4 @@ std::string Wording(Message message, Language language) {
   return language == Language::Chinese ? MessageText(message) : English(message);
 }
 
-std::string WriteFailureWording(const IconResult& result, Language language) {
-  if (result.writeFailure) return WriteFailureWording(*result.writeFailure, language);
-  return Say(language, "cannot write: ", "无法写入: ") +
-         std::string(Say(language, "over 65,535 images or 4 GiB, more than an icon can hold",
-                         "超过 65535 个图像或 4 GiB, 图标无法容纳")) +
-         Say(language, "; nothing was changed", "; 未做任何改动");
-}
-
-std::string WriteFailureWording(const WriteFailure& failure, Language language) {
-  const std::string reason = failure.step == WriteStep::NotRegularFile
-                                 ? Say(language, "not a regular file", "不是普通文件")
-                                 : WriteFailureReason(failure);
-  return Say(language, "cannot write: ", "无法写入: ") + reason +
-         Say(language, "; nothing was changed", "; 未做任何改动");
-}
-
 }  // namespace orvalen::cli

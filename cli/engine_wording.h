@@ -5,24 +5,16 @@
 
 #include <string>
 
-#include "base/file_system.h"
 #include "cli/language.h"
 #include "convert/error_texts.h"
-
-namespace orvalen {
-struct IconResult;
-}
+#include "convert/failure_wording.h"
 
 namespace orvalen::cli {
 
 // The text of `message`.
 std::string Wording(Message message, Language language);
 
-// What failed when `result`'s icon could not be written, to follow its path: "cannot
-// write: permission denied; nothing was changed".
-std::string WriteFailureWording(const IconResult& result, Language language);
-
-// The same for a file whose write failed for `failure`.
-std::string WriteFailureWording(const WriteFailure& failure, Language language);
+// What failed when an icon could not be written (the engine words it for every front end).
+using orvalen::WriteFailureWording;
 
 }  // namespace orvalen::cli

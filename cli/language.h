@@ -2,9 +2,12 @@
 // without a locale in the environment, the user's language as the system's settings say.
 #pragma once
 
+#include "convert/language.h"
+
 namespace orvalen::cli {
 
-enum class Language { English, Chinese };
+using orvalen::Language;
+using orvalen::Say;
 
 // The language that the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty
 // names, as gettext looks (each may be null): Chinese for "zh" and "zh_*", else English;
@@ -14,10 +17,5 @@ Language LanguageOf(const char* lcAll, const char* lcMessages, const char* lang,
 
 // LanguageOf the process's environment, `unset` when it names no locale.
 Language LanguageOfEnvironment(Language unset);
-
-// `english` or `chinese`, as the run's language asks.
-inline const char* Say(Language language, const char* english, const char* chinese) {
-  return language == Language::Chinese ? chinese : english;
-}
 
 }  // namespace orvalen::cli

@@ -27,6 +27,20 @@ TransparencyRule TransparencyFrom(const ModernControls& controls) {
   return TransparencyRule::Automatic(static_cast<std::uint8_t>(controls.tolerance));
 }
 
+// The controls that make `preset`'s recipe, with the typed colour of `typed`.
+ModernControls PresetControls(ModernPreset preset, const ModernControls& typed) {
+  ModernControls controls;
+  controls.preset = preset;
+  const std::span<const std::uint32_t> sizes = PresetSizes(preset);
+  for (std::size_t i = 0; i < kModernSizes.size(); ++i) {
+    controls.sizes[i] = std::find(sizes.begin(), sizes.end(), kModernSizes[i]) != sizes.end();
+  }
+  controls.redText = typed.redText;
+  controls.greenText = typed.greenText;
+  controls.blueText = typed.blueText;
+  return controls;
+}
+
 }  // namespace
 
 std::span<const std::uint32_t> PresetSizes(ModernPreset preset) {
@@ -41,11 +55,14 @@ std::span<const std::uint32_t> PresetSizes(ModernPreset preset) {
 void ChoosePreset(ModernControls& controls, ModernPreset preset) {
   controls.preset = preset;
   if (preset == ModernPreset::Custom) return;
-  const std::span<const std::uint32_t> sizes = PresetSizes(preset);
-  for (std::size_t i = 0; i < kModernSizes.size(); ++i) {
-    controls.sizes[i] = std::find(sizes.begin(), sizes.end(), kModernSizes[i]) != sizes.end();
+  controls = PresetControls(preset, controls);
+}
+
+void KeepPresetTruthful(ModernControls& controls) {
+  if (controls.preset == ModernPreset::Custom) return;
+  if (controls != PresetControls(controls.preset, controls)) {
+    controls.preset = ModernPreset::Custom;
   }
-  controls.depth = 0;
 }
 
 void SetSizeChecked(ModernControls& controls, std::size_t index, bool checked) {
@@ -61,7 +78,11 @@ void ChooseDepth(ModernControls& controls, std::size_t index) {
 }
 
 bool PngChoiceApplies(const ModernControls& controls) {
-  return controls.depth < kModernDepths.size() && kModernDepths[controls.depth] == 32;
+  if (controls.depth >= kModernDepths.size() || kModernDepths[controls.depth] != 32) return false;
+  for (std::size_t i = 0; i < kModernSizes.size(); ++i) {
+    if (controls.sizes[i] && kModernSizes[i] >= kPngFromSize) return true;
+  }
+  return false;
 }
 
 std::optional<IconRecipe> RecipeFrom(const ModernControls& controls) {

@@ -59,14 +59,19 @@ struct ModernControls {
 // The sizes a preset checks, largest first; none for Custom.
 std::span<const std::uint32_t> PresetSizes(ModernPreset preset);
 
-// Choosing a preset checks exactly its sizes and sets 32 bits; choosing Custom changes
-// nothing else.
+// Choosing a preset makes its recipe: exactly its sizes checked, 32 bits, and every other
+// choice (fit, resampling, PNG, transparency) at its default; the typed colour stays.
+// Choosing Custom changes nothing else.
 void ChoosePreset(ModernControls& controls, ModernPreset preset);
+// After a fit, resampling, PNG or transparency choice by hand: the preset becomes Custom
+// unless the controls still make the preset's recipe.
+void KeepPresetTruthful(ModernControls& controls);
 // Checking or clearing a size, or choosing a depth, by hand switches the preset to Custom.
 void SetSizeChecked(ModernControls& controls, std::size_t index, bool checked);
 void ChooseDepth(ModernControls& controls, std::size_t index);
 
-// Whether the PNG check box means anything: only 32-bit images are stored as PNG.
+// Whether the PNG check box means anything: only 32-bit images of 256 pixels are stored as
+// PNG, so it needs 32 bits and the 256 size checked.
 bool PngChoiceApplies(const ModernControls& controls);
 
 // The recipe the controls stand for: the checked sizes largest first, as the command

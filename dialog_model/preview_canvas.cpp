@@ -17,23 +17,39 @@ std::uint8_t Blend(std::uint32_t over, std::uint32_t under, std::uint32_t alpha)
 
 }  // namespace
 
-std::vector<PreviewPlace> PlacePreviewImages(std::span<const RgbaImage> images,
-                                             std::uint32_t width) {
+std::uint32_t ZoomFactor(PreviewZoom zoom, std::uint32_t dpi) {
+  switch (zoom) {
+    case PreviewZoom::Screen: return std::max<std::uint32_t>(1, dpi / 96);
+    case PreviewZoom::Actual: return 1;
+    case PreviewZoom::Double: return 2;
+    case PreviewZoom::Quadruple: return 4;
+  }
+  return 1;
+}
+
+std::vector<PreviewPlace> PlacePreviewImages(std::span<const RgbaImage> images, std::uint32_t width,
+                                             PreviewScale scale) {
+  const std::uint32_t zoom = std::max<std::uint32_t>(scale.zoom, 1);
+  const auto boxWidth = [&](std::size_t i) { return images[i].Width() * zoom; };
+  const auto boxHeight = [&](std::size_t i) {
+    return images[i].Height() * zoom + scale.labelHeight;
+  };
   std::vector<PreviewPlace> places;
   // A row starts right of every image placed before that reaches down into it.
   const auto rowStart = [&](std::uint32_t y) {
     std::uint32_t x = kPreviewGap;
     for (std::size_t i = 0; i < places.size(); ++i) {
-      if (places[i].y + images[i].Height() + kPreviewGap > y) {
-        x = std::max(x, places[i].x + images[i].Width() + kPreviewGap);
+      if (places[i].y + boxHeight(i) + kPreviewGap > y) {
+        x = std::max(x, places[i].x + boxWidth(i) + kPreviewGap);
       }
     }
     return x;
   };
   // The height of the row's first image, and of the tallest of the others.
   std::uint32_t rowX = kPreviewGap, x = rowX, y = kPreviewGap, firstHeight = 0, restHeight = 0;
-  for (const RgbaImage& image : images) {
-    if (x > rowX && x + image.Width() + kPreviewGap > width) {
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const std::uint32_t imageWidth = boxWidth(i), imageHeight = boxHeight(i);
+    if (x > rowX && x + imageWidth + kPreviewGap > width) {
       // A first image taller than the rest of its row leaves room beside it below them.
       const bool roomBeside = restHeight > 0 && firstHeight > restHeight;
       y += (roomBeside ? restHeight : std::max(firstHeight, restHeight)) + kPreviewGap;
@@ -42,12 +58,12 @@ std::vector<PreviewPlace> PlacePreviewImages(std::span<const RgbaImage> images,
     }
     places.push_back({x, y});
     if (x == rowX) {
-      firstHeight = image.Height();
+      firstHeight = imageHeight;
       restHeight = 0;
     } else {
-      restHeight = std::max(restHeight, image.Height());
+      restHeight = std::max(restHeight, imageHeight);
     }
-    x += image.Width() + kPreviewGap;
+    x += imageWidth + kPreviewGap;
   }
   return places;
 }
@@ -62,7 +78,8 @@ std::uint32_t GroundColor(PreviewGround ground, std::uint32_t x, std::uint32_t y
 }
 
 std::vector<std::uint8_t> ComposePreview(std::span<const RgbaImage> images, PreviewGround ground,
-                                         std::uint32_t width, std::uint32_t height) {
+                                         std::uint32_t width, std::uint32_t height,
+                                         PreviewScale scale) {
   std::vector<std::uint8_t> canvas(std::size_t{width} * height * 4);
   for (std::uint32_t y = 0; y < height; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) {
@@ -71,13 +88,15 @@ std::vector<std::uint8_t> ComposePreview(std::span<const RgbaImage> images, Prev
       out[0] = color & 0xFF, out[1] = (color >> 8) & 0xFF, out[2] = (color >> 16) & 0xFF;
     }
   }
-  const std::vector<PreviewPlace> places = PlacePreviewImages(images, width);
+  const std::vector<PreviewPlace> places = PlacePreviewImages(images, width, scale);
+  const std::uint32_t zoom = std::max<std::uint32_t>(scale.zoom, 1);
   for (std::size_t i = 0; i < images.size(); ++i) {
     const RgbaImage& image = images[i];
-    for (std::uint32_t row = 0; row < image.Height() && places[i].y + row < height; ++row) {
-      const std::uint8_t* in = image.Row(row).data();
-      for (std::uint32_t col = 0; col < image.Width() && places[i].x + col < width; ++col) {
-        const std::uint8_t* p = in + col * 4;
+    const std::uint32_t shownWidth = image.Width() * zoom, shownHeight = image.Height() * zoom;
+    for (std::uint32_t row = 0; row < shownHeight && places[i].y + row < height; ++row) {
+      const std::uint8_t* in = image.Row(row / zoom).data();
+      for (std::uint32_t col = 0; col < shownWidth && places[i].x + col < width; ++col) {
+        const std::uint8_t* p = in + col / zoom * 4;
         std::uint8_t* out =
             canvas.data() + (std::size_t{places[i].y + row} * width + places[i].x + col) * 4;
         out[0] = Blend(p[2], out[0], p[3]);

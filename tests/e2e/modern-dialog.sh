@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Opens the modern icon dialog with the keyboard alone, at 96 and at 144 DPI (LogPixels in a
-# Wine prefix of each), each on a virtual display of its own scaled as the DPI is (1024x768
-# and 1536x1152), and leaves a screenshot of each for a person to look at:
-#   BUILD/screenshots/modern-96dpi.png, modern-144dpi.png
+# Opens the modern icon dialog with the keyboard alone, at 96, 144 and 192 DPI (LogPixels in
+# a Wine prefix of each), each on a virtual display of its own scaled as the DPI is
+# (1024x768, 1536x1152 and 2048x1536), and leaves a screenshot of each for a person to look
+# at (the preview's images with their sizes under them, the colour boxes, the zoom):
+#   BUILD/screenshots/modern-96dpi.png, modern-144dpi.png, modern-192dpi.png
 # Insert, a PNG with alpha typed into the file dialog, Ctrl+A, Ctrl+W. At 96 DPI, Home
 # chooses the Windows preset and Enter converts: logo.ico must hold the eight sizes, read
 # as such by icotool, ImageMagick and the strict checker, and be byte for byte what
-# orvalen-cli --preset windows writes. At 144 DPI Escape ends the dialog. Escape then ends
+# orvalen-cli --preset windows writes. At 144 and 192 DPI Alt+T and End choose a colour for
+# the transparency, so that its boxes show, and Escape ends the dialog. Escape then ends
 # the program.
 #   tests/e2e/modern-dialog.sh [BUILD]     BUILD: the Windows build folder (build/win)
 set -euo pipefail
@@ -55,7 +57,13 @@ keys Return
 wait_until_gone "${files}" "the file dialog"
 keys ctrl+a ctrl+w
 dialog="$(wait_for_window '转换为现代图标')"
-sleep 1.5
+if [ "${dpi}" != 96 ]; then
+  keys alt+t End alt+r
+  xdotool type --delay 30 255
+  keys alt+g
+  xdotool type --delay 30 255
+fi
+sleep 4  # the preview is made off the window's thread
 import -window root "${shots}/modern-${dpi}dpi.png"
 echo "  ${shots}/modern-${dpi}dpi.png"
 if [ "${dpi}" = 96 ]; then
@@ -97,7 +105,7 @@ if [ "${1:-}" = "--at" ]; then
   run_at "$2"
   exit 0
 fi
-for pair in 96:1024x768 144:1536x1152; do
+for pair in 96:1024x768 144:1536x1152 192:2048x1536; do
   xvfb-run -a -s "-screen 0 ${pair#*:}x24" "${BASH_SOURCE[0]}" --at "${pair%%:*}" "${build}"
 done
-echo "ok: the modern dialog opened at 96 and 144 DPI and converted by keys alone; look at the screenshots above"
+echo "ok: the modern dialog opened at 96, 144 and 192 DPI and converted by keys alone; look at the screenshots above"

@@ -76,6 +76,45 @@ TEST(ModernRules, ASizeOrADepthChosenByHandSwitchesToCustom) {
   EXPECT_EQ(outside, ModernControls{});
 }
 
+// A preset is a whole recipe: choosing it undoes the other choices, and any choice that
+// leaves the recipe makes it Custom, while one that keeps it (the default again) does not.
+TEST(ModernRules, APresetStaysOnlyWhileTheControlsMakeItsRecipe) {
+  ModernControls changed;
+  ChoosePreset(changed, ModernPreset::Custom);
+  changed.fit = 2;
+  changed.filter = 1;
+  changed.pngFor256 = false;
+  changed.transparency = ModernTransparency::Color;
+  changed.redText = "255";
+  ChoosePreset(changed, ModernPreset::Favicon);
+  ModernControls favicon;
+  ChoosePreset(favicon, ModernPreset::Favicon);
+  favicon.redText = "255";  // the typed colour stays
+  EXPECT_EQ(changed, favicon);
+
+  const struct {
+    const char* name;
+    void (*change)(ModernControls&);
+    ModernPreset after;
+  } cases[] = {
+      {"fit", [](ModernControls& c) { c.fit = 1; }, ModernPreset::Custom},
+      {"resampling", [](ModernControls& c) { c.filter = 3; }, ModernPreset::Custom},
+      {"PNG", [](ModernControls& c) { c.pngFor256 = false; }, ModernPreset::Custom},
+      {"transparency", [](ModernControls& c) { c.transparency = ModernTransparency::None; },
+       ModernPreset::Custom},
+      {"the default fit again", [](ModernControls& c) { c.fit = 0; }, ModernPreset::Favicon},
+      {"a typed colour", [](ModernControls& c) { c.blueText = "9"; }, ModernPreset::Favicon},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModernControls controls;
+    ChoosePreset(controls, ModernPreset::Favicon);
+    c.change(controls);
+    KeepPresetTruthful(controls);
+    EXPECT_EQ(controls.preset, c.after);
+  }
+}
+
 TEST(ModernRules, EveryChoiceReachesTheRecipe) {
   ModernControls controls;
   ChoosePreset(controls, ModernPreset::Custom);
@@ -98,6 +137,8 @@ TEST(ModernRules, EveryChoiceReachesTheRecipe) {
   EXPECT_FALSE(PngChoiceApplies(controls));
   ChooseDepth(controls, 0);
   EXPECT_TRUE(PngChoiceApplies(controls));
+  SetSizeChecked(controls, 10, false);  // 256: no image left to store as PNG
+  EXPECT_FALSE(PngChoiceApplies(controls));
 }
 
 // The tolerance goes to automatic transparency and the margin to the recipe; a value past

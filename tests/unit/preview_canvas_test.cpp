@@ -29,6 +29,32 @@ TEST(PreviewCanvas, TheWindowsLadderGathersBesideItsLargestImage) {
             (std::vector<PreviewPlace>{{8, 8}, {8, 64}}));
 }
 
+// Zoomed, each image takes its size times the zoom, and its label band below it pushes the
+// next row down; each pixel becomes a square of the zoom's side.
+TEST(PreviewCanvas, AZoomedImageIsPlacedAndDrawnAtItsZoomedSizeAboveItsLabel) {
+  EXPECT_EQ(PlacePreviewImages(Squares({48, 48}), 100, {2, 14}),
+            (std::vector<PreviewPlace>{{8, 8}, {8, 126}}));
+  EXPECT_EQ(PlacePreviewImages(Squares({16, 16}), 100, {4, 10}),
+            (std::vector<PreviewPlace>{{8, 8}, {8, 90}}));
+  RgbaImage image(2, 1);
+  const std::uint8_t red[] = {255, 0, 0, 255, 0, 0, 255, 255};
+  std::copy(std::begin(red), std::end(red), image.Row(0).data());
+  const std::vector<RgbaImage> images = {image};
+  const std::vector<std::uint8_t> canvas =
+      ComposePreview(images, PreviewGround::Light, 20, 20, {3, 5});
+  const auto blue = [&](std::uint32_t x, std::uint32_t y) { return canvas[(y * 20 + x) * 4]; };
+  const auto redOf = [&](std::uint32_t x, std::uint32_t y) { return canvas[(y * 20 + x) * 4 + 2]; };
+  for (std::uint32_t y = 8; y < 11; ++y) {
+    for (std::uint32_t x = 8; x < 11; ++x) EXPECT_EQ(redOf(x, y), 255) << x << "," << y;
+    for (std::uint32_t x = 11; x < 14; ++x) EXPECT_EQ(blue(x, y), 255) << x << "," << y;
+  }
+  EXPECT_EQ(redOf(8, 11), 0xF0) << "the ground below the zoomed image";
+  EXPECT_EQ(ZoomFactor(PreviewZoom::Screen, 96), 1u);
+  EXPECT_EQ(ZoomFactor(PreviewZoom::Screen, 144), 1u);
+  EXPECT_EQ(ZoomFactor(PreviewZoom::Screen, 192), 2u);
+  EXPECT_EQ(ZoomFactor(PreviewZoom::Quadruple, 192), 4u);
+}
+
 TEST(PreviewCanvas, EachPixelIsItsImageBlendedOverTheGround) {
   RgbaImage image(2, 1);
   const std::uint8_t halfRed[] = {255, 0, 0, 128};

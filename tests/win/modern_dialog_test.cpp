@@ -10,6 +10,7 @@
 #include <cwctype>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -262,25 +263,106 @@ TEST_F(ModernBatchTest, PresetsSizesDepthsCarryToTheNextPicture) {
             (std::vector<std::string>{"logo.png", "plain.bmp", "third.bmp"}));
 }
 
-// A picture that cannot be read gets the reader's message and no dialog; the batch goes on.
-// A damaged PNG file is, to the reader, a file that is no bitmap.
-TEST_F(ModernBatchTest, UnreadablePictureIsPassedOver) {
+// Whether `text` shows whole in the edit box `id`: its width within the box's margins.
+bool ShowsWhole(HWND dialog, int id, const wchar_t* text) {
+  const HWND box = GetDlgItem(dialog, id);
+  RECT client{};
+  GetClientRect(box, &client);
+  const auto margins = static_cast<DWORD>(SendMessageW(box, EM_GETMARGINS, 0, 0));
+  const HDC dc = GetDC(box);
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &extent);
+  SelectObject(dc, old);
+  ReleaseDC(box, dc);
+  return extent.cx <= client.right - LOWORD(margins) - HIWORD(margins);
+}
+
+// The controls say what will be made: a fit, resampling or transparency chosen by hand
+// makes the preset Custom; the PNG box is enabled only while 256 is checked at 32 bits; the
+// colour boxes hold "255" whole; with no size checked Convert, Convert all and Enter do
+// nothing.
+TEST_F(ModernBatchTest, ControlsTellTheTruth) {
+  const std::string picture = folder.WriteBitmap("picture.bmp", 16, 16);
+  OpenOn({picture})
+      .OnDialog([&](HWND dialog) {
+        const std::pair<int, int> choices[] = {
+            {IDC_MODERN_FIT, 2}, {IDC_MODERN_FILTER, 3}, {IDC_MODERN_TRANSPARENCY, 1}};
+        for (const auto& [id, entry] : choices) {
+          SCOPED_TRACE(id);
+          ChooseEntry(dialog, IDC_MODERN_PRESET, 1);
+          EXPECT_EQ(ComboText(dialog, IDC_MODERN_PRESET), L"网站图标");
+          ChooseEntry(dialog, id, entry);
+          EXPECT_EQ(ComboText(dialog, IDC_MODERN_PRESET), L"自定义");
+          ChooseEntry(dialog, IDC_MODERN_PRESET, 1);
+          EXPECT_EQ(ComboText(dialog, IDC_MODERN_FIT), L"留边") << "the preset's own choices";
+        }
+        ChooseEntry(dialog, IDC_MODERN_PRESET, 0);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_MODERN_PNG)));
+        SendDlgItemMessageW(dialog, IDC_MODERN_SIZE_256, BM_CLICK, 0, 0);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_MODERN_PNG))) << "no 256 image";
+
+        ChooseEntry(dialog, IDC_MODERN_TRANSPARENCY, 2);
+        for (const int id : {IDC_RED, IDC_GREEN, IDC_BLUE}) {
+          SetDlgItemTextW(dialog, id, L"255");
+          EXPECT_TRUE(ShowsWhole(dialog, id, L"255")) << "box " << id;
+        }
+
+        for (const int id : kSizeBoxes) {
+          if (IsDlgButtonChecked(dialog, id) == BST_CHECKED) {
+            SendDlgItemMessageW(dialog, id, BM_CLICK, 0, 0);
+          }
+        }
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_CONVERT)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_CONVERT_ALL)));
+        PressKey(GetDlgItem(dialog, IDC_MODERN_PRESET), VK_RETURN);
+        EXPECT_TRUE(IsWindow(dialog)) << "Enter converted nothing and left the dialog up";
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      })
+      .Then([&](HWND) {
+        EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"picture.bmp"});
+        Quit(main);
+      });
+  RunMainDialog();
+}
+
+// A picture that cannot be read, or has gone since it was listed, gets one box naming it
+// and the cause in the command line's words, and no dialog; the batch goes on to the next
+// row, after Convert all as well. A damaged PNG file is a file that cannot be read.
+TEST_F(ModernBatchTest, UnreadableOrDeletedPictureGetsItsBoxAndTheBatchGoesOn) {
   std::vector<std::uint8_t> damaged = PictureWithAlpha();
   damaged[20] ^= 0xFF;  // IHDR's width, under its CRC
   const std::string broken = folder.Write("broken.png", damaged);
+  const std::string gone = folder.WriteBitmap("gone.bmp", 16, 16);
   const std::string good = folder.WriteBitmap("good.bmp", 16, 16);
-  OpenOn({broken, good})
-      .OnDialog([&](HWND box) {
-        EXPECT_EQ(ItemText(box, kMessageBoxText), L"不是认可的位图格式文件");
-        PostMessageW(box, WM_COMMAND, IDOK, 0);
+  const std::string later = folder.WriteBitmap("later.bmp", 16, 16);
+  const std::string last = folder.WriteBitmap("last.bmp", 16, 16);
+  const auto expectBox = [](HWND box, const wchar_t* caption, const wchar_t* text) {
+    EXPECT_EQ(WindowText(box), caption);
+    EXPECT_EQ(ItemText(box, kMessageBoxText), text);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+  };
+  script
+      .OnDialog([&](HWND dialog) {
+        main = dialog;
+        AddSelected(main, {broken, gone, good, later, last});
+        ASSERT_TRUE(DeleteFileW(Widen(gone).c_str()));
+        ASSERT_TRUE(DeleteFileW(Widen(later).c_str()));
+        PostMessageW(main, WM_COMMAND, ID_BITMAP_CONVERT_MODERN, 0);
       })
+      .OnDialog([&](HWND box) { expectBox(box, L"broken.png", L"broken.png: 读取文件错误"); })
+      .OnDialog([&](HWND box) { expectBox(box, L"gone.bmp", L"gone.bmp: 打开文件错误"); })
       .OnDialog([&](HWND dialog) {
         EXPECT_EQ(ItemText(dialog, IDC_MODERN_FACTS),
                   L"good.bmp\n16 x 16 像素, 24 位\n无 Alpha 通道");
-        Click(dialog, IDC_SKIP);
+        Click(dialog, IDC_CONVERT_ALL);
       })
+      .OnDialog([&](HWND box) { expectBox(box, L"later.bmp", L"later.bmp: 打开文件错误"); })
       .Then([&](HWND) {
-        EXPECT_EQ(RowsWithSelection(), (std::vector<std::wstring>{L"broken.png", L"good.bmp"}));
+        EXPECT_EQ(RowsWithSelection(),
+                  (std::vector<std::wstring>{L"broken.png", L"gone.bmp", L"later.bmp*"}));
+        EXPECT_EQ(ReadIconEntries(folder.File("last.ico")).size(), 8u);
         Quit(main);
       });
   RunMainDialog();
@@ -372,33 +454,76 @@ TEST_F(ModernBatchTest, ExistingIconIsReplacedOnlyWhenTheUserSaysSo) {
   RunMainDialog();
 }
 
-// An icon that cannot be written gets the engine's write-error box, and its row stays; the
-// batch goes on to the next row.
-TEST_F(ModernBatchTest, IconThatCannotBeWrittenKeepsItsRow) {
+// An icon that cannot be written gets one box, with the file and the cause, and its row
+// stays; the batch goes on to the next row. A folder in the icon's place is refused before
+// any question; a read-only icon is asked about, then cannot be replaced.
+TEST_F(ModernBatchTest, IconThatCannotBeWrittenGetsOneBoxAndKeepsItsRow) {
   const std::string first = folder.WriteBitmap("first.bmp", 16, 16);
   const std::string second = folder.WriteBitmap("second.bmp", 16, 16);
   ASSERT_TRUE(CreateDirectoryW(Widen(folder.File("first.ico")).c_str(), nullptr));
+  const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+  const std::wstring readOnly = Widen(folder.Write("second.ico", old));
+  ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
   OpenOn({first, second})
       .OnDialog([&](HWND dialog) { Click(dialog, IDC_CONVERT); })
-      .OnDialog([&](HWND question) { Click(question, IDYES); })
       .OnDialog([&](HWND box) {
-        EXPECT_EQ(WindowText(box), Widen(texts::kErrorCaption));
-        EXPECT_NE(ItemText(box, kMessageBoxText), L"");
-        PostMessageW(box, WM_COMMAND, IDOK, 0);
-      })
-      .OnDialog([&](HWND box) {
-        EXPECT_EQ(WindowText(box), Widen(first));
-        EXPECT_EQ(ItemText(box, kMessageBoxText), L"转换操作时发生错误!");
+        EXPECT_EQ(WindowText(box), L"first.bmp");
+        EXPECT_EQ(ItemText(box, kMessageBoxText),
+                  L"first.ico: 无法写入: 不是普通文件; 未做任何改动");
         PostMessageW(box, WM_COMMAND, IDOK, 0);
       })
       .OnDialog([&](HWND dialog) {
         EXPECT_EQ(ItemText(main, IDC_STATUS), L"转换操作时发生错误!");
-        Click(dialog, IDC_SKIP);
+        EXPECT_EQ(ItemText(dialog, IDC_MODERN_FACTS).substr(0, 10), L"second.bmp");
+        Click(dialog, IDC_CONVERT);
+      })
+      .OnDialog([&](HWND question) { Click(question, IDYES); })
+      .OnDialog([&](HWND box) {
+        EXPECT_EQ(WindowText(box), L"second.bmp");
+        const std::wstring text = ItemText(box, kMessageBoxText);
+        EXPECT_TRUE(text.starts_with(L"second.ico: 无法写入: ")) << Narrow(text);
+        EXPECT_TRUE(text.ends_with(L"; 未做任何改动")) << Narrow(text);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
       })
       .Then([&](HWND) {
-        EXPECT_EQ(RowsWithSelection(), (std::vector<std::wstring>{L"first.bmp*", L"second.bmp"}));
+        EXPECT_EQ(RowsWithSelection(), (std::vector<std::wstring>{L"first.bmp*", L"second.bmp*"}));
         Quit(main);
       });
+  RunMainDialog();
+  SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadFile(folder.File("second.ico")), old);
+}
+
+// Save as proposes the icon beside the picture and writes it where the save dialog says; a
+// cancelled save dialog leaves the dialog up. In multi-image mode it is not offered.
+TEST_F(ModernBatchTest, SaveAsWritesWhereTheSaveDialogSays) {
+  const std::string picture = folder.WriteBitmap("picture.bmp", 16, 16);
+  const std::string chosen = folder.File("chosen.ico");
+  OpenOn({picture})
+      .OnDialog([&](HWND dialog) {
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_MODERN_SAVE_AS)));
+        shell.saveDialogCancelled = true;
+        Click(dialog, IDC_MODERN_SAVE_AS);
+        EXPECT_EQ(shell.saveDialogs, std::vector<std::wstring>{Widen(folder.File("picture.ico"))});
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        shell.saveDialogCancelled = false;
+        shell.saveDialogAnswer = Widen(chosen);
+        Click(dialog, IDC_MODERN_SAVE_AS);
+      })
+      .Then([&](HWND) {
+        EXPECT_EQ(RowsWithSelection(), std::vector<std::wstring>{});
+        EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"chosen.ico", "picture.bmp"}));
+        EXPECT_EQ(ReadIconEntries(chosen).size(), 8u);
+        EXPECT_EQ(ItemText(main, IDC_STATUS), L"图标 chosen.ico 已保存 (8 个图像)");
+        SendMessageW(main, WM_COMMAND, ID_BITMAP_MULTI_RESOURCE, 0);
+        AddSelected(main, {picture});
+        PostMessageW(main, WM_COMMAND, ID_BITMAP_CONVERT_MODERN, 0);
+      })
+      .OnDialog([&](HWND dialog) {
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_MODERN_SAVE_AS)));
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      })
+      .Then([&](HWND) { Quit(main); });
   RunMainDialog();
 }
 
@@ -443,9 +568,51 @@ std::vector<RgbaImage> IconFileImages(const std::string& path) {
   return images;
 }
 
-// Lets the dialog run (the worker's message, the drawing) until the preview shows
-// `expected`, for at most ten seconds; gives what it shows.
-std::vector<std::uint8_t> WaitForPreview(HWND dialog, const std::vector<std::uint8_t>& expected) {
+// The preview's scale as the dialog draws it: the zoom at the screen's DPI, and a label band
+// the height of a line of the dialog's font.
+PreviewScale ScaleOf(HWND dialog, PreviewZoom zoom) {
+  const HDC dc = GetDC(dialog);
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  const auto dpi = static_cast<std::uint32_t>(GetDeviceCaps(dc, LOGPIXELSY));
+  SelectObject(dc, old);
+  ReleaseDC(dialog, dc);
+  return {ZoomFactor(zoom, dpi), PreviewLabelHeight(static_cast<std::uint32_t>(metrics.tmHeight))};
+}
+
+// The pixels of `canvas` (width `width`) inside each image's place, the rest left out: the
+// labels under the images are the system's text.
+std::vector<std::uint8_t> ImagePixels(const std::vector<std::uint8_t>& canvas, std::uint32_t width,
+                                      std::span<const RgbaImage> images, PreviewScale scale) {
+  const std::vector<PreviewPlace> places = PlacePreviewImages(images, width, scale);
+  const auto height = static_cast<std::uint32_t>(canvas.size() / 4 / width);
+  std::vector<std::uint8_t> pixels;
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    for (std::uint32_t y = 0; y < images[i].Height() * scale.zoom; ++y) {
+      for (std::uint32_t x = 0; x < images[i].Width() * scale.zoom; ++x) {
+        const std::uint32_t cx = places[i].x + x, cy = places[i].y + y;
+        if (cx >= width || cy >= height) continue;
+        const std::uint8_t* p = canvas.data() + (std::size_t{cy} * width + cx) * 4;
+        pixels.insert(pixels.end(), p, p + 4);
+      }
+    }
+  }
+  return pixels;
+}
+
+std::uint32_t PreviewWidth(HWND dialog) {
+  RECT area{};
+  GetClientRect(GetDlgItem(dialog, IDC_MODERN_PREVIEW), &area);
+  return static_cast<std::uint32_t>(area.right);
+}
+
+// Lets the dialog run (the worker's message, the drawing) until the preview's images show
+// `expected`, for at most ten seconds; gives what they show.
+std::vector<std::uint8_t> WaitForPreview(HWND dialog, std::span<const RgbaImage> images,
+                                         PreviewScale scale,
+                                         const std::vector<std::uint8_t>& expected) {
   const ULONGLONG end = GetTickCount64() + 10000;
   std::vector<std::uint8_t> shown;
   do {
@@ -455,16 +622,34 @@ std::vector<std::uint8_t> WaitForPreview(HWND dialog, const std::vector<std::uin
       DispatchMessageW(&message);
     }
     UpdateWindow(GetDlgItem(dialog, IDC_MODERN_PREVIEW));
-    shown = PreviewPixels(dialog);
+    shown = ImagePixels(PreviewPixels(dialog), PreviewWidth(dialog), images, scale);
     if (shown == expected) break;
     Sleep(50);
   } while (GetTickCount64() < end);
   return shown;
 }
 
-// The preview shows, one to one, the images the icon holds: every size of the Windows
-// preset on each ground the drop-down offers.
-TEST_F(ModernBatchTest, PreviewShowsTheIconsImagesOnEachGround) {
+// Whether the band under the first image holds text: a pixel that is not the ground's.
+bool FirstLabelIsWritten(HWND dialog, std::span<const RgbaImage> images, PreviewScale scale,
+                         PreviewGround ground) {
+  const std::uint32_t width = PreviewWidth(dialog);
+  const std::vector<std::uint8_t> shown = PreviewPixels(dialog);
+  const PreviewPlace place = PlacePreviewImages(images, width, scale).front();
+  const std::uint32_t top = place.y + images[0].Height() * scale.zoom;
+  for (std::uint32_t y = top; y < top + scale.labelHeight; ++y) {
+    for (std::uint32_t x = place.x; x < place.x + images[0].Width() * scale.zoom; ++x) {
+      const std::uint8_t* p = shown.data() + (std::size_t{y} * width + x) * 4;
+      const std::uint32_t color = std::uint32_t{p[2]} << 16 | p[1] << 8 | p[0];
+      if (color != GroundColor(ground, x, y)) return true;
+    }
+  }
+  return false;
+}
+
+// The preview shows the images the icon holds, each pixel a square of the zoom's side, with
+// its size written under it: every size of the Windows preset on each ground the drop-down
+// offers, and four times larger.
+TEST_F(ModernBatchTest, PreviewShowsTheIconsImagesOnEachGroundAndZoom) {
   const std::string first = folder.Write("first.png", PictureWithAlpha());
   const std::string second = folder.Write("second.png", PictureWithAlpha());
   OpenOn({first, second})
@@ -477,18 +662,32 @@ TEST_F(ModernBatchTest, PreviewShowsTheIconsImagesOnEachGround) {
         GetClientRect(GetDlgItem(dialog, IDC_MODERN_PREVIEW), &area);
         const auto width = static_cast<std::uint32_t>(area.right);
         const auto height = static_cast<std::uint32_t>(area.bottom);
-        const std::vector<PreviewPlace> places = PlacePreviewImages(images, width);
+        EXPECT_EQ(ComboEntries(dialog, IDC_MODERN_ZOOM),
+                  (std::vector<std::wstring>{L"同屏幕缩放", L"实际大小", L"2×", L"4×"}));
+        const PreviewScale scale = ScaleOf(dialog, PreviewZoom::Screen);
+        const std::vector<PreviewPlace> places = PlacePreviewImages(images, width, scale);
         for (std::size_t i = 0; i < images.size(); ++i) {
-          EXPECT_LE(places[i].x + images[i].Width(), width) << "image " << i << " is cut off";
-          EXPECT_LE(places[i].y + images[i].Height(), height) << "image " << i << " is cut off";
+          EXPECT_LE(places[i].x + images[i].Width() * scale.zoom, width)
+              << "image " << i << " is cut off";
+          EXPECT_LE(places[i].y + images[i].Height() * scale.zoom + scale.labelHeight, height)
+              << "image " << i << " is cut off";
         }
         for (const PreviewGround ground :
              {PreviewGround::Light, PreviewGround::Dark, PreviewGround::Checkerboard}) {
           SCOPED_TRACE(static_cast<int>(ground));
           ChooseEntry(dialog, IDC_MODERN_GROUND, static_cast<int>(ground));
-          const std::vector<std::uint8_t> expected = ComposePreview(images, ground, width, height);
-          EXPECT_TRUE(WaitForPreview(dialog, expected) == expected);
+          const std::vector<std::uint8_t> expected = ImagePixels(
+              ComposePreview(images, ground, width, height, scale), width, images, scale);
+          EXPECT_TRUE(WaitForPreview(dialog, images, scale, expected) == expected);
+          EXPECT_TRUE(FirstLabelIsWritten(dialog, images, scale, ground));
         }
+        ChooseEntry(dialog, IDC_MODERN_ZOOM, static_cast<int>(PreviewZoom::Quadruple));
+        const PreviewScale large = ScaleOf(dialog, PreviewZoom::Quadruple);
+        EXPECT_EQ(large.zoom, 4u);
+        const std::vector<std::uint8_t> expected =
+            ImagePixels(ComposePreview(images, PreviewGround::Checkerboard, width, height, large),
+                        width, images, large);
+        EXPECT_TRUE(WaitForPreview(dialog, images, large, expected) == expected);
         PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
       })
       .Then([&](HWND) { Quit(main); });

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "convert/conversion_job.h"
 #include "tests/win/list_rows.h"
 #include "tests/win/test_files.h"
+#include "win/app/resource.h"
 #include "win/framework/scoped_handles.h"
 #include "win/framework/wide_text.h"
 
@@ -137,6 +139,129 @@ TEST(Program, ListsTheFilesItsCommandLineNames) {
             (std::vector<std::wstring>{Widen(png), Widen(bitmap), Widen(folder.File("logo.jpg")),
                                        Widen(chinese)}));
   EXPECT_EQ(program.End(), 0u);
+}
+
+// The first visible window of `process` whose caption is `title`, waiting up to `timeoutMs`.
+HWND WaitForWindow(DWORD process, const std::wstring& title, DWORD timeoutMs) {
+  struct Wanted {
+    DWORD process;
+    const std::wstring& title;
+    HWND found;
+  } wanted{process, title, nullptr};
+  const ULONGLONG end = GetTickCount64() + timeoutMs;
+  while (wanted.found == nullptr && GetTickCount64() < end) {
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* w = reinterpret_cast<Wanted*>(data);
+          DWORD owner = 0;
+          GetWindowThreadProcessId(window, &owner);
+          wchar_t text[128] = {};
+          GetWindowTextW(window, text, 128);
+          if (owner == w->process && IsWindowVisible(window) && w->title == text) {
+            w->found = window;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&wanted));
+    Sleep(50);
+  }
+  return wanted.found;
+}
+
+// Chooses entry `index` of a drop-down in another process's dialog, as the keyboard does.
+void Choose(HWND dialog, int id, int index) {
+  const HWND combo = GetDlgItem(dialog, id);
+  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+}
+
+int Chosen(HWND dialog, int id) {
+  return static_cast<int>(SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0));
+}
+
+// The file dialog's controls: its list of filters and its file name.
+constexpr int kFilterList = 0x470;
+constexpr int kFileNameBox = 0x47C;
+constexpr int kFileNameEdit = 0x480;
+
+// One run of the program: the add-images dialog's filter as it opens (then `filter` chosen
+// and `picture` added), and the modern dialog's preset, ground and zoom as it opens (then
+// `changes` made and the dialog cancelled); Escape ends the program.
+struct Seen {
+  int filter = -1;
+  int preset = -1, ground = -1, zoom = -1;
+};
+Seen RunOnce(const std::string& picture, int filter, void (*changes)(HWND modern)) {
+  Seen seen;
+  const std::wstring path = ProgramPath();
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  EXPECT_TRUE(CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &process));
+  const KernelHandle thread(process.hThread);
+  const KernelHandle program(process.hProcess);
+  const HWND main = WaitForMainWindow(process.dwProcessId, 20000);
+  EXPECT_NE(main, nullptr) << "no main window appeared";
+  if (main == nullptr) {
+    TerminateProcess(program.Get(), 1);
+    return seen;
+  }
+  PostMessageW(main, WM_COMMAND, ID_FILE_ADD_IMAGES, 0);
+  const HWND files = WaitForWindow(process.dwProcessId, L"添加图像", 20000);
+  EXPECT_NE(files, nullptr) << "no file dialog";
+  if (files != nullptr) {
+    seen.filter = Chosen(files, kFilterList);
+    Choose(files, kFilterList, filter);
+    const HWND box = GetDlgItem(files, kFileNameBox) != nullptr ? GetDlgItem(files, kFileNameBox)
+                                                                : GetDlgItem(files, kFileNameEdit);
+    SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Widen(picture).c_str()));
+    PostMessageW(files, WM_COMMAND, IDOK, 0);
+    for (int i = 0; i < 200 && IsWindow(files); ++i) Sleep(50);
+  }
+  PostMessageW(main, WM_COMMAND, ID_BITMAP_SELECT_ALL, 0);
+  PostMessageW(main, WM_COMMAND, ID_BITMAP_CONVERT_MODERN, 0);
+  const HWND modern = WaitForWindow(process.dwProcessId, L"转换为现代图标", 20000);
+  EXPECT_NE(modern, nullptr) << "no modern dialog";
+  if (modern != nullptr) {
+    seen.preset = Chosen(modern, IDC_MODERN_PRESET);
+    seen.ground = Chosen(modern, IDC_MODERN_GROUND);
+    seen.zoom = Chosen(modern, IDC_MODERN_ZOOM);
+    changes(modern);
+    PostMessageW(modern, WM_COMMAND, IDCANCEL, 0);
+    for (int i = 0; i < 200 && IsWindow(modern); ++i) Sleep(50);
+  }
+  const UINT scan = MapVirtualKeyW(VK_ESCAPE, MAPVK_VK_TO_VSC);
+  PostMessageW(main, WM_KEYDOWN, VK_ESCAPE, 1 | (static_cast<LPARAM>(scan) << 16));
+  EXPECT_EQ(ExitCodeOf(program.Get(), 20000), 0u);
+  return seen;
+}
+
+// What the user chose is there at the next start, kept for the user: the file dialog's
+// filter (a new profile opens on every picture, the third entry), the modern dialog's
+// preset, ground and zoom. Nothing is written beside the program.
+TEST(Program, SettingsSurviveARestart) {
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Orvalen");  // a new profile
+  TestFolder folder;
+  const std::string picture = folder.WriteBitmap("picture.bmp", 16, 16);
+  const std::vector<std::string> beside = FilesIn(FolderOf(Narrow(ProgramPath())));
+  const Seen first = RunOnce(picture, 1, [](HWND modern) {
+    Choose(modern, IDC_MODERN_PRESET, 1);
+    Choose(modern, IDC_MODERN_GROUND, 2);
+    Choose(modern, IDC_MODERN_ZOOM, 3);
+  });
+  EXPECT_EQ(first.filter, 2) << "every picture";
+  EXPECT_EQ(first.preset, 0);
+  EXPECT_EQ(first.ground, 0);
+  EXPECT_EQ(first.zoom, 0);
+  const Seen second = RunOnce(picture, 1, [](HWND) {});
+  EXPECT_EQ(second.filter, 1) << "PNG, chosen last time";
+  EXPECT_EQ(second.preset, 1);
+  EXPECT_EQ(second.ground, 2);
+  EXPECT_EQ(second.zoom, 3);
+  EXPECT_EQ(FilesIn(FolderOf(Narrow(ProgramPath()))), beside);
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Orvalen");
 }
 
 // A bitmap whose name has no extension, in Chinese or not, gets ".ico" added to its name.

@@ -4,6 +4,7 @@
 #include "win/app/main_dialog.h"
 #include "win/app/resource.h"
 #include "win/app/start_files.h"
+#include "win/app/user_settings.h"
 #include "win/framework/common_controls.h"
 #include "win/framework/dialog.h"
 #include "win/framework/scoped_handles.h"
@@ -35,9 +36,11 @@ bool CConverterApp::InitInstance() {
 
   // Each start is a window of its own, listing the files its command line names.
   CMainDialog dialog(nullptr, FilesOnCommandLine(GetCommandLineW()));
+  dialog.UseSettings(LoadUserSettings());
   SetMainWindow(&dialog);
   dialog.DoModal();
   SetMainWindow(nullptr);
+  SaveUserSettings(dialog.Settings());
   return false;
 }
 

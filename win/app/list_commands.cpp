@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cwctype>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "convert/conversion_job.h"
 #include "win/app/bitmap_rows.h"
 #include "win/app/main_dialog.h"
 #include "win/app/texts.h"
@@ -75,6 +77,17 @@ std::vector<std::wstring> DroppedNames(HDROP drop) {
 
 }  // namespace
 
+void CMainDialog::UseSettings(const UserSettings& settings) {
+  m_modernControls = settings.modern;
+  m_previewView = settings.preview;
+  m_addImagesFilter = settings.addImagesFilter;
+  m_addImagesFolder = settings.addImagesFolder;
+}
+
+UserSettings CMainDialog::Settings() const {
+  return {m_modernControls, m_previewView, m_addImagesFilter, m_addImagesFolder};
+}
+
 void CMainDialog::OnFileAddImages() {
   std::wstring buffer(kFileDialogBufferChars, L'\0');
   OPENFILENAMEW request{};
@@ -85,6 +98,7 @@ void CMainDialog::OnFileAddImages() {
   request.lpstrFile = buffer.data();
   request.nMaxFile = static_cast<DWORD>(buffer.size());
   request.lpstrTitle = texts::kAddImagesTitle;
+  request.lpstrInitialDir = m_addImagesFolder.empty() ? nullptr : m_addImagesFolder.c_str();
   request.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST;
   const bool chosen = CurrentShell().ChooseFilesToOpen(request);
   m_addImagesFilter = request.nFilterIndex;  // the dialog opens with it next time
@@ -92,11 +106,21 @@ void CMainDialog::OnFileAddImages() {
     return;
   }
   const std::vector<std::string> paths = ChosenPaths(buffer);
-  for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
-    if (!ListHoldsPath(m_list, *path)) {
-      AppendPathRow(m_list, *path, kListItemImage);
-    }
+  if (!paths.empty()) m_addImagesFolder = Widen(FolderOf(paths.front()));
+  AppendNewRows({paths.rbegin(), paths.rend()}, kListItemImage);
+}
+
+// The list is drawn once, after the last row, and each path is looked up in the rows it
+// held before, read once: adding many files stays quick.
+void CMainDialog::AppendNewRows(const std::vector<std::string>& paths, int image) {
+  std::unordered_set<std::string> listed;
+  for (int row = 0; row < m_list.ItemCount(); ++row) listed.insert(RowPath(m_list, row));
+  SendMessageW(m_list.Hwnd(), WM_SETREDRAW, FALSE, 0);
+  for (const std::string& path : paths) {
+    if (listed.insert(path).second) AppendPathRow(m_list, path, image);
   }
+  SendMessageW(m_list.Hwnd(), WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(m_list.Hwnd(), nullptr, TRUE);
 }
 
 void CMainDialog::ListFiles(const std::vector<std::string>& paths) {
@@ -109,12 +133,11 @@ void CMainDialog::ListFiles(const std::vector<std::string>& paths) {
 
 void CMainDialog::OnDropFiles(HDROP drop) {
   const std::vector<std::wstring> names = DroppedNames(drop);
+  std::vector<std::string> paths;
   for (auto name = names.rbegin(); name != names.rend(); ++name) {
-    const std::string path = Narrow(*name);
-    if (!ListHoldsPath(m_list, path) && EndsLikePicture(*name)) {
-      AppendPathRow(m_list, path, kNoImage);
-    }
+    if (EndsLikePicture(*name)) paths.push_back(Narrow(*name));
   }
+  AppendNewRows(paths, kNoImage);
   m_list.EnsureVisible(m_list.ItemCount() - 1);
   DragFinish(drop);
 }

@@ -111,18 +111,25 @@ bool CMainDialog::OnInitDialog() {
   m_list.InsertColumn(0, texts::kColumnFileName, LVCFMT_LEFT,
                       ScaleToDpi(kFileNameColumnWidth, dpi));
   m_list.InsertColumn(1, texts::kColumnPath, LVCFMT_LEFT, ScaleToDpi(kPathColumnWidth, dpi));
-  if (m_imageList.Create(kListImageSize, kListImageSize, ILC_COLOR16, 1, 2)) {
-    m_imageList.SetBackgroundColor(GetSysColor(COLOR_WINDOW));
-    const ScopedIcon rowIcon(
-        static_cast<HICON>(LoadImageW(ResourceModule(), MAKEINTRESOURCEW(IDI_LIST_ITEM), IMAGE_ICON,
-                                      kListImageSize, kListImageSize, LR_DEFAULTCOLOR)));
-    if (rowIcon) {
-      m_imageList.AddIcon(rowIcon.Get());  // the list keeps a copy
-    }
-    m_list.TakeImageList(m_imageList, LVSIL_SMALL);
-  }
+  ShowRowImageAtDpi(dpi);
   ListFiles(m_startFiles);
   return true;
+}
+
+void CMainDialog::ShowRowImageAtDpi(UINT dpi) {
+  const int side = ScaleToDpi(kListImageSize, dpi);
+  ImageList images;
+  if (!images.Create(side, side, ILC_COLOR16, 1, 2)) return;
+  images.SetBackgroundColor(GetSysColor(COLOR_WINDOW));
+  const ScopedIcon rowIcon(static_cast<HICON>(LoadImageW(
+      ResourceModule(), MAKEINTRESOURCEW(IDI_LIST_ITEM), IMAGE_ICON, side, side, LR_DEFAULTCOLOR)));
+  if (rowIcon) {
+    images.AddIcon(rowIcon.Get());  // the list keeps a copy
+  }
+  // The list destroys the images it holds when it goes, not those it is given instead.
+  const auto replaced = reinterpret_cast<HIMAGELIST>(SendMessageW(
+      m_list.Hwnd(), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images.Detach())));
+  if (replaced != nullptr) ImageList_Destroy(replaced);
 }
 
 bool CMainDialog::PreTranslateMessage(MSG& msg) {
@@ -161,6 +168,7 @@ void CMainDialog::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
                suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
   const UINT dpi = LOWORD(wParam);
   SizeColumns(dpi);
+  ShowRowImageAtDpi(dpi);
   ShowArtAtDpi(FindPictureControl(Hwnd()), IDB_SIDE_PICTURE, dpi, m_sidePicture);
 }
 

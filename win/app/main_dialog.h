@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "dialog_model/modern_rules.h"
+#include "dialog_model/preview_canvas.h"
+#include "win/app/user_settings.h"
 #include "win/framework/dialog.h"
 #include "win/framework/image_list.h"
 #include "win/framework/list_control.h"
@@ -26,6 +28,10 @@ class CMainDialog : public MappedDialog<CMainDialog> {
   ~CMainDialog() override = default;
 
   static std::span<const MessageEntry<CMainDialog>> GetMessageMap();
+
+  // The settings it starts with (before DoModal), and those it ends with.
+  void UseSettings(const UserSettings& settings);
+  UserSettings Settings() const;
 
  protected:
   void DoDataExchange() override;
@@ -47,6 +53,10 @@ class CMainDialog : public MappedDialog<CMainDialog> {
   // the list's columns for the new DPI.
   void OnDpiChanged(WPARAM wParam, LPARAM lParam);
   void SizeColumns(UINT dpi);
+  // The rows' small image at `dpi`: the list's image list made again at that size.
+  void ShowRowImageAtDpi(UINT dpi);
+  // Appends a row for each of `paths` the list does not hold yet, in order.
+  void AppendNewRows(const std::vector<std::string>& paths, int image);
 
   // About box and help.
   void OnHelpAbout();
@@ -70,19 +80,20 @@ class CMainDialog : public MappedDialog<CMainDialog> {
   // The modern icon dialog for the selected rows (modern_batch.cpp).
   void OnBitmapConvertModern();
 
-  Window m_status;                  // IDC_STATUS, the status line
-  ListControl m_list;               // IDC_BITMAP_LIST
-  ImageList m_imageList;            // the list's small images, until the list takes them
-  Menu m_mainMenu;                  // the menu bar: a fresh copy of IDR_MAIN_MENU
-  Menu m_contextMenu;               // the list's context menu
-  HMENU m_systemMenu = nullptr;     // the window's system menu, which the system owns
-  HICON m_hIcon;                    // IDI_APP
-  GdiObject m_sidePicture;          // the side picture at a DPI other than 96
-  HACCEL m_hAccel = nullptr;        // IDR_ACCELERATORS
-  bool m_multiResource = false;     // multi-image mode
-  bool m_topMost = false;           // the window stays above all others
-  DWORD m_addImagesFilter = 1;      // the file dialog's filter, the one used last
-  ModernControls m_modernControls;  // the modern dialog's settings, kept from batch to batch
+  Window m_status;                        // IDC_STATUS, the status line
+  ListControl m_list;                     // IDC_BITMAP_LIST
+  Menu m_mainMenu;                        // the menu bar: a fresh copy of IDR_MAIN_MENU
+  Menu m_contextMenu;                     // the list's context menu
+  HMENU m_systemMenu = nullptr;           // the window's system menu, which the system owns
+  HICON m_hIcon;                          // IDI_APP
+  GdiObject m_sidePicture;                // the side picture at a DPI other than 96
+  HACCEL m_hAccel = nullptr;              // IDR_ACCELERATORS
+  bool m_multiResource = false;           // multi-image mode
+  bool m_topMost = false;                 // the window stays above all others
+  DWORD m_addImagesFilter = 1;            // the file dialog's filter, the one used last
+  std::wstring m_addImagesFolder;         // the folder it was last used in; empty: none yet
+  ModernControls m_modernControls;        // the modern dialog's settings, kept from batch to batch
+  PreviewView m_previewView;              // how its preview is shown, kept likewise
   std::vector<std::string> m_startFiles;  // listed as the window comes up
 };
 

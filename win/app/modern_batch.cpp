@@ -22,14 +22,19 @@
 #include <string>
 #include <vector>
 
+#include "base/file_system.h"
 #include "convert/conversion_job.h"
+#include "convert/failure_wording.h"
 #include "convert/icon_conversion.h"
 #include "convert/texts.h"
 #include "dialog_model/options_rules.h"
+#include "win/app/batch_progress.h"
 #include "win/app/bitmap_rows.h"
+#include "win/app/failure_box.h"
+#include "win/app/icon_save_dialog.h"
 #include "win/app/main_dialog.h"
-#include "win/app/message_box_host.h"
 #include "win/app/modern_dialog.h"
+#include "win/app/off_thread.h"
 #include "win/app/replace_question.h"
 #include "win/app/resource.h"
 #include "win/app/texts.h"
@@ -53,32 +58,73 @@ struct ModernBatch {
   std::vector<std::string> written;  // the icons this batch has written
 };
 
+// The facts of the picture at `path`, read off the window's thread; nothing when it cannot be
+// read, its box then shown.
+std::optional<PictureFacts> ReadFactsOffThread(HWND owner, const std::string& path) {
+  FailureCollector host;
+  std::optional<PictureFacts> facts;
+  RunOffThread(owner, [&] {
+    CIconBuilder reader(host);
+    facts = ReadPictureFacts(reader, path);
+  });
+  if (!facts) {
+    ShowFailureBox(owner, path, host.First().value_or(Failure{path, texts::kReadFileError}));
+  }
+  return facts;
+}
+
+// How many rows are selected from `row` on, `row` with them.
+int SelectedFrom(const ListControl& list, int row) {
+  int count = 0;
+  for (; row != -1; row = list.NextSelected(row)) ++count;
+  return count;
+}
+
+// One row taken: its picture, whether more rows follow, and where its icon goes (empty:
+// beside the picture).
+struct TakenRow {
+  std::string path;
+  bool more = false;
+  std::string target;
+};
+
 // Shows the dialog for each selected row in turn (none after Convert all) and hands each
-// row taken to `take` with its path and whether more rows follow. False when cancelled.
-bool RunModernDialogs(ListControl& list, ModernControls& controls,
-                      const std::function<RowFate(const std::string&, bool)>& take) {
+// row taken to `take`. Save as is offered unless `multiImage`. False when cancelled.
+bool RunModernDialogs(HWND owner, ListControl& list, ModernControls& controls, PreviewView& view,
+                      bool multiImage, const std::function<RowFate(const TakenRow&)>& take) {
   bool convertAll = false;
+  std::optional<BatchProgress> progress;  // while Convert all goes through the rest
+  int taken = 0;
   for (int row = list.NextSelected(-1); row != -1;) {
+    if (progress && progress->StopAsked()) break;
     const std::string path = RowPath(list, row);
     const bool more = list.NextSelected(row) != -1;
-    // A file that has gone since it was added ends the batch, as on the classic road.
-    if (!PathFileExistsW(Widen(path).c_str())) {
-      return true;
-    }
+    std::string target;
     if (!convertAll) {
-      CModernDialog dialog(nullptr, controls, path);
+      // A picture that cannot be read, or has gone since it was listed, gets its box and no
+      // dialog; the batch goes on.
+      const std::optional<PictureFacts> facts = ReadFactsOffThread(owner, path);
+      if (!facts) {
+        list.SetSelected(row, false);
+        row = list.NextSelected(row);
+        continue;
+      }
+      CModernDialog dialog(nullptr, controls, view, path, *facts, !multiImage);
       const INT_PTR code = dialog.DoModal();
       if (code == kEndCancelled) {
         return false;
       }
-      if (code != IDC_CONVERT && code != IDC_CONVERT_ALL) {
+      if (code != IDC_CONVERT && code != IDC_CONVERT_ALL && code != IDC_MODERN_SAVE_AS) {
         list.SetSelected(row, false);
         row = list.NextSelected(row);
         continue;
       }
       convertAll = code == IDC_CONVERT_ALL;
+      target = dialog.SaveTarget();
+      if (convertAll) progress.emplace(owner, SelectedFrom(list, row));
     }
-    if (take(path, more) == RowFate::Done) {
+    if (progress) progress->Show(++taken, path);
+    if (take({path, more, target}) == RowFate::Done) {
       list.DeleteRow(row);
       row = list.NextSelected(row - 1);
     } else {
@@ -103,20 +149,34 @@ struct IconOutcome {
   std::wstring status;
 };
 
-// Makes the request's icon and writes it. An icon that exists is replaced only when the
-// user says so (Yes to all offered when `offerYesToAll`). Every failure has been shown by
-// the time it returns.
+// Makes the request's icon and writes it. A target that is a folder or another non-file is
+// refused before anything else; an icon that exists is replaced only when the user says so
+// (Yes to all offered when `offerYesToAll`). A failure has shown its one box by the time it
+// returns.
 IconOutcome MakeAndWrite(ModernBatch& batch, const IconRequest& request, bool offerYesToAll) {
-  MessageBoxHost host(batch.owner);
+  FailureCollector host;
   CIconBuilder builder(host);
-  IconImages images = MakeIconImages(request, builder);
+  const std::string& firstPicture = request.pictures.front();
+  const std::string target = request.target.empty() ? SingleIconPath(firstPicture) : request.target;
+  if (IsNonFileAt(target)) {
+    ShowFailureBox(batch.owner, firstPicture, {target, NotRegularFileWording(Language::Chinese)});
+    return {{}, Widen(texts::kConversionFailed)};
+  }
+  IconImages images;
+  RunOffThread(batch.owner, [&] { images = MakeIconImages(request, builder); });
   const bool exists = !images.target.empty() && PathFileExistsW(Widen(images.target).c_str());
   if (exists && !batch.replaceAll) {
     const ReplaceAnswer answer = CReplaceQuestion(images.target, offerYesToAll).Ask();
     if (answer == ReplaceAnswer::No) return {};
     batch.replaceAll = answer == ReplaceAnswer::YesToAll;
   }
-  const IconResult result = WriteIconImages(std::move(images), request, builder, batch.written);
+  IconResult result;
+  RunOffThread(batch.owner, [&] {
+    result = WriteIconImages(std::move(images), request, builder, batch.written);
+  });
+  if (const std::optional<Failure> failure = FailureOf(result, host)) {
+    ShowFailureBox(batch.owner, firstPicture, *failure);
+  }
   if (result.written != IconWriteStatus::Written) return {{}, Widen(texts::kConversionFailed)};
   batch.written.push_back(result.images.target);
   IconOutcome outcome{{}, SavedText(result.images)};
@@ -128,24 +188,6 @@ IconOutcome MakeAndWrite(ModernBatch& batch, const IconRequest& request, bool of
   return outcome;
 }
 
-// The save dialog for the multi-image icon, proposing `proposed`; the path chosen, or
-// nothing when the user cancelled.
-std::optional<std::string> ChooseIconPath(HWND owner, const std::string& proposed) {
-  std::wstring buffer = Widen(proposed);
-  buffer.resize(std::max<std::size_t>(buffer.size() + 1, MAX_PATH * 4), L'\0');
-  OPENFILENAMEW request{};
-  request.lStructSize = sizeof request;
-  request.hwndOwner = owner;
-  request.lpstrFilter = texts::kIconFileFilter;
-  request.nFilterIndex = 1;
-  request.lpstrFile = buffer.data();
-  request.nMaxFile = static_cast<DWORD>(buffer.size());
-  request.lpstrDefExt = L"ico";
-  request.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!CurrentShell().ChooseFileToSave(request)) return std::nullopt;
-  return Narrow(buffer.c_str());
-}
-
 }  // namespace
 
 void CMainDialog::OnBitmapConvertModern() {
@@ -155,21 +197,22 @@ void CMainDialog::OnBitmapConvertModern() {
   }
   ModernBatch batch{Hwnd(), false, {}};
   if (!m_multiResource) {
-    RunModernDialogs(m_list, m_modernControls, [&](const std::string& path, bool more) {
-      // The dialog ends with Convert only when its controls make a recipe.
-      const IconOutcome outcome =
-          MakeAndWrite(batch, {{path}, *RecipeFrom(m_modernControls), false, {}}, more);
-      if (!outcome.status.empty()) m_status.SetText(outcome.status);
-      return outcome.converted.empty() ? RowFate::Kept : RowFate::Done;
-    });
+    RunModernDialogs(
+        Hwnd(), m_list, m_modernControls, m_previewView, false, [&](const TakenRow& row) {
+          // The dialog ends with Convert only when its controls make a recipe.
+          const IconOutcome outcome = MakeAndWrite(
+              batch, {{row.path}, *RecipeFrom(m_modernControls), false, row.target}, row.more);
+          if (!outcome.status.empty()) m_status.SetText(outcome.status);
+          return outcome.converted.empty() ? RowFate::Kept : RowFate::Done;
+        });
     return;
   }
   std::vector<std::string> taken;
-  const bool finished =
-      RunModernDialogs(m_list, m_modernControls, [&](const std::string& path, bool) {
-        taken.push_back(path);
-        return RowFate::Kept;
-      });
+  const bool finished = RunModernDialogs(Hwnd(), m_list, m_modernControls, m_previewView, true,
+                                         [&](const TakenRow& row) {
+                                           taken.push_back(row.path);
+                                           return RowFate::Kept;
+                                         });
   if (!finished || taken.empty()) return;
   const std::optional<std::string> target =
       ChooseIconPath(Hwnd(), MultiIconPath(FolderOf(taken.back())));

@@ -8,13 +8,15 @@
 #include <iterator>
 
 #include "base/decimal_text.h"
-#include "convert/icon_builder.h"
+#include "convert/conversion_job.h"
+#include "convert/icon_conversion.h"
+#include "convert/texts.h"
 #include "dialog_model/preview_canvas.h"
-#include "format/bitmap_reader.h"
-#include "format/twin_reader.h"
 #include "win/app/bitmap_rows.h"
+#include "win/app/icon_save_dialog.h"
 #include "win/app/resource.h"
 #include "win/app/texts.h"
+#include "win/framework/dpi.h"
 #include "win/framework/wide_text.h"
 #include "win/framework/window.h"
 
@@ -48,27 +50,16 @@ std::string DialogItemText(HWND dialog, int id) {
   return Narrow(Window(GetDlgItem(dialog, id)).Text());
 }
 
-// Whether a 32-bit picture's fourth bytes make alpha: not all 0 (the reader's rule for an
-// opaque picture) and not all 255.
-bool HasAlpha(const PackedDib& dib) {
-  const BitmapInfoHeader header = dib.Header();
-  if (header.biBitCount != 32) return false;
-  bool anyVisible = false;
-  bool anyClear = false;
-  for (std::size_t i = header.biSize + ColorTableBytes(header) + 3; i < dib.Size(); i += 4) {
-    anyVisible = anyVisible || dib.Data()[i] != 0;
-    anyClear = anyClear || dib.Data()[i] != 0xFF;
-  }
-  return anyVisible && anyClear;
-}
-
 }  // namespace
 
-CModernDialog::CModernDialog(Dialog* parent, ModernControls& controls, std::string path)
+CModernDialog::CModernDialog(Dialog* parent, ModernControls& controls, PreviewView& view,
+                             std::string path, const PictureFacts& facts, bool offerSaveAs)
     : MappedDialog(IDD_MODERN, parent),
       m_controls(controls),
+      m_view(view),
       m_path(std::move(path)),
-      m_files(DefaultFileSystem()) {}
+      m_facts(facts),
+      m_offerSaveAs(offerSaveAs) {}
 
 std::span<const MessageEntry<CModernDialog>> CModernDialog::GetMessageMap() {
   static const MessageEntry<CModernDialog> map[] = {
@@ -93,9 +84,11 @@ std::span<const MessageEntry<CModernDialog>> CModernDialog::GetMessageMap() {
       MapControlNotification(IDC_GREEN, EN_CHANGE, &CModernDialog::OnColorText),
       MapControlNotification(IDC_BLUE, EN_CHANGE, &CModernDialog::OnColorText),
       MapCommand(IDC_MODERN_GROUND, &CModernDialog::OnGround),
+      MapCommand(IDC_MODERN_ZOOM, &CModernDialog::OnGround),
       MapCommand(IDC_PICK_COLOR, &CModernDialog::OnPickColor),
       MapCommand(IDC_CONVERT, &CModernDialog::OnConvert),
       MapCommand(IDC_CONVERT_ALL, &CModernDialog::OnConvertAll),
+      MapCommand(IDC_MODERN_SAVE_AS, &CModernDialog::OnSaveAs),
       MapCommand(IDC_SKIP, &CModernDialog::OnSkip),
       MapMessage(kPreviewReady, &CModernDialog::OnPreviewReady),
       MapMessage(WM_DRAWITEM, &CModernDialog::OnDrawItem),
@@ -107,17 +100,16 @@ std::span<const MessageEntry<CModernDialog>> CModernDialog::GetMessageMap() {
 bool CModernDialog::OnInitDialog() {
   MappedDialog::OnInitDialog();
   const HWND hwnd = Hwnd();
-  if (!ShowPictureFacts()) {
-    EndDialog(IDC_SKIP);
-    return true;
-  }
+  ShowPictureFacts();
   FillCombo(hwnd, IDC_MODERN_PRESET, texts::kModernPresets);
   FillCombo(hwnd, IDC_MODERN_DEPTH, texts::kModernDepths);
   FillCombo(hwnd, IDC_MODERN_FIT, texts::kModernFits);
   FillCombo(hwnd, IDC_MODERN_FILTER, texts::kModernFilters);
   FillCombo(hwnd, IDC_MODERN_TRANSPARENCY, texts::kModernTransparencies);
   FillCombo(hwnd, IDC_MODERN_GROUND, texts::kModernGrounds);
-  Select(hwnd, IDC_MODERN_GROUND, 0);
+  FillCombo(hwnd, IDC_MODERN_ZOOM, texts::kModernZooms);
+  Select(hwnd, IDC_MODERN_GROUND, static_cast<std::size_t>(m_view.ground));
+  Select(hwnd, IDC_MODERN_ZOOM, static_cast<std::size_t>(m_view.zoom));
   for (const int spin : kSpinControls) {
     SendDlgItemMessageW(hwnd, spin, UDM_SETRANGE, 0, kSpinRange);
   }
@@ -127,30 +119,14 @@ bool CModernDialog::OnInitDialog() {
   return true;  // the focus goes to the first tab stop, the preset list
 }
 
-bool CModernDialog::ShowPictureFacts() {
-  CIconBuilder reader(m_readerHost, m_files);
-  const std::unique_ptr<PackedDib> dib = reader.LoadBitmapFile(m_path);
-  if (!dib) {
-    return false;
-  }
-  const BitmapInfoHeader header = dib->Header();
-  std::uint16_t bits = 0;
-  bool alpha = false;
-  if (const auto png = m_files.LatestPng(m_path)) {
-    alpha = png->hasAlpha;
-    bits = alpha ? 32 : 24;
-  } else {
-    alpha = HasAlpha(*dib);
-    bits = StoredBitCount(m_files, m_path).value_or(header.biBitCount);
-  }
+void CModernDialog::ShowPictureFacts() {
   const std::wstring name = Widen(FileNameOf(m_path));
-  wchar_t facts[512];
-  std::swprintf(facts, std::size(facts), texts::kModernFactsFormat, name.c_str(),
-                static_cast<unsigned>(header.biWidth), static_cast<unsigned>(header.biHeight),
-                static_cast<unsigned>(bits),
-                alpha ? texts::kModernHasAlpha : texts::kModernNoAlpha);
-  SetDlgItemTextW(Hwnd(), IDC_MODERN_FACTS, facts);
-  return true;
+  wchar_t text[512];
+  std::swprintf(text, std::size(text), texts::kModernFactsFormat, name.c_str(),
+                static_cast<unsigned>(m_facts.width), static_cast<unsigned>(m_facts.height),
+                static_cast<unsigned>(m_facts.bitCount),
+                m_facts.hasAlpha ? texts::kModernHasAlpha : texts::kModernNoAlpha);
+  SetDlgItemTextW(Hwnd(), IDC_MODERN_FACTS, text);
 }
 
 void CModernDialog::ShowControls() {
@@ -183,6 +159,7 @@ void CModernDialog::EnableDependentControls() {
   const bool anySize = RecipeFrom(m_controls).has_value();
   EnableWindow(GetDlgItem(hwnd, IDC_CONVERT), anySize);
   EnableWindow(GetDlgItem(hwnd, IDC_CONVERT_ALL), anySize);
+  EnableWindow(GetDlgItem(hwnd, IDC_MODERN_SAVE_AS), anySize && m_offerSaveAs);
 }
 
 int CModernDialog::Selection(int id) const {
@@ -229,6 +206,8 @@ void CModernDialog::OnChoice() {
   m_controls.pngFor256 = IsDlgButtonChecked(Hwnd(), IDC_MODERN_PNG) == BST_CHECKED;
   m_controls.transparency = static_cast<ModernTransparency>(
       index(IDC_MODERN_TRANSPARENCY, static_cast<std::size_t>(m_controls.transparency)));
+  KeepPresetTruthful(m_controls);
+  Select(Hwnd(), IDC_MODERN_PRESET, static_cast<std::size_t>(m_controls.preset));
   EnableDependentControls();
   RequestPreview();
 }
@@ -241,24 +220,64 @@ void CModernDialog::OnColorText() {
 }
 
 void CModernDialog::OnGround() {
+  if (const int ground = Selection(IDC_MODERN_GROUND); ground >= 0) {
+    m_view.ground = static_cast<PreviewGround>(ground);
+  }
+  if (const int zoom = Selection(IDC_MODERN_ZOOM); zoom >= 0) {
+    m_view.zoom = static_cast<PreviewZoom>(zoom);
+  }
   InvalidateRect(GetDlgItem(Hwnd(), IDC_MODERN_PREVIEW), nullptr, FALSE);
+}
+
+PreviewScale CModernDialog::Scale() const {
+  const HDC dc = GetDC(Hwnd());
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(Hwnd(), WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(Hwnd(), dc);
+  const auto dpi = static_cast<std::uint32_t>(WindowDpi(Hwnd()));
+  return {ZoomFactor(m_view.zoom, dpi),
+          PreviewLabelHeight(static_cast<std::uint32_t>(metrics.tmHeight))};
+}
+
+// Each image's size, centred under it in its label band.
+void CModernDialog::DrawLabels(HDC dc, const RECT& area, PreviewScale scale) const {
+  const std::vector<PreviewPlace> places = PlacePreviewImages(
+      m_previewImages, static_cast<std::uint32_t>(area.right - area.left), scale);
+  SetTextColor(
+      dc, m_view.ground == PreviewGround::Dark ? RGB(0xF0, 0xF0, 0xF0) : RGB(0x40, 0x40, 0x40));
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const RgbaImage& image = m_previewImages[i];
+    const std::wstring label = std::to_wstring(image.Width());
+    const LONG left = area.left + static_cast<LONG>(places[i].x);
+    const LONG top = area.top + static_cast<LONG>(places[i].y + image.Height() * scale.zoom);
+    RECT box{left - static_cast<LONG>(kPreviewGap / 2), top,
+             left + static_cast<LONG>(image.Width() * scale.zoom + kPreviewGap / 2),
+             top + static_cast<LONG>(scale.labelHeight)};
+    DrawTextW(dc, label.c_str(), -1, &box, DT_CENTER | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
+  }
 }
 
 // A recipe the worker has made the images of already is not asked for again.
 void CModernDialog::RequestPreview() {
   if (m_previewed == m_controls) return;
   m_previewed = m_controls;
+  // The images shown no longer answer the controls: none are shown until the new ones come.
+  m_previewImages.clear();
+  m_previewPending = false;
   if (const std::optional<IconRecipe> recipe = RecipeFrom(m_controls)) {
     m_preview->Request(m_path, *recipe);
-  } else {
-    m_previewImages.clear();
-    OnGround();
+    m_previewPending = true;
   }
+  OnGround();
 }
 
 void CModernDialog::OnPreviewReady() {
   if (auto images = m_preview->TakeResult()) {
     m_previewImages = std::move(*images);
+    m_previewPending = false;
     OnGround();
   }
 }
@@ -271,9 +290,9 @@ void CModernDialog::OnDrawItem(WPARAM, LPARAM lParam) {
   const RECT& area = item->rcItem;
   const auto width = static_cast<std::uint32_t>(area.right - area.left);
   const auto height = static_cast<std::uint32_t>(area.bottom - area.top);
-  const int ground = std::max(Selection(IDC_MODERN_GROUND), 0);
+  const PreviewScale scale = Scale();
   const std::vector<std::uint8_t> canvas =
-      ComposePreview(m_previewImages, static_cast<PreviewGround>(ground), width, height);
+      ComposePreview(m_previewImages, m_view.ground, width, height, scale);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = static_cast<LONG>(width);
@@ -283,6 +302,16 @@ void CModernDialog::OnDrawItem(WPARAM, LPARAM lParam) {
   info.bmiHeader.biCompression = BI_RGB;
   SetDIBitsToDevice(item->hDC, area.left, area.top, width, height, 0, 0, 0, height, canvas.data(),
                     &info, DIB_RGB_COLORS);
+  const HGDIOBJ oldFont =
+      SelectObject(item->hDC, reinterpret_cast<HGDIOBJ>(SendMessageW(Hwnd(), WM_GETFONT, 0, 0)));
+  SetBkMode(item->hDC, TRANSPARENT);
+  DrawLabels(item->hDC, area, scale);
+  if (m_previewPending) {
+    RECT text = area;
+    DrawTextW(item->hDC, texts::kModernPreviewPending, -1, &text,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  SelectObject(item->hDC, oldFont);
 }
 
 // The system's colour chooser, starting at the typed colour; a cancelled chooser changes
@@ -312,6 +341,15 @@ void CModernDialog::OnConvert() {
 
 void CModernDialog::OnConvertAll() {
   if (RecipeFrom(m_controls)) EndDialog(IDC_CONVERT_ALL);
+}
+
+// The save dialog proposes the icon beside the picture; cancelled, the dialog stays.
+void CModernDialog::OnSaveAs() {
+  if (!m_offerSaveAs || !RecipeFrom(m_controls)) return;
+  if (std::optional<std::string> target = ChooseIconPath(Hwnd(), SingleIconPath(m_path))) {
+    m_saveTarget = std::move(*target);
+    EndDialog(IDC_MODERN_SAVE_AS);
+  }
 }
 
 void CModernDialog::OnSkip() { EndDialog(IDC_SKIP); }

@@ -1,6 +1,11 @@
 #include "win/app/preview_worker.h"
 
+#include <condition_variable>
 #include <exception>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+#include <utility>
 
 #include "convert/icon_builder.h"
 #include "convert/icon_conversion.h"
@@ -8,6 +13,24 @@
 #include "format/icon_block_pixels.h"
 
 namespace orvalen {
+
+struct PreviewWorker::Shared {
+  struct Job {
+    std::string path;
+    IconRecipe recipe;
+    std::uint64_t number = 0;
+  };
+
+  HWND window;
+  UINT message;
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::optional<Job> waiting;                    // the latest request not yet taken up
+  std::uint64_t latest = 0;                      // the number of the latest request
+  std::stop_source running;                      // stops the job being made
+  std::optional<std::vector<RgbaImage>> result;  // the latest request's images
+  bool closed = false;                           // the worker is gone: post nothing more
+};
 
 namespace {
 
@@ -27,43 +50,20 @@ std::vector<RgbaImage> MakePreviewImages(const std::string& path, const IconReci
   return images;
 }
 
-}  // namespace
-
-PreviewWorker::PreviewWorker(HWND window, UINT message)
-    : m_window(window), m_message(message), m_thread([this] { Run(); }) {}
-
-PreviewWorker::~PreviewWorker() {
-  {
-    const std::lock_guard lock(m_mutex);
-    m_stopping = true;
-  }
-  m_wake.notify_one();
-  m_thread.join();
-}
-
-void PreviewWorker::Request(const std::string& path, const IconRecipe& recipe) {
-  {
-    const std::lock_guard lock(m_mutex);
-    m_waiting = Job{path, recipe, ++m_latest};
-    m_result.reset();
-  }
-  m_wake.notify_one();
-}
-
-std::optional<std::vector<RgbaImage>> PreviewWorker::TakeResult() {
-  const std::lock_guard lock(m_mutex);
-  return std::exchange(m_result, std::nullopt);
-}
-
-void PreviewWorker::Run() {
+// The thread: takes the latest request, makes its images, and hands them over when they
+// still answer the latest request and the worker is still there.
+void Run(const std::shared_ptr<PreviewWorker::Shared>& shared) {
   for (;;) {
-    Job job;
+    PreviewWorker::Shared::Job job;
+    std::stop_token stop;
     {
-      std::unique_lock lock(m_mutex);
-      m_wake.wait(lock, [this] { return m_stopping || m_waiting.has_value(); });
-      if (m_stopping) return;
-      job = std::move(*m_waiting);
-      m_waiting.reset();
+      std::unique_lock lock(shared->mutex);
+      shared->wake.wait(lock, [&] { return shared->closed || shared->waiting.has_value(); });
+      if (shared->closed) return;
+      job = std::move(*shared->waiting);
+      shared->waiting.reset();
+      shared->running = std::stop_source();
+      stop = shared->running.get_token();
     }
     std::vector<RgbaImage> images;
     try {
@@ -72,12 +72,46 @@ void PreviewWorker::Run() {
       // No memory for the preview: it shows nothing; the conversion says why.
     }
     {
-      const std::lock_guard lock(m_mutex);
-      if (job.number != m_latest) continue;
-      m_result = std::move(images);
+      const std::lock_guard lock(shared->mutex);
+      if (shared->closed) return;
+      if (stop.stop_requested() || job.number != shared->latest) continue;
+      shared->result = std::move(images);
+      // Under the lock: the worker cannot close between this check and the post.
+      PostMessageW(shared->window, shared->message, 0, 0);
     }
-    PostMessageW(m_window, m_message, 0, 0);
   }
+}
+
+}  // namespace
+
+PreviewWorker::PreviewWorker(HWND window, UINT message) : m_shared(std::make_shared<Shared>()) {
+  m_shared->window = window;
+  m_shared->message = message;
+  std::thread([shared = m_shared] { Run(shared); }).detach();
+}
+
+PreviewWorker::~PreviewWorker() {
+  {
+    const std::lock_guard lock(m_shared->mutex);
+    m_shared->closed = true;
+    m_shared->running.request_stop();
+  }
+  m_shared->wake.notify_one();
+}
+
+void PreviewWorker::Request(const std::string& path, const IconRecipe& recipe) {
+  {
+    const std::lock_guard lock(m_shared->mutex);
+    m_shared->waiting = Shared::Job{path, recipe, ++m_shared->latest};
+    m_shared->result.reset();
+    m_shared->running.request_stop();
+  }
+  m_shared->wake.notify_one();
+}
+
+std::optional<std::vector<RgbaImage>> PreviewWorker::TakeResult() {
+  const std::lock_guard lock(m_shared->mutex);
+  return std::exchange(m_shared->result, std::nullopt);
 }
 
 }  // namespace orvalen

@@ -1,21 +1,23 @@
 // Makes the modern dialog's preview images off the GUI thread. Each request names a
 // picture and a recipe; one worker thread makes the icon's images in memory with the
 // engine (MakeIconImages: the very blocks a conversion writes), reads each block back to
-// its pixels (format/icon_block_pixels.h) and posts `message` to the window. The latest
-// request wins: a request made while the worker is busy replaces any that waits, and a
-// result that no longer answers the latest request is dropped. The engine's messages are
-// not shown (the dialog has read the picture already and a conversion shows them).
+// its pixels (format/icon_block_pixels.h) and posts `message` to the window.
+//
+// The latest request wins: a request made while the worker is busy replaces any that waits
+// and asks the one being made to stop; a result that no longer answers the latest request
+// is dropped, unposted, so the window gets one message per request it still wants.
+// Destroying the worker never waits for a picture: it tells the thread to stop, and the
+// thread, which owns what it shares with the worker, ends by itself once the engine returns
+// and posts nothing more. The engine's messages are not shown (the dialog has read the
+// picture already and a conversion shows them).
 #pragma once
 
 #include <windows.h>
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
-#include <utility>
 #include <vector>
 
 #include "convert/icon_recipe.h"
@@ -26,7 +28,7 @@ namespace orvalen {
 class PreviewWorker {
  public:
   PreviewWorker(HWND window, UINT message);
-  // Waits for the image being made, if any, and ends the thread.
+  // Returns at once: the image being made, if any, is abandoned.
   ~PreviewWorker();
   PreviewWorker(const PreviewWorker&) = delete;
   PreviewWorker& operator=(const PreviewWorker&) = delete;
@@ -36,23 +38,10 @@ class PreviewWorker {
   // nothing while it is not ready. Empty images when the picture gave none.
   std::optional<std::vector<RgbaImage>> TakeResult();
 
- private:
-  struct Job {
-    std::string path;
-    IconRecipe recipe;
-    std::uint64_t number = 0;
-  };
-  void Run();
+  struct Shared;  // what the thread and the worker share (preview_worker.cpp)
 
-  HWND m_window;
-  UINT m_message;
-  std::mutex m_mutex;
-  std::condition_variable m_wake;
-  std::optional<Job> m_waiting;                    // the latest request not yet taken up
-  std::uint64_t m_latest = 0;                      // the number of the latest request
-  std::optional<std::vector<RgbaImage>> m_result;  // the latest request's images
-  bool m_stopping = false;
-  std::thread m_thread;  // last: starts when everything above exists
+ private:
+  std::shared_ptr<Shared> m_shared;
 };
 
 }  // namespace orvalen

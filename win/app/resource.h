@@ -11,6 +11,7 @@
 #define IDD_ABOUT 136
 #define IDD_MODERN 138
 #define IDD_REPLACE 139
+#define IDD_MODERN_PROGRESS 140
 
 // Menus and accelerator tables (IDR_)
 #define IDR_MAIN_MENU 129
@@ -72,6 +73,12 @@
 // The question before an existing icon is replaced.
 #define IDC_REPLACE_TEXT 1052
 #define IDC_YES_TO_ALL 1053
+// The modern icon dialog's preview zoom and its Save as button.
+#define IDC_MODERN_ZOOM 1054
+#define IDC_MODERN_SAVE_AS 1055
+// The progress of Convert all: which picture, and a bar.
+#define IDC_PROGRESS_TEXT 1056
+#define IDC_PROGRESS_BAR 1057
 
 // Menu and accelerator commands (ID_), 32771 and up
 #define ID_HELP_ABOUT 32771

@@ -49,13 +49,18 @@ inline constexpr const wchar_t* kModernFits[] = {L"留边", L"拉伸", L"裁剪"
 inline constexpr const wchar_t* kModernFilters[] = {L"自动", L"Lanczos", L"盒式", L"最近邻"};
 inline constexpr const wchar_t* kModernTransparencies[] = {L"自动", L"无", L"颜色"};
 inline constexpr const wchar_t* kModernGrounds[] = {L"浅色", L"深色", L"棋盘格"};
+inline constexpr const wchar_t* kModernZooms[] = {L"同屏幕缩放", L"实际大小", L"2×", L"4×"};
 inline constexpr wchar_t kModernFactsFormat[] = L"%ls\n%u x %u 像素, %u 位\n%ls";
 inline constexpr wchar_t kModernHasAlpha[] = L"有 Alpha 通道";
 inline constexpr wchar_t kModernNoAlpha[] = L"无 Alpha 通道";
+// What the preview says while its images are being made.
+inline constexpr wchar_t kModernPreviewPending[] = L"正在生成预览…";
 // The modern batch: the status line after each icon (its file name and how many images it
 // holds), and the question before an existing icon is replaced (its file name first).
 inline constexpr wchar_t kModernSavedFormat[] = L"图标 %ls 已保存 (%zu 个图像)";
 inline constexpr wchar_t kReplaceQuestionSuffix[] = L" 已存在。要替换它吗?";
+// The progress of Convert all: the picture's number, how many there are, its file name.
+inline constexpr wchar_t kConvertAllProgressFormat[] = L"正在转换第 %d 个, 共 %d 个: %ls";
 // The save dialog of a multi-image modern icon: its one filter.
 inline constexpr wchar_t kIconFileFilter[] = L"图标文件 (*.ico)\0*.ico\0";
 
