@@ -253,8 +253,7 @@ std::optional<std::uint32_t> NumberUpTo(const std::string& text, std::uint32_t m
 
 std::string ParseTolerance(const std::string& text, Options& o, Language l) {
   const auto tolerance = NumberUpTo(text, 255);
-  if (!tolerance)
-    return Takes(l, "--tolerance", "a number from 0 to 255", "0 到 255 的数", text);
+  if (!tolerance) return Takes(l, "--tolerance", "a number from 0 to 255", "0 到 255 的数", text);
   o.recipe.transparency.tolerance = static_cast<std::uint8_t>(*tolerance);
   return {};
 }
