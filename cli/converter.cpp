@@ -49,6 +49,10 @@ std::string Describe(const PictureOutcome& picture, const std::vector<std::uint1
   return sizes + ", " + depth + fit + ", " + TransparencyText(picture.transparency, l);
 }
 
+bool GaveImages(const PictureOutcome& picture) {
+  return picture.status == PictureOutcome::Status::Converted && !picture.sizes.empty();
+}
+
 // Hears nothing: a picture that cannot be read is told by its conversion, not by the look
 // ahead at its alpha.
 class QuietHost : public MessageHost {
@@ -58,10 +62,9 @@ class QuietHost : public MessageHost {
   void ShowWriteError(IconWriteStatus, WriteErrorBox) override {}
 };
 
-// Whether the picture at `path` is a 32-bit bitmap with alpha that the recipe sends down the
-// classic road, which ignores alpha (and keys the top-left colour).
-bool LosesAlpha(const IconRecipe& recipe, const std::string& path, FileSystem& files) {
-  if (RoadFor(recipe, IsPngFile(files, path)) != Road::Classic) return false;
+// Whether the picture at `path`, which made a classic image, is a 32-bit bitmap with alpha:
+// the classic road ignores alpha (and keys the top-left colour).
+bool LostAlpha(const std::string& path, FileSystem& files) {
   QuietHost quiet;
   CIconBuilder builder(quiet, files);
   const auto header = builder.CheckBitmapFile(path);
@@ -70,10 +73,12 @@ bool LosesAlpha(const IconRecipe& recipe, const std::string& path, FileSystem& f
   return facts && facts->hasAlpha;
 }
 
-// One line for each picture that loses its alpha on the classic road.
-void NoticeLostAlpha(const Options& options, Language l, FileSystem& files, MessageHost& host) {
-  for (const std::string& path : options.bitmaps) {
-    if (!LosesAlpha(options.recipe, path, files)) continue;
+// One line for each picture of the icon that lost its alpha on the classic road.
+void NoticeLostAlpha(const IconResult& result, Language l, FileSystem& files, MessageHost& host) {
+  for (const PictureOutcome& picture : result.images.pictures) {
+    if (picture.road != Road::Classic || !GaveImages(picture)) continue;
+    const std::string& path = picture.path;
+    if (!LostAlpha(path, files)) continue;
     host.ShowMessage(Say(l,
                          "note: a classic icon ignores this bitmap's alpha; --preset windows or "
                          "-d 32 keeps it",
@@ -81,10 +86,6 @@ void NoticeLostAlpha(const Options& options, Language l, FileSystem& files, Mess
                          "可保留"),
                      path, MessageKind::Warning);
   }
-}
-
-bool GaveImages(const PictureOutcome& picture) {
-  return picture.status == PictureOutcome::Status::Converted && !picture.sizes.empty();
 }
 
 // The lines of a multi-image icon: one per picture that gave images, then the file.
@@ -133,11 +134,11 @@ void ShowWriteFailure(const IconResult& result, Language language, MessageHost& 
 int ConvertAll(const Options& options, MessageHost& host, std::ostream& out, FileSystem& files,
                Language language) {
   CIconBuilder builder(host, files);
-  NoticeLostAlpha(options, language, files, host);
   if (options.multi) {
     const IconResult result =
         ConvertToIcon({options.bitmaps, options.recipe, true, options.output}, builder);
     ShowWriteFailure(result, language, host);
+    NoticeLostAlpha(result, language, files, host);
     if (!options.quiet) PrintMulti(options, result, language, out);
     return result.Succeeded() ? 0 : 1;
   }
@@ -148,6 +149,7 @@ int ConvertAll(const Options& options, MessageHost& host, std::ostream& out, Fil
         ConvertToIcon({{path}, options.recipe, false, options.output}, builder, written);
     if (!result.Succeeded()) status = 1;
     ShowWriteFailure(result, language, host);
+    NoticeLostAlpha(result, language, files, host);
     if (result.written != IconWriteStatus::Written) continue;
     written.push_back(result.images.target);
     const PictureOutcome& picture = result.images.pictures.front();

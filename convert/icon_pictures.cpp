@@ -89,7 +89,7 @@ IconPictureMaker::IconPictureMaker(std::uint32_t sourceWidth, std::uint32_t sour
       const bool whole = p.width % w.width == 0 && p.height % w.height == 0;
       s.filter = whole ? ResizeFilter::Nearest : ResizeFilter::Lanczos;
     }
-    s.method = fit == FitMode::Copy                  ? Method::Copy
+    s.method = fit == FitMode::Copy                ? Method::Copy
                : s.filter == ResizeFilter::Nearest ? Method::Sample
                                                    : Method::Resample;
     if (s.method == Method::Sample) {
@@ -110,9 +110,9 @@ std::size_t IconPictureMaker::ShrinkFor(const PixelRect& window, std::uint32_t w
     const Shrink& shrink = m_shrinks[i];
     if (shrink.window == window && shrink.width == width && shrink.height == height) return i;
   }
-  m_shrinks.push_back({window, width, height,
-                       SeparableResampler(AreaWeights(window.width, width),
-                                          AreaWeights(window.height, height))});
+  m_shrinks.push_back(
+      {window, width, height,
+       SeparableResampler(AreaWeights(window.width, width), AreaWeights(window.height, height))});
   return m_shrinks.size() - 1;
 }
 
@@ -163,8 +163,8 @@ std::vector<RgbaImage> IconPictureMaker::Finish() {
     if (s.method != Method::Resample) continue;
     const PixelRect& p = s.fitting.placement;
     RgbaImage& picture = m_pictures[i] = RgbaImage(s.side, s.side);
-    StoreStraight(FromIntermediate(intermediates[s.shrink], p.width, p.height, s.filter),
-                  picture, p.left, p.top);
+    StoreStraight(FromIntermediate(intermediates[s.shrink], p.width, p.height, s.filter), picture,
+                  p.left, p.top);
   }
   return std::move(m_pictures);
 }

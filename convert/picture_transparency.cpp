@@ -112,13 +112,15 @@ bool PictureTransparency::FillBorder() {
 
 // Counts what GroundEvidence weighs: the region's flat pixels, and the pixels along it.
 void PictureTransparency::Weigh() {
-  const std::uint32_t sharp = std::min<std::uint32_t>(255, m_tolerance + GroundEvidence::kSharpRise);
+  const std::uint32_t sharp =
+      std::min<std::uint32_t>(255, m_tolerance + GroundEvidence::kSharpRise);
+  const std::uint32_t flat = std::max<std::uint32_t>(GroundEvidence::kFlat, m_tolerance / 2u);
   for (std::uint32_t y = 0; y < m_height; ++y) {
     for (std::uint32_t x = 0; x < m_width; ++x) {
       const std::size_t i = Index(x, y);
       if (m_state[i] == kGround) {
         ++m_evidence.regionPixels;
-        if (m_distance[i] <= GroundEvidence::kFlat) ++m_evidence.flatPixels;
+        if (m_distance[i] <= flat) ++m_evidence.flatPixels;
         continue;
       }
       const bool alongRegion = (x > 0 && m_state[i - 1] == kGround) ||
@@ -194,11 +196,14 @@ void PictureTransparency::Apply(std::uint32_t y, std::span<std::uint8_t> rgba) c
     }
   } else if (m_used.kind == TransparencyUsed::Kind::Background && y < m_height &&
              rgba.size() >= std::size_t{m_width} * 4) {
+    // Ground pixels within half the tolerance are the ground and its noise; further out they
+    // are the faint ends of shadows and glows, unmixed like the edge.
+    const std::uint32_t noise = m_tolerance / 2u;
     const std::uint8_t* states = m_state.data() + Index(0, y);
     for (std::size_t x = 0; x < m_width; ++x) {
-      if (states[x] == kGround) {
+      if (states[x] == kGround && Distance(ColorAt(rgba, x), m_used.color) <= noise) {
         rgba[x * 4 + 3] = 0;
-      } else if (states[x] == kEdge) {
+      } else if (states[x] != kKeep) {
         UnmixGround(m_used.color, &rgba[x * 4]);
       }
     }

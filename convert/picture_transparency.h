@@ -7,7 +7,8 @@
 // `auto`: a picture with alpha (a pixel less than fully opaque) keeps its own alpha and
 // nothing else. An opaque picture whose four corners lie within the tolerance of the
 // top-left pixel's colour (the ground) may lose its ground: the region of pixels within the
-// tolerance of it that touches the border (4-connected). The same colour enclosed by the
+// tolerance of it that touches the border (4-connected): cleared within half the
+// tolerance, unmixed beyond (the faint ends of shadows). The same colour enclosed by the
 // artwork stays. The region is taken only when the picture shows it is a ground, not part of
 // a photo (GroundEvidence): the region must be flat and meet the rest with a clear edge. The
 // pixels that blend artwork and ground along the region (the anti-aliasing and soft
@@ -43,12 +44,13 @@ struct TransparencyUsed {
 // border, which decides whether it is a ground.
 struct GroundEvidence {
   std::uint64_t regionPixels = 0;
-  std::uint64_t flatPixels = 0;      // of the region: no further than kFlat from the ground
-  std::uint64_t edgePixels = 0;      // outside the region, touching it
+  std::uint64_t flatPixels = 0;       // of the region: within kFlat, or half the tolerance, of it
+  std::uint64_t edgePixels = 0;       // outside the region, touching it
   std::uint64_t sharpEdgePixels = 0;  // of those: further than the tolerance by kSharpRise
 
-  // Within this distance (the largest difference of one channel) a pixel of the region is
-  // flat: a ground, even one saved through JPEG, is flat almost everywhere.
+  // Within this distance (the largest difference of one channel), or half the tolerance if
+  // more, a pixel of the region is flat: a ground, even one saved through JPEG, is flat
+  // almost everywhere.
   static constexpr std::uint32_t kFlat = 3;
   // A pixel next to the region whose distance passes the tolerance by this much shows an edge
   // (the artwork, its anti-aliasing); where a photo's smooth sky is cut off by the tolerance,
@@ -66,7 +68,7 @@ class PictureTransparency {
   static constexpr std::uint64_t kMaxSearchedPixels = std::uint64_t{1} << 22;
   // The search's list of spans still to visit; a picture that needs more (a maze of
   // one-pixel paths) keeps its alpha alone.
-  static constexpr std::size_t kMaxPendingSpans = std::size_t{1} << 18;
+  static constexpr std::size_t kMaxPendingSpans = std::size_t{1} << 14;
   // How far (in pixels) from the region the unmixed edge may reach, and how much the
   // distance from the ground must rise from one of its pixels to the next, moving away from
   // the region: a flat part of the artwork stops it.

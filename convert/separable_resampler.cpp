@@ -27,7 +27,7 @@ SeparableResampler::SeparableResampler(AxisWeights horizontal, AxisWeights verti
 void SeparableResampler::AddRow(std::uint32_t y, const float* row) {
   if (y + std::size_t{1} >= m_usesStart.size() || m_usesStart[y] == m_usesStart[y + 1]) return;
   const std::span<const std::pair<std::uint32_t, float>> uses(m_uses.data() + m_usesStart[y],
-                                                               m_usesStart[y + 1] - m_usesStart[y]);
+                                                              m_usesStart[y + 1] - m_usesStart[y]);
   float* filtered = m_filtered.data();
   for (const AxisWeights::Taps& t : m_horizontal.taps) {
     const float* in = row + std::size_t{t.first} * 4;

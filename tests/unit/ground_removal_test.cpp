@@ -57,7 +57,8 @@ RgbaImage Flattened(const RgbaImage& picture, Rgba ground, int noise) {
       seed = seed * 1664525u + 1013904223u;
       const int jitter = noise ? static_cast<int>(seed >> 16) % (2 * noise + 1) - noise : 0;
       const double mixed = (p[c] * p[3] + ground[c] * (255 - p[3])) / 255.0;
-      flat.Pixels()[i + c] = static_cast<std::uint8_t>(std::clamp<long>(std::lround(mixed) + jitter, 0, 255));
+      flat.Pixels()[i + c] =
+          static_cast<std::uint8_t>(std::clamp<long>(std::lround(mixed) + jitter, 0, 255));
     }
     flat.Pixels()[i + 3] = 255;
   }
@@ -81,7 +82,8 @@ double PsnrOnBlack(const RgbaImage& a, const RgbaImage& b) {
   double squares = 0;
   for (std::size_t i = 0; i < a.Pixels().size(); i += 4) {
     for (int c = 0; c < 3; ++c) {
-      const double d = (a.Pixels()[i + c] * a.Pixels()[i + 3] - b.Pixels()[i + c] * b.Pixels()[i + 3]) / 255.0;
+      const double d =
+          (a.Pixels()[i + c] * a.Pixels()[i + 3] - b.Pixels()[i + c] * b.Pixels()[i + 3]) / 255.0;
       squares += d * d;
     }
   }

@@ -74,7 +74,7 @@ TEST(PictureTransparency, AutoClearsTheCornersColourWhereItTouchesTheBorderOnly)
       {"a logo on white: the white of its eye stays, the white reached through its mouth goes",
        {"........", ".bbbbbb.", ".b..bbb.", ".b..b...", ".bbbb.b.", ".bbbbbb.", "........"},
        TransparencyUsed::Kind::Background,
-       {"--------", "-++++++-", "-+##+++-", "-+##+---", "-++++-+-", "-++++++-", "--------"}},
+       {"--------", "-++++++-", "-+###++-", "-+##+---", "-+##+-+-", "-++++++-", "--------"}},
       {"a photo: its corners differ, nothing goes",
        {"r......", ".bbbbb.", "......."},
        TransparencyUsed::Kind::None,
@@ -86,7 +86,7 @@ TEST(PictureTransparency, AutoClearsTheCornersColourWhereItTouchesTheBorderOnly)
       {"a pocket meeting the ground only at a corner stays",
        {".bbbb.", "b.bbb.", ".bbbb.", "......"},
        TransparencyUsed::Kind::Background,
-       {"-++++-", "+#+++-", "-++++-", "------"}},
+       {"-+##+-", "+###+-", "-++++-", "------"}},
       {"one colour alone stays",
        {"....", "....", "...."},
        TransparencyUsed::Kind::None,
@@ -128,10 +128,10 @@ TEST(PictureTransparency, APictureBeyondTheSearchsLimitsKeepsEveryPixel) {
     }
     return image;
   };
-  const auto wide = [](std::uint64_t pixels) {  // white but for one blue pixel in the middle
-    RgbaImage image(static_cast<std::uint32_t>(pixels / 2), 2);
+  const auto white = [](std::uint32_t width, std::uint32_t height) {  // but one blue pixel
+    RgbaImage image(width, height);
     std::fill(image.Pixels().begin(), image.Pixels().end(), 0xFF);
-    image.Row(1)[image.Width() / 2 * 4] = 0;
+    image.Row(height / 2)[width / 2 * 4] = 0;
     return image;
   };
   const auto usedFor = [](const RgbaImage& picture) {
@@ -145,10 +145,9 @@ TEST(PictureTransparency, APictureBeyondTheSearchsLimitsKeepsEveryPixel) {
   const auto spans = static_cast<std::uint32_t>(PictureTransparency::kMaxPendingSpans);
   EXPECT_EQ(usedFor(comb(spans)), TransparencyUsed::Kind::Background);
   EXPECT_EQ(usedFor(comb(spans + 1)), TransparencyUsed::Kind::None);
-  EXPECT_EQ(usedFor(wide(PictureTransparency::kMaxSearchedPixels)),
-            TransparencyUsed::Kind::Background);
-  EXPECT_EQ(usedFor(wide(PictureTransparency::kMaxSearchedPixels + 2)),
-            TransparencyUsed::Kind::None);
+  static_assert(PictureTransparency::kMaxSearchedPixels == 2048 * 2048);
+  EXPECT_EQ(usedFor(white(2048, 2048)), TransparencyUsed::Kind::Background);
+  EXPECT_EQ(usedFor(white(2049, 2048)), TransparencyUsed::Kind::None);
 }
 
 TEST(PictureTransparency, AColourClearsEveryPixelOfItAndNoneClearsNothing) {

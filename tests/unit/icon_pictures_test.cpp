@@ -250,8 +250,8 @@ TEST(IconPictures, AMarginLeavesATransparentBorderAroundTheFittedPicture) {
       int wrong = 0;
       for (std::uint32_t y = 0; y < c.side; ++y) {
         for (std::uint32_t x = 0; x < c.side; ++x) {
-          const bool inside = x >= c.margin && y >= c.margin && x < c.side - c.margin &&
-                              y < c.side - c.margin;
+          const bool inside =
+              x >= c.margin && y >= c.margin && x < c.side - c.margin && y < c.side - c.margin;
           const Rgba expected =
               inside ? PixelAt(plain, x - c.margin, y - c.margin) : Rgba{0, 0, 0, 0};
           wrong += PixelAt(framed, x, y) != expected;

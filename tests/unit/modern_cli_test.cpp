@@ -18,6 +18,7 @@
 #include "format/icon_image.h"
 #include "format/icon_inspector.h"
 #include "format/png_reader.h"
+#include "format/png_writer.h"
 #include "raster/palette.h"
 #include "tests/support/bmp_fixture.h"
 #include "tests/support/bmp_variant_fixture.h"
@@ -507,15 +508,15 @@ RgbaImage Varied(std::uint32_t width, std::uint32_t height) {
 // the byte. --fit crop scales the middle square; --margin leaves a transparent border.
 TEST_F(ModernCli, EachSizeFromThePictureAloneCropKeepsTheMiddleAndAMarginFrames) {
   const RgbaImage wide = Varied(400, 200);
-  Png("wide.png", wide);
+  test::WriteFile(dir.File("wide.png"), EncodePng(wide));
   RgbaImage middle(200, 200);
   for (std::uint32_t y = 0; y < 200; ++y)
     std::copy_n(wide.Row(y).begin() + 100 * 4, 200 * 4, middle.Row(y).begin());
-  Png("middle.png", middle);
-  for (const char* run : {"-s 48,32 wide.png -o two.ico", "--preset windows wide.png -o all.ico",
-                          "-s 48 --fit crop wide.png -o crop.ico",
-                          "-s 48 --fit stretch middle.png -o middle.ico",
-                          "-s 48 --margin 10 -t none wide.png -o margin.ico"}) {
+  test::WriteFile(dir.File("middle.png"), EncodePng(middle));
+  for (const char* run :
+       {"-s 48,32 wide.png -o two.ico", "--preset windows wide.png -o all.ico",
+        "-s 48 --fit crop wide.png -o crop.ico", "-s 48 --fit stretch middle.png -o middle.ico",
+        "-s 48 --margin 10 -t none wide.png -o margin.ico"}) {
     const auto o = RunCli(run, dir.Path());
     ASSERT_EQ(o.status, 0) << run << ": " << o.out;
   }
@@ -528,12 +529,13 @@ TEST_F(ModernCli, EachSizeFromThePictureAloneCropKeepsTheMiddleAndAMarginFrames)
   ASSERT_EQ(crop.size(), 1u);
   ASSERT_EQ(scaled.size(), 1u);
   EXPECT_EQ(crop[0].block, scaled[0].block);
-  // 10 % of 48 is 5 pixels on each side; the picture, 38 x 19, is centred in what is left.
+  // 10 % of 48 is 5 pixels on each side; the picture, 38 x 19, is centred in what is left
+  // (rows 14 to 32).
   const auto margin = ImagesOf(Icon("margin.ico"));
   ASSERT_EQ(margin.size(), 1u);
   for (std::uint32_t y = 0; y < 48; ++y) {
     for (std::uint32_t x = 0; x < 48; ++x) {
-      const bool inside = x >= 5 && x < 43 && y >= 15 && y < 34;
+      const bool inside = x >= 5 && x < 43 && y >= 14 && y < 33;
       ASSERT_EQ(BitmapAlpha(margin[0], x, y), inside ? 255 : 0) << x << "," << y;
     }
   }
@@ -777,8 +779,7 @@ TEST(ModernOptions, PresetsAndTheRoadTheyTake) {
   EXPECT_EQ(parse({}).options.recipe.transparency.tolerance, TransparencyRule::kDefaultTolerance);
   // The tolerance holds whether -t auto comes before it or after.
   EXPECT_EQ(parse({"--tolerance", "0", "-t", "auto"}).options.recipe.transparency.tolerance, 0);
-  EXPECT_EQ(parse({"-t", "auto", "--tolerance", "255"}).options.recipe.transparency.tolerance,
-            255);
+  EXPECT_EQ(parse({"-t", "auto", "--tolerance", "255"}).options.recipe.transparency.tolerance, 255);
   for (const std::vector<std::string>& bad :
        std::vector<std::vector<std::string>>{{"-s", "17"},
                                              {"-s", "16,"},
