@@ -53,24 +53,17 @@ bool GaveImages(const PictureOutcome& picture) {
   return picture.status == PictureOutcome::Status::Converted && !picture.sizes.empty();
 }
 
-// Hears nothing: a picture that cannot be read is told by its conversion, not by the look
-// ahead at its alpha.
-class QuietHost : public MessageHost {
- public:
-  void ShowMessage(const std::string&, const std::string&, MessageKind) override {}
-  void Show(Message, const std::string&, MessageKind) override {}
-  void ShowWriteError(IconWriteStatus, WriteErrorBox) override {}
-};
-
 // Whether the picture at `path`, which made a classic image, is a 32-bit bitmap with alpha:
-// the classic road ignores alpha (and keys the top-left colour).
+// the classic road ignores alpha (and keys the top-left colour). Quiet: a picture that
+// cannot be read is told by its conversion.
 bool LostAlpha(const std::string& path, FileSystem& files) {
-  QuietHost quiet;
-  CIconBuilder builder(quiet, files);
-  const auto header = builder.CheckBitmapFile(path);
-  if (!header || header->biBitCount != 32) return false;
-  const auto facts = ReadPictureFacts(builder, path);
-  return facts && facts->hasAlpha;
+  auto opened = OpenPictureFile(files, path);
+  if (!opened || opened->size() != 1) return false;
+  PictureSource& picture = *opened->front();
+  if (picture.Facts().format != PictureFormat::Bitmap || picture.Facts().bitCount != 32)
+    return false;
+  const auto alpha = PictureHasAlpha(picture);
+  return alpha && *alpha;
 }
 
 // One line for each picture of the icon that lost its alpha on the classic road.

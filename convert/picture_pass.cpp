@@ -26,8 +26,9 @@ std::optional<PictureError> ReadKept(PictureSource& source, PictureTransparency&
       },
       stop);
   if (error) return error;
-  for (std::uint32_t y = 0; y < picture.Height() && !transparency.Settled(); ++y)
-    transparency.Scan(y, picture.Row(y));
+  for (std::uint32_t y = 0; y < picture.Height(); ++y) {
+    if (!transparency.Scan(y, picture.Row(y))) break;  // the answer is known
+  }
   transparency.FinishScan();
   for (std::uint32_t y = 0; y < picture.Height(); ++y) {
     if (stop.stop_requested()) return PictureError::Stopped;
@@ -47,8 +48,7 @@ std::optional<PictureError> ReadPictureForIcon(PictureSource& source,
   if (transparency.NeedsScan()) {
     const std::optional<PictureError> error = source.ReadRows(
         [&](std::uint32_t y, std::span<const std::uint8_t> rgba) {
-          transparency.Scan(y, rgba);
-          return !transparency.Settled();
+          return transparency.Scan(y, rgba);
         },
         stop);
     if (error) return error;

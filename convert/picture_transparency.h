@@ -86,9 +86,6 @@ class PictureTransparency {
   // Ends the first pass, once every row has been scanned or Scan said it had enough:
   // decides what becomes transparent.
   void FinishScan();
-  // Whether the scan already knows its answer, so that the rows left need not be scanned:
-  // a pixel less than opaque settles it (the picture keeps its alpha alone).
-  bool Settled() const { return m_scanning && m_hasAlpha; }
 
   TransparencyUsed Used() const { return m_used; }
   // What the first pass saw of an opaque picture's region (nothing for other pictures).
