@@ -26,12 +26,20 @@ Expected<BmpRows, BmpError> BmpRows::Open(ReadableFile& file) {
   const Expected<BmpPixelFormat, BmpError> format = BmpPixelFormat::Of(*header);
   if (!format) return Unexpected(format.error());
 
-  std::vector<std::uint8_t> fileTable(static_cast<std::size_t>(format->TableBytes()));
-  if (!fileTable.empty() && (!file.Seek(header->tableOffset) || !ReadExactly(file, fileTable))) {
+  Expected<std::vector<std::uint8_t>, BmpError> table = ReadTwinTable(file, *format);
+  if (!table) return Unexpected(table.error());
+  return BmpRows(file, *format, std::move(*table));
+}
+
+Expected<std::vector<std::uint8_t>, BmpError> ReadTwinTable(ReadableFile& file,
+                                                            const BmpPixelFormat& format) {
+  std::vector<std::uint8_t> fileTable(static_cast<std::size_t>(format.TableBytes()));
+  if (!fileTable.empty() &&
+      (!file.Seek(format.Header().tableOffset) || !ReadExactly(file, fileTable))) {
     return Unexpected(BmpError::TruncatedHeaders);
   }
-  if (!format->FileHoldsPixels(file.Size())) return Unexpected(BmpError::TruncatedPixels);
-  return BmpRows(file, *format, format->TwinTable(fileTable));
+  if (!format.FileHoldsPixels(file.Size())) return Unexpected(BmpError::TruncatedPixels);
+  return format.TwinTable(fileTable);
 }
 
 Expected<TwinRows, BmpError> BmpRows::Next() {

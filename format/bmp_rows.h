@@ -18,6 +18,13 @@
 
 namespace orvalen {
 
+// The twin's colour table (BmpRows::TwinTable) of the bitmap of `format` in `file`, once
+// the file is known to hold its pixel data (of run-length data, its start):
+// TruncatedHeaders when the table is cut short, TruncatedPixels when the pixel data is.
+// What BmpRows::Open checks after the headers, without a row's buffers.
+Expected<std::vector<std::uint8_t>, BmpError> ReadTwinTable(ReadableFile& file,
+                                                            const BmpPixelFormat& format);
+
 class BmpRows {
  public:
   // Reads the headers and the colour table of the bitmap in `file` and checks that the

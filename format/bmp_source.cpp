@@ -69,10 +69,9 @@ Expected<PlainRows, PictureError> AsStored(ReadableFile& file, const BmpPixelFor
 }
 
 // Any other bitmap: its stored rows converted into twin rows, with the twin's table.
-Expected<PlainRows, PictureError> ThroughTwin(ReadableFile& file) {
-  const Expected<BmpRows, BmpError> opened = BmpRows::Open(file);
-  if (!opened) return Unexpected(PictureErrorOf(opened.error()));
-  const BmpPixelFormat& format = opened->Format();
+Expected<PlainRows, PictureError> ThroughTwin(ReadableFile& file, const BmpPixelFormat& format) {
+  Expected<std::vector<std::uint8_t>, BmpError> table = ReadTwinTable(file, format);
+  if (!table) return Unexpected(PictureErrorOf(table.error()));
   PlainRows rows;
   rows.start = format.Header().pixelOffset;
   rows.stride = format.StoredStride();  // 0 for run-length data, which is not read in rows
@@ -80,7 +79,7 @@ Expected<PlainRows, PictureError> ThroughTwin(ReadableFile& file) {
   rows.topDown = format.Header().TopDown();
   rows.throughTwin = true;
   rows.bitCount = format.Twin().biBitCount;
-  rows.palette = opened->TwinTable();
+  rows.palette = std::move(*table);
   return rows;
 }
 
@@ -224,7 +223,7 @@ Expected<std::unique_ptr<PictureSource>, PictureError> OpenBitmapPicture(
   const Expected<BmpPixelFormat, ReadError> format = ReadBitmapFormat(*file);
   if (!format) return Unexpected(PictureErrorOf(format.error()));
   Expected<PlainRows, PictureError> rows =
-      format->IsReadAsStored() ? AsStored(*file, *format) : ThroughTwin(*file);
+      format->IsReadAsStored() ? AsStored(*file, *format) : ThroughTwin(*file, *format);
   if (!rows) return Unexpected(rows.error());
   return std::unique_ptr<PictureSource>(
       std::make_unique<BitmapPicture>(std::move(file), budget, *format, std::move(*rows)));

@@ -1,17 +1,20 @@
 // Fuzz target: bitmap bytes -> the header parser -> the decoders, every row of the twin
 // read in stored order, and picked columns of a stored row converted as a sampled read
-// takes them.
+// takes them; then the same bytes through the bitmap picture source, every row as RGBA.
 // Beyond crashes and sanitizer reports it checks the decoders' promises: the twin is a
 // plain bitmap of 1, 4, 8, 24 or 32 bits with a table of biClrUsed entries when
 // palettized; rows come in stored order, each once, TwinStride bytes long, zero from
 // their extent on, and add up to the picture's height; and the number of row runs stays
-// within what the input's bytes can describe.
+// within what the input's bytes can describe. The picture source gives its rows top first,
+// each once and width x 4 bytes long, all of them unless it fails, and fails only for
+// want of pixel data or past its budget.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "format/bmp_rows.h"
+#include "format/bmp_source.h"
 #include "fuzz/fuzz_check.h"
 #include "raster/pixel_sample.h"
 #include "tests/support/memory_file_system.h"
@@ -42,6 +45,30 @@ void CheckTwin(const orvalen::BmpRows& rows) {
           "the twin's rows are as long as its header says");
 }
 
+// A budget small enough that every input is read quickly, large enough for the seeds.
+constexpr orvalen::PictureBudget kFuzzBudget{std::uint64_t{1} << 20, std::uint64_t{1} << 16,
+                                             std::uint64_t{1} << 22};
+
+void CheckPictureSource(orvalen::test::MemoryFileSystem& files) {
+  auto source = orvalen::OpenBitmapPicture(files.OpenRead(kBitmapPath), kFuzzBudget);
+  if (!source) return;
+  const orvalen::PictureFacts facts = (*source)->Facts();
+  Require(facts.width > 0 && facts.height > 0, "an opened picture has pixels");
+  std::uint32_t next = 0;
+  const std::optional<orvalen::PictureError> error =
+      (*source)->ReadRows([&](std::uint32_t y, std::span<const std::uint8_t> rgba) {
+        Require(y == next++, "rows come top first, each once");
+        Require(rgba.size() == 4 * std::size_t{facts.width}, "a row is width x 4 bytes");
+        return true;
+      });
+  if (error) {
+    Require(*error == orvalen::PictureError::Read || *error == orvalen::PictureError::TooLarge,
+            "rows fail only for want of pixel data or past the budget");
+    return;
+  }
+  Require(next == facts.height, "every row is given");
+}
+
 // Picked columns, the last first and some twice, of one stored row made of the input.
 void CheckPickedColumns(const orvalen::BmpPixelFormat& format, const std::uint8_t* data,
                         std::size_t size) {
@@ -60,6 +87,7 @@ void CheckPickedColumns(const orvalen::BmpPixelFormat& format, const std::uint8_
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   orvalen::test::MemoryFileSystem files;
   files.AddFile(kBitmapPath, std::span(data, size));
+  CheckPictureSource(files);
   const std::unique_ptr<orvalen::ReadableFile> file = files.OpenRead(kBitmapPath);
   orvalen::Expected<orvalen::BmpRows, orvalen::BmpError> rows = orvalen::BmpRows::Open(*file);
   if (!rows) return 0;

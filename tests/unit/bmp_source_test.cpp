@@ -2,7 +2,6 @@
 // budget, stoppable, and refusing what it cannot read without reading it.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <stop_token>
 
@@ -226,28 +225,27 @@ TEST(BmpSource, RefusesAPicturePastItsBudgetBeforeReadingIt) {
   }
 }
 
-// A file whose reads fail from `failFrom` on, as a file on a failing disk does.
+// A file whose reads fail once they would pass `failFrom`, as a file on a failing disk does.
 class FailingFile final : public ReadableFile {
  public:
-  FailingFile(std::span<const std::uint8_t> bytes, std::size_t failFrom)
-      : m_bytes(bytes), m_failFrom(failFrom) {}
+  FailingFile(std::unique_ptr<ReadableFile> file, std::uint64_t failFrom)
+      : m_file(std::move(file)), m_failFrom(failFrom) {}
   std::optional<std::size_t> Read(void* buffer, std::size_t count) override {
     if (m_position + count > m_failFrom) return std::nullopt;
-    const std::size_t n = std::min(count, m_bytes.size() - m_position);
-    std::memcpy(buffer, m_bytes.data() + m_position, n);
-    m_position += n;
-    return n;
+    const std::optional<std::size_t> got = m_file->Read(buffer, count);
+    if (got) m_position += *got;
+    return got;
   }
   bool Seek(std::uint64_t offset) override {
-    m_position = static_cast<std::size_t>(std::min<std::uint64_t>(offset, m_bytes.size()));
-    return true;
+    m_position = std::min(offset, m_file->Size());
+    return m_file->Seek(offset);
   }
-  std::uint64_t Size() const override { return m_bytes.size(); }
+  std::uint64_t Size() const override { return m_file->Size(); }
 
  private:
-  std::span<const std::uint8_t> m_bytes;
-  std::size_t m_failFrom;
-  std::size_t m_position = 0;
+  std::unique_ptr<ReadableFile> m_file;
+  std::uint64_t m_failFrom;
+  std::uint64_t m_position = 0;
 };
 
 // A read that fails among the rows ends with a read error, after the rows before it,
@@ -255,8 +253,11 @@ class FailingFile final : public ReadableFile {
 TEST(BmpSource, AReadThatFailsAmongTheRowsIsAReadError) {
   for (const Kind& kind : BandedAndWhole()) {
     SCOPED_TRACE(kind.name);
+    MemoryFileSystem files;
+    files.AddFile("picture.bmp", kind.bytes);
     Expected<std::unique_ptr<PictureSource>, PictureError> source = OpenBitmapPicture(
-        std::make_unique<FailingFile>(kind.bytes, kind.bytes.size() - 4), kFewRowsBudget);
+        std::make_unique<FailingFile>(files.OpenRead("picture.bmp"), kind.bytes.size() - 4),
+        kFewRowsBudget);
     ASSERT_TRUE(source);
     std::uint32_t given = 0;
     EXPECT_EQ((*source)->ReadRows(

@@ -7,15 +7,18 @@
 
 #include <chrono>
 #include <sstream>
+#include <stop_token>
 
 #include "base/byte_order.h"
 #include "cli/converter.h"
 #include "convert/conversion_job.h"
 #include "convert/memory_budget.h"
 #include "convert/texts.h"
+#include "format/bmp_source.h"
 #include "format/png_structure.h"
 #include "format/png_writer.h"
 #include "tests/support/bmp_fixture.h"
+#include "tests/support/bmp_variant_fixture.h"
 #include "tests/support/counting_allocator.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/png_test_files.h"
@@ -328,6 +331,162 @@ TEST(MemoryBound, AReadThatRunsOutOfMemoryShowsTheAllocationMessage) {
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0],
             (test::ShownMessage{texts::kDibAllocationFailed, kPath, MessageKind::Plain}));
+}
+
+// The colour of pixel (x, y) from the top in the large bitmaps below.
+constexpr std::uint8_t RedAt(std::uint32_t x, std::uint32_t) {
+  return static_cast<std::uint8_t>(x);
+}
+constexpr std::uint8_t GreenAt(std::uint32_t, std::uint32_t y) {
+  return static_cast<std::uint8_t>(y);
+}
+constexpr std::uint8_t BlueAt(std::uint32_t x, std::uint32_t y) {
+  return static_cast<std::uint8_t>(x ^ y);
+}
+
+// A large bottom-up bitmap of RedAt, GreenAt, BlueAt: 24-bit BI_RGB, or 16-bit 5-6-5 bit
+// fields, under a header of `headerSize` bytes.
+std::vector<std::uint8_t> LargeBitmap(std::uint32_t headerSize, std::int32_t width,
+                                      std::int32_t height, bool bitFields565) {
+  test::HeaderFields fields;
+  fields.size = headerSize;
+  fields.width = width;
+  fields.height = height;
+  fields.bitCount = bitFields565 ? 16 : 24;
+  fields.compression = bitFields565 ? 3 : 0;
+  if (bitFields565) fields.masks = {0xF800, 0x07E0, 0x001F, 0};
+  const std::size_t pixelBytes = bitFields565 ? 2 : 3;
+  const std::size_t stride = (pixelBytes * static_cast<std::size_t>(width) + 3) / 4 * 4;
+  std::vector<std::uint8_t> rows(stride * static_cast<std::size_t>(height), 0);
+  for (std::uint32_t y = 0; y < static_cast<std::uint32_t>(height); ++y) {
+    std::uint8_t* row = rows.data() + stride * (static_cast<std::uint32_t>(height) - 1 - y);
+    for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(width); ++x) {
+      if (bitFields565) {
+        StoreU16(row + 2 * x,
+                 static_cast<std::uint16_t>(((RedAt(x, y) >> 3) << 11) |
+                                            ((GreenAt(x, y) >> 2) << 5) | (BlueAt(x, y) >> 3)));
+      } else {
+        row[3 * x] = BlueAt(x, y);
+        row[3 * x + 1] = GreenAt(x, y);
+        row[3 * x + 2] = RedAt(x, y);
+      }
+    }
+  }
+  return test::MakeFile(fields, {}, rows);
+}
+
+// A bitmap of millions of pixels, under the 124-byte header that ImageMagick writes or a
+// V4 header with bit fields, is read through its source in bands of a few MiB, every
+// pixel as stored (5-6-5 channels keep their top bits).
+TEST(MemoryBound, ALargeBitmapUnderAnyHeaderIsReadThroughItsSourceInBands) {
+  struct Case {
+    const char* name;
+    std::uint32_t headerSize;
+    std::int32_t width, height;
+    bool bitFields565;
+  };
+  const Case cases[] = {
+      {"4000 x 3000, 24 bits, 124-byte header", 124, 4000, 3000, false},
+      {"6000 x 4000, 24 bits, 124-byte header", 124, 6000, 4000, false},
+      {"6000 x 4000, 5-6-5 bit fields, V4 header", 108, 6000, 4000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> bitmap =
+        LargeBitmap(c.headerSize, c.width, c.height, c.bitFields565);
+    test::MemoryFileSystem files;
+    files.AddFile(kPath, bitmap);
+    // The bits a channel keeps: 5-6-5 keeps the top five, six and five.
+    const std::uint8_t redBits = c.bitFields565 ? 0xF8 : 0xFF;
+    const std::uint8_t greenBits = c.bitFields565 ? 0xFC : 0xFF;
+    const std::uint8_t blueBits = redBits;
+    std::uint32_t next = 0;
+    std::size_t wrong = 0;
+    std::size_t peak = 0;
+    const auto start = std::chrono::steady_clock::now();
+    {
+      const PeakMeter meter;
+      Expected<std::unique_ptr<PictureSource>, PictureError> source =
+          OpenBitmapPicture(files.OpenRead(kPath), kPictureBudget);
+      ASSERT_TRUE(source);
+      EXPECT_EQ((*source)->ReadRows([&](std::uint32_t y, std::span<const std::uint8_t> rgba) {
+        wrong += y != next++;
+        for (std::uint32_t x = 0; 4 * std::size_t{x} < rgba.size(); ++x) {
+          const std::uint8_t* p = &rgba[4 * std::size_t{x}];
+          wrong += p[0] != (RedAt(x, y) & redBits) || p[1] != (GreenAt(x, y) & greenBits) ||
+                   p[2] != (BlueAt(x, y) & blueBits) || p[3] != 255;
+        }
+        return true;
+      }),
+                std::nullopt);
+      peak = meter.Extra();
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ::testing::Test::RecordProperty(
+        std::string("source_peak_") + std::to_string(c.width) + "x" + std::to_string(c.height) +
+            (c.bitFields565 ? "_565" : "_24"),
+        std::to_string(peak) + " bytes, " +
+            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()) +
+            " ms");
+    EXPECT_EQ(next, static_cast<std::uint32_t>(c.height));
+    EXPECT_EQ(wrong, 0u) << "pixels or rows out of place";
+    EXPECT_LT(peak, 5 * kMiB) << "a band of 4 MiB and a few rows beside it";
+  }
+}
+
+// Run-length data of a few hundred bytes that claims billions of pixels, or a picture too
+// large to decode whole within the budget, is refused as too large before anything of its
+// size is allocated.
+TEST(MemoryBound, RunLengthDataClaimingAHugePictureIsRefusedByItsSourceBeforeAllocating) {
+  for (const std::int32_t side : {65535, 16384}) {
+    SCOPED_TRACE(std::to_string(side) + " x " + std::to_string(side));
+    test::BmpSpec s;
+    s.width = side;
+    s.height = side;
+    s.bitCount = 8;
+    s.compression = 1;  // BI_RLE8
+    s.clrUsed = 2;
+    s.table = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
+    s.rows = {0xFF, 0x01, 0x00, 0x00, 0x00, 0x01};  // a run, end of line, end of bitmap
+    const std::vector<std::uint8_t> bitmap = test::MakeBmp(s);
+    test::MemoryFileSystem files;
+    files.AddFile(kPath, bitmap);
+    const PeakMeter meter;
+    const auto start = std::chrono::steady_clock::now();
+    Expected<std::unique_ptr<PictureSource>, PictureError> source =
+        OpenBitmapPicture(files.OpenRead(kPath), kPictureBudget);
+    ASSERT_TRUE(source);
+    bool given = false;
+    EXPECT_EQ((*source)->ReadRows([&](std::uint32_t, std::span<const std::uint8_t>) {
+      given = true;
+      return true;
+    }),
+              PictureError::TooLarge);
+    EXPECT_FALSE(given);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_LT(meter.Extra(), 64 * kKiB);
+  }
+}
+
+// A stop asked for in the middle of a large read ends it there with Stopped.
+TEST(MemoryBound, AStopInTheMiddleOfALargeReadEndsIt) {
+  const std::vector<std::uint8_t> bitmap = LargeBitmap(124, 4000, 3000, false);
+  test::MemoryFileSystem files;
+  files.AddFile(kPath, bitmap);
+  Expected<std::unique_ptr<PictureSource>, PictureError> source =
+      OpenBitmapPicture(files.OpenRead(kPath), kPictureBudget);
+  ASSERT_TRUE(source);
+  std::stop_source stop;
+  std::uint32_t last = 0;
+  EXPECT_EQ((*source)->ReadRows(
+                [&](std::uint32_t y, std::span<const std::uint8_t>) {
+                  last = y;
+                  if (y == 1000) stop.request_stop();
+                  return true;
+                },
+                stop.get_token()),
+            PictureError::Stopped);
+  EXPECT_EQ(last, 1000u);
 }
 
 }  // namespace
