@@ -1,150 +1,178 @@
 #include "convert/png_dib.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "base/byte_order.h"
 #include "format/packed_dib.h"
-#include "format/png_reader.h"
+#include "format/png_source.h"
 #include "format/png_structure.h"
 
 namespace orvalen {
 namespace {
 
-constexpr std::uint32_t kHeadersBytes = kFileHeaderSize + kInfoHeaderSize;
-constexpr std::uint32_t kBytesPerPixel = 4;
-// A PNG file larger than this cannot hold a picture we would take: even stored without
-// compression it would exceed the bitmap's limit by far.
-constexpr std::uint64_t kMaxPngFileBytes = 2 * kMaxPngBitmapPixelBytes;
+static_assert(kPngBitmapHeadersBytes == kFileHeaderSize + kInfoHeaderSize);
+constexpr std::uint64_t kBytesPerPixel = 4;
 
-void WriteHeaders(std::uint8_t* out, std::uint32_t width, std::uint32_t height,
-                  std::uint32_t fileBytes) {
+// The file header and info header of a 32-bit bottom-up bitmap of `width` x `height`.
+// Within the picture limits (2^28 pixels) its size fits the 32 bits of its fields.
+std::array<std::uint8_t, kPngBitmapHeadersBytes> BitmapHeaders(std::uint32_t width,
+                                                               std::uint32_t height) {
+  const std::uint64_t pixelBytes = std::uint64_t{width} * height * kBytesPerPixel;
+  const auto fileBytes = static_cast<std::uint32_t>(kPngBitmapHeadersBytes + pixelBytes);
+  std::array<std::uint8_t, kPngBitmapHeadersBytes> out{};
   out[0] = 'B';
   out[1] = 'M';
-  StoreU32(out + 2, fileBytes);
-  StoreU32(out + 6, 0);  // reserved
-  StoreU32(out + 10, kHeadersBytes);
+  StoreU32(out.data() + 2, fileBytes);
+  StoreU32(out.data() + 6, 0);  // reserved
+  StoreU32(out.data() + 10, kPngBitmapHeadersBytes);
   BitmapInfoHeader info =
       PlainInfoHeader(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 32);
-  info.biSizeImage = fileBytes - kHeadersBytes;
-  WriteInfoHeader(out + kFileHeaderSize, info);
+  info.biSizeImage = fileBytes - kPngBitmapHeadersBytes;
+  WriteInfoHeader(out.data() + kFileHeaderSize, info);
+  return out;
 }
 
-// Reads what `file` holds from its start, up to `limit` bytes; nothing on a read error or
-// when the file is larger.
-std::optional<std::vector<std::uint8_t>> ReadWhole(ReadableFile& file, std::uint64_t limit) {
-  const std::uint64_t size = file.Size();
-  if (size > limit || !file.Seek(0)) return std::nullopt;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  std::size_t held = 0;
-  while (held < bytes.size()) {
-    const std::optional<std::size_t> got = file.Read(bytes.data() + held, bytes.size() - held);
-    if (!got || *got == 0) return std::nullopt;
-    held += *got;
-  }
-  return bytes;
-}
-
-// Reads a bitmap file held in memory, shared with the layer's latest conversion.
-class MemoryFile final : public ReadableFile {
+// The bitmap file of a PNG picture: headers, then the rows bottom first, each pixel blue,
+// green, red, alpha. Holds one band of rows, decoded when a read reaches it.
+class PngBitmapView final : public ReadableFile {
  public:
-  explicit MemoryFile(std::shared_ptr<const PngBitmapFile> file) : m_file(std::move(file)) {}
+  PngBitmapView(std::unique_ptr<PictureSource> source, const PictureBudget& budget)
+      : m_source(std::move(source)),
+        m_width(m_source->Facts().width),
+        m_height(m_source->Facts().height),
+        m_rowBytes(m_width * kBytesPerPixel),
+        m_bandRows(static_cast<std::uint32_t>(
+            std::clamp<std::uint64_t>(budget.bytesHeld / m_rowBytes, 1, m_height))),
+        m_headers(BitmapHeaders(m_width, m_height)),
+        m_size(kPngBitmapHeadersBytes + m_rowBytes * m_height) {}
 
   std::optional<std::size_t> Read(void* buffer, std::size_t count) override {
-    const std::vector<std::uint8_t>& bytes = m_file->bytes;
-    const std::size_t n = std::min(count, bytes.size() - m_position);
-    if (n != 0) std::memcpy(buffer, bytes.data() + m_position, n);
-    m_position += n;
-    return n;
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < count && m_position < m_size) {
+      std::span<const std::uint8_t> from;
+      if (m_position < kPngBitmapHeadersBytes) {
+        from = std::span<const std::uint8_t>(m_headers).subspan(m_position);
+      } else {
+        const std::uint64_t offset = m_position - kPngBitmapHeadersBytes;
+        const auto y = static_cast<std::uint32_t>(m_height - 1 - offset / m_rowBytes);
+        if (!HoldBandOf(y)) return std::nullopt;
+        const std::size_t inBand =
+            static_cast<std::size_t>((y - m_bandFirst) * m_rowBytes + offset % m_rowBytes);
+        from = std::span<const std::uint8_t>(m_band).subspan(
+            inBand, static_cast<std::size_t>(m_rowBytes - offset % m_rowBytes));
+      }
+      const std::size_t n = std::min(count - done, from.size());
+      std::memcpy(out + done, from.data(), n);
+      done += n;
+      m_position += n;
+    }
+    return done;
   }
   bool Seek(std::uint64_t offset) override {
-    if (offset > m_file->bytes.size()) return false;
-    m_position = static_cast<std::size_t>(offset);
+    if (offset > m_size) return false;
+    m_position = offset;
     return true;
   }
-  std::uint64_t Size() const override { return m_file->bytes.size(); }
+  std::uint64_t Size() const override { return m_size; }
 
  private:
-  std::shared_ptr<const PngBitmapFile> m_file;
-  std::size_t m_position = 0;
+  // Makes m_band the band of rows that holds picture row `y`, decoding the PNG from its
+  // start as far as that band. False when the PNG cannot be read that far.
+  bool HoldBandOf(std::uint32_t y) {
+    const std::uint32_t first = y / m_bandRows * m_bandRows;
+    if (!m_band.empty() && first == m_bandFirst) return true;
+    const auto rows =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(m_bandRows, m_height - first));
+    m_band.assign(static_cast<std::size_t>(rows * m_rowBytes), 0);
+    std::uint32_t filled = 0;
+    const std::optional<PictureError> error =
+        m_source->ReadRows([&](std::uint32_t row, std::span<const std::uint8_t> rgba) {
+          if (row < first) return true;
+          std::uint8_t* to = m_band.data() + (row - first) * m_rowBytes;
+          for (std::size_t i = 0; i < rgba.size(); i += kBytesPerPixel) {
+            to[i + 0] = rgba[i + 2];
+            to[i + 1] = rgba[i + 1];
+            to[i + 2] = rgba[i + 0];
+            to[i + 3] = rgba[i + 3];
+          }
+          return ++filled < rows;
+        });
+    if (error == PictureError::TooLarge) throw std::bad_alloc();
+    if (error || filled < rows) {
+      m_band.clear();
+      return false;
+    }
+    m_bandFirst = first;
+    return true;
+  }
+
+  std::unique_ptr<PictureSource> m_source;
+  const std::uint64_t m_width, m_height, m_rowBytes;
+  const std::uint32_t m_bandRows;
+  const std::array<std::uint8_t, kPngBitmapHeadersBytes> m_headers;
+  const std::uint64_t m_size;
+  std::uint64_t m_position = 0;
+  std::vector<std::uint8_t> m_band;  // rows m_bandFirst on, top first; empty when none
+  std::uint32_t m_bandFirst = 0;
 };
+
+// Whether `file` begins with the PNG signature; leaves it at its start. Nothing when it
+// cannot be read.
+std::optional<bool> IsPngFile(ReadableFile& file) {
+  std::array<std::uint8_t, kPngSignature.size()> head{};
+  const std::optional<std::size_t> got = file.Read(head.data(), head.size());
+  if (!got || !file.Seek(0)) return std::nullopt;
+  return HasPngSignature(std::span(head.data(), *got));
+}
+
+// The picture of the PNG file `file`; nothing when its headers make no picture. Throws
+// std::bad_alloc for a picture the budget refuses.
+std::unique_ptr<PictureSource> OpenPng(std::unique_ptr<ReadableFile> file,
+                                       const PictureBudget& budget) {
+  auto source = OpenPngPicture(std::move(file), budget);
+  if (!source) {
+    if (source.error() == PictureError::TooLarge) throw std::bad_alloc();
+    return nullptr;
+  }
+  return std::move(*source);
+}
 
 }  // namespace
 
-Expected<PngBitmapFile, PngBitmapError> PngToBitmapFile(std::span<const std::uint8_t> png) {
-  if (!HasPngSignature(png)) return Unexpected(PngBitmapError::NotPng);
-  const auto structure = ReadPngStructure(png);
-  if (!structure) {
-    return Unexpected(structure.error() == PngError::TooLarge ? PngBitmapError::TooLarge
-                                                              : PngBitmapError::Damaged);
-  }
-  const std::uint64_t width = structure->header.width;
-  const std::uint64_t height = structure->header.height;
-  // Each factor is at most 2^16 (RgbaImage::FitsLimits), so the product fits 64 bits.
-  const std::uint64_t pixelBytes = width * height * kBytesPerPixel;
-  if (pixelBytes > kMaxPngBitmapPixelBytes) return Unexpected(PngBitmapError::TooLarge);
-  const std::uint64_t fileBytes = kHeadersBytes + pixelBytes;
-
-  PngBitmapFile result;
-  result.width = static_cast<std::uint32_t>(width);
-  result.height = static_cast<std::uint32_t>(height);
-  result.bytes.assign(static_cast<std::size_t>(fileBytes), 0);
-  WriteHeaders(result.bytes.data(), result.width, result.height,
-               static_cast<std::uint32_t>(fileBytes));
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * kBytesPerPixel;
-  const auto sink = [&](std::uint32_t y, std::span<const std::uint8_t> rgba) {
-    if (y >= result.height || rgba.size() != rowBytes) return;
-    // Bottom row first, each pixel blue, green, red, alpha.
-    std::uint8_t* out = result.bytes.data() + kHeadersBytes + (result.height - 1 - y) * rowBytes;
-    for (std::size_t i = 0; i < rowBytes; i += kBytesPerPixel) {
-      out[i + 0] = rgba[i + 2];
-      out[i + 1] = rgba[i + 1];
-      out[i + 2] = rgba[i + 0];
-      out[i + 3] = rgba[i + 3];
-      result.hasAlpha = result.hasAlpha || rgba[i + 3] != 0xFF;
-    }
-  };
-  if (!DecodePngRows(png, sink)) return Unexpected(PngBitmapError::Damaged);
-  return result;
+std::unique_ptr<ReadableFile> PngAsBitmapFile(std::unique_ptr<PictureSource> source,
+                                              const PictureBudget& budget) {
+  return std::make_unique<PngBitmapView>(std::move(source), budget);
 }
 
 std::unique_ptr<ReadableFile> PngAsBitmapFiles::OpenRead(const std::string& path) {
   std::unique_ptr<ReadableFile> file = m_files.OpenRead(path);
   if (!file) return nullptr;
-  std::uint8_t head[kPngSignature.size()] = {};
-  const std::optional<std::size_t> got = file->Read(head, sizeof head);
-  const bool isPng = got && HasPngSignature(std::span(head, *got));
-  if (!file->Seek(0)) return nullptr;
-  if (!isPng) {
-    if (path == m_latestPath) m_latest.reset();  // no longer the PNG it was
-    return file;
-  }
-  if (m_latest && path == m_latestPath && file->Size() == m_latestSize) {
-    return std::make_unique<MemoryFile>(m_latest);
-  }
-  const std::optional<std::vector<std::uint8_t>> png = ReadWhole(*file, kMaxPngFileBytes);
-  if (!png) {
-    if (file->Size() > kMaxPngFileBytes) throw std::bad_alloc();
-    return nullptr;  // a read error, as for a file that cannot be opened
-  }
-  auto converted = PngToBitmapFile(*png);
-  if (!converted) {
-    if (converted.error() == PngBitmapError::TooLarge) throw std::bad_alloc();
-    if (path == m_latestPath) m_latest.reset();
-    if (!file->Seek(0)) return nullptr;
-    return file;  // a damaged PNG: the reader refuses it as it refuses any other file
-  }
-  m_latestPath = path;
-  m_latestSize = file->Size();
-  m_latest = std::make_shared<const PngBitmapFile>(std::move(*converted));
-  return std::make_unique<MemoryFile>(m_latest);
+  const std::optional<bool> isPng = IsPngFile(*file);
+  if (!isPng) return nullptr;  // a read error, as for a file that cannot be opened
+  if (path == m_latestPngPath) m_latestPngPath.clear();  // until it proves a PNG picture again
+  if (!*isPng) return file;
+  std::unique_ptr<PictureSource> source = OpenPng(std::move(file), m_budget);
+  // A PNG file whose headers make no picture is read as it is: the reader refuses it.
+  if (!source) return m_files.OpenRead(path);
+  m_latestPngPath = path;
+  return PngAsBitmapFile(std::move(source), m_budget);
 }
 
 std::optional<PngAsBitmapFiles::PngFacts> PngAsBitmapFiles::LatestPng(
     const std::string& path) const {
-  if (!m_latest || path != m_latestPath) return std::nullopt;
-  return PngFacts{m_latest->width, m_latest->height, m_latest->hasAlpha};
+  if (path.empty() || path != m_latestPngPath) return std::nullopt;
+  std::unique_ptr<ReadableFile> file = m_files.OpenRead(path);
+  if (!file || IsPngFile(*file) != true) return std::nullopt;
+  const std::unique_ptr<PictureSource> source = OpenPng(std::move(file), m_budget);
+  if (!source) return std::nullopt;
+  const Expected<bool, PictureError> hasAlpha = PictureHasAlpha(*source);
+  if (!hasAlpha) return std::nullopt;
+  return PngFacts{source->Facts().width, source->Facts().height, *hasAlpha};
 }
 
 }  // namespace orvalen

@@ -1,51 +1,46 @@
-// A PNG picture as the classic road takes a picture: a bitmap file in memory whose DIB has
-// the 40-byte header and 32-bit BI_RGB pixels (straight alpha in each pixel's fourth byte),
+// A PNG picture as the classic road takes a picture: a bitmap file whose DIB has the
+// 40-byte header and 32-bit BI_RGB pixels (straight alpha in each pixel's fourth byte),
 // bottom row first. PngAsBitmapFiles shows every PNG file it opens as such a bitmap file,
 // so the classic reader, the colour census and the options dialog read a PNG row exactly as
 // they read a bitmap, and nothing of theirs has to know about PNG.
+//
+// The bitmap file is never made whole: its rows are decoded from the PNG when they are
+// read, a band at a time within the picture budget. A bitmap is read bottom row first, so
+// each band is decoded from the PNG's start and only that band kept: reading the whole
+// file costs a decode per band, never the whole picture in memory.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
-#include <vector>
 
 #include "base/expected.h"
 #include "base/file_system.h"
+#include "format/picture_source.h"
 
 namespace orvalen {
 
-// The most pixel bytes a PNG picture becomes: 64 MiB, a 4096 x 4096 picture. A larger
-// picture is refused before its pixels are allocated.
-inline constexpr std::uint64_t kMaxPngBitmapPixelBytes = std::uint64_t{64} << 20;
+// The bytes of the bitmap file's headers: the file header and the 40-byte info header.
+inline constexpr std::uint32_t kPngBitmapHeadersBytes = 14 + 40;
 
-struct PngBitmapFile {
-  std::vector<std::uint8_t> bytes;  // file header, 40-byte info header, the rows
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  bool hasAlpha = false;  // some pixel is less than fully opaque
-};
+// The bitmap file that the PNG picture `source` reads as, its rows decoded on demand in
+// bands of at most `budget.bytesHeld` bytes. A read that meets damaged image data fails;
+// one that the budget refuses (an interlaced picture too large to gather) throws
+// std::bad_alloc.
+std::unique_ptr<ReadableFile> PngAsBitmapFile(std::unique_ptr<PictureSource> source,
+                                              const PictureBudget& budget = kPictureBudget);
 
-enum class PngBitmapError {
-  NotPng,    // the bytes do not start with the PNG signature
-  Damaged,   // a PNG file that does not decode
-  TooLarge,  // the pixels would pass kMaxPngBitmapPixelBytes
-};
-
-// The bitmap file that `png` becomes. Its size is computed in 64 bits from the PNG's
-// header and checked before anything is allocated for the pixels.
-Expected<PngBitmapFile, PngBitmapError> PngToBitmapFile(std::span<const std::uint8_t> png);
-
-// A file layer over another that opens every PNG file as the bitmap file it becomes.
-// Other files, and PNG files that do not decode, are opened as they are (the bitmap
-// reader then says they are not bitmaps); a PNG picture too large to hold throws
-// std::bad_alloc, which the reader's callers show as the allocation message. Writing
-// goes straight through.
+// A file layer over another that opens every PNG file as the bitmap file it reads as.
+// Other files, and PNG files whose headers do not make a picture, are opened as they are
+// (the bitmap reader then says they are not bitmaps); a PNG picture too large to read
+// throws std::bad_alloc, which the reader's callers show as the allocation message.
+// Nothing is kept between opens: each open reads the file as it is now. Writing goes
+// straight through.
 class PngAsBitmapFiles : public FileSystem {
  public:
-  explicit PngAsBitmapFiles(FileSystem& files) : m_files(files) {}
+  explicit PngAsBitmapFiles(FileSystem& files, const PictureBudget& budget = kPictureBudget)
+      : m_files(files), m_budget(budget) {}
 
   std::unique_ptr<ReadableFile> OpenRead(const std::string& path) override;
   Expected<std::unique_ptr<WritableFile>, WriteFailure> CreateReplacing(
@@ -53,7 +48,10 @@ class PngAsBitmapFiles : public FileSystem {
     return m_files.CreateReplacing(path);
   }
 
-  // The facts of the PNG picture at `path` when the latest file opened there was one.
+  // The facts of the PNG picture at `path` when the latest file opened there was one, read
+  // again from the file: its size, and whether a pixel is less than opaque (which reads the
+  // picture up to the first such pixel, a band at a time). Nothing when it is no longer a
+  // PNG picture that reads.
   struct PngFacts {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -63,11 +61,8 @@ class PngAsBitmapFiles : public FileSystem {
 
  private:
   FileSystem& m_files;
-  // The latest PNG file opened, converted once for the several reads of one conversion
-  // (header check, pixels, colour census); keyed by its path and its size on disk.
-  std::string m_latestPath;
-  std::uint64_t m_latestSize = 0;
-  std::shared_ptr<const PngBitmapFile> m_latest;
+  PictureBudget m_budget;
+  std::string m_latestPngPath;  // the path of the latest PNG file opened
 };
 
 }  // namespace orvalen

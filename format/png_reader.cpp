@@ -6,23 +6,25 @@
 #include <new>
 #include <vector>
 
+#include "base/span_file.h"
+#include "format/picture_source.h"
 #include "format/png_rows.h"
 
 namespace orvalen {
 namespace {
 
-// Inflates the payloads of the IDAT chunks as one zlib stream, a row at a time.
+// Inflates the image data as one zlib stream, a row at a time, as the walker reads it.
 class ImageDataInflater {
  public:
-  explicit ImageDataInflater(const std::vector<std::span<const std::uint8_t>>& chunks)
-      : m_chunks(chunks) {
+  explicit ImageDataInflater(PngChunkWalker& walker) : m_walker(walker) {
     if (inflateInit(&m_stream) != Z_OK) throw std::bad_alloc();
   }
   ~ImageDataInflater() { inflateEnd(&m_stream); }
   ImageDataInflater(const ImageDataInflater&) = delete;
   ImageDataInflater& operator=(const ImageDataInflater&) = delete;
 
-  // Fills `out` entirely; false when the stream ends, runs out or is damaged first.
+  // Fills `out` entirely; false when the stream ends, runs out or is damaged first, or
+  // the file fails the walker's checks (WalkError).
   bool Read(std::span<std::uint8_t> out) {
     m_stream.next_out = out.data();
     m_stream.avail_out = static_cast<uInt>(out.size());
@@ -54,6 +56,9 @@ class ImageDataInflater {
     return true;
   }
 
+  // What the walker refused while the image data was read, if anything.
+  const std::optional<PngError>& WalkError() const { return m_walkError; }
+
  private:
   // Whether inflate went on without error. It reports Z_BUF_ERROR when it needs more
   // input; with input still there that would mean it is stuck, so that is an error too.
@@ -61,40 +66,49 @@ class ImageDataInflater {
     return status == Z_OK || (status == Z_BUF_ERROR && m_stream.avail_in == 0);
   }
 
-  // Makes input available: false when every chunk is used up.
+  // Makes input available: false when the image data is used up or the file refused.
   bool Feed() {
     while (m_stream.avail_in == 0) {
-      if (m_next == m_chunks.size()) return false;
-      const std::span<const std::uint8_t> chunk = m_chunks[m_next++];
-      m_stream.next_in = const_cast<Bytef*>(chunk.data());  // zlib does not write input
-      m_stream.avail_in = static_cast<uInt>(chunk.size());
+      if (m_walkError) return false;
+      const auto data = m_walker.NextImageData();
+      if (!data) {
+        m_walkError = data.error();
+        return false;
+      }
+      if (data->empty()) return false;
+      m_stream.next_in = const_cast<Bytef*>(data->data());  // zlib does not write input
+      m_stream.avail_in = static_cast<uInt>(data->size());
     }
     return true;
   }
 
-  const std::vector<std::span<const std::uint8_t>>& m_chunks;
-  std::size_t m_next = 0;
+  PngChunkWalker& m_walker;
   z_stream m_stream{};
   bool m_ended = false;
+  std::optional<PngError> m_walkError;
 };
 
+// How decoding the rows ended.
+enum class RowsEnd { Complete, Early, Failed };
+
 // Decodes the rows of one pass (the whole picture when not interlaced): `columns` x
-// `rows` pixels, each row handed to `take` unfiltered, as samples at the file's depth.
+// `rows` pixels, each row handed to `take` unfiltered, as samples at the file's depth;
+// `take` returns false to end early. A stop is looked at before each row.
 template <class Take>
-bool DecodePassSamples(const PngStructure& png, ImageDataInflater& inflater, std::uint32_t columns,
-                       std::uint32_t rows, Take&& take) {
-  const PngHeader& h = png.header;
+RowsEnd DecodePassSamples(const PngHeader& h, ImageDataInflater& inflater, std::uint32_t columns,
+                          std::uint32_t rows, const std::stop_token& stop, Take&& take) {
   const std::size_t rowBytes = static_cast<std::size_t>(h.RowBytes(columns));
   const std::size_t pixelBytes = std::max<std::size_t>(1, h.BitsPerPixel() / 8);
   std::vector<std::uint8_t> current(1 + rowBytes), previous(rowBytes, 0);
   const std::span<std::uint8_t> samples(current.data() + 1, rowBytes);
   for (std::uint32_t y = 0; y < rows; ++y) {
+    if (stop.stop_requested()) return RowsEnd::Early;
     if (!inflater.Read(current) || !Unfilter(current[0], samples, previous, pixelBytes))
-      return false;
-    take(y, std::span<const std::uint8_t>(samples));
+      return RowsEnd::Failed;
+    if (!take(y, std::span<const std::uint8_t>(samples))) return RowsEnd::Early;
     std::copy(samples.begin(), samples.end(), previous.begin());
   }
-  return true;
+  return RowsEnd::Complete;
 }
 
 // Copies pixel `from` of `passRow` to pixel `to` of `row`: both rows of samples as the
@@ -118,66 +132,102 @@ void CopyPixel(const std::uint8_t* passRow, std::size_t from, std::uint8_t* row,
 // Decodes the seven passes of an interlaced picture into `picture`: its rows of samples as
 // a plain picture would store them (PngHeader::RowBytes each, no filter bytes), so that
 // it takes the file's own bits per pixel, not the 32 of RGBA.
-bool DecodeInterlaced(const PngStructure& png, ImageDataInflater& inflater,
-                      std::vector<std::uint8_t>& picture) {
-  const PngHeader& h = png.header;
+RowsEnd DecodeInterlaced(const PngHeader& h, ImageDataInflater& inflater,
+                         const std::stop_token& stop, std::vector<std::uint8_t>& picture) {
   const std::size_t pictureRowBytes = static_cast<std::size_t>(h.RowBytes(h.width));
   const unsigned bits = h.BitsPerPixel();
   for (const Adam7Pass& pass : kAdam7Passes) {
     const std::uint32_t columns = pass.Columns(h.width), rows = pass.Rows(h.height);
     if (columns == 0 || rows == 0) continue;  // an empty pass has no bytes at all
-    const bool decoded = DecodePassSamples(
-        png, inflater, columns, rows, [&](std::uint32_t y, std::span<const std::uint8_t> samples) {
+    const RowsEnd end = DecodePassSamples(
+        h, inflater, columns, rows, stop,
+        [&](std::uint32_t y, std::span<const std::uint8_t> samples) {
           std::uint8_t* row =
               picture.data() + (pass.y0 + std::size_t{y} * pass.dy) * pictureRowBytes;
           for (std::uint32_t i = 0; i < columns; ++i)
             CopyPixel(samples.data(), i, row, pass.x0 + std::size_t{i} * pass.dx, bits);
+          return true;
         });
-    if (!decoded) return false;
+    if (end != RowsEnd::Complete) return end;
   }
-  return true;
+  return RowsEnd::Complete;
 }
 
-// Decodes the checked file and hands its rows to `sink`: as they come when not
-// interlaced, else once every pass is in.
-Expected<PngHeader, PngError> Decode(const PngStructure& png, const RgbaRowSink& sink) {
+// Decodes the image data of the walked file and hands its rows to `visit`: as they come
+// when not interlaced, else once every pass is in.
+RowsEnd DecodeRows(const PngStructure& png, ImageDataInflater& inflater, const PngRowVisitor& visit,
+                   const std::stop_token& stop) {
   const PngHeader& h = png.header;
-  ImageDataInflater inflater(png.imageData);
   std::vector<std::uint8_t> rgba(std::size_t{h.width} * RgbaImage::kChannels);
   const auto expand = [&](std::uint32_t y, std::span<const std::uint8_t> samples) {
     ExpandRow(png, samples, h.width, rgba.data());
-    sink(y, std::span<const std::uint8_t>(rgba));
+    return visit(y, std::span<const std::uint8_t>(rgba));
   };
   if (!h.interlaced) {
-    if (!DecodePassSamples(png, inflater, h.width, h.height, expand) || !inflater.Finish())
-      return Unexpected(PngError::BadImageData);
-    return h;
+    const RowsEnd end = DecodePassSamples(h, inflater, h.width, h.height, stop, expand);
+    return end == RowsEnd::Complete && !inflater.Finish() ? RowsEnd::Failed : end;
   }
   const std::size_t rowBytes = static_cast<std::size_t>(h.RowBytes(h.width));
   std::vector<std::uint8_t> picture(static_cast<std::size_t>(h.DeinterlacedBytes()));
-  if (!DecodeInterlaced(png, inflater, picture) || !inflater.Finish())
-    return Unexpected(PngError::BadImageData);
-  for (std::uint32_t y = 0; y < h.height; ++y)
-    expand(y, std::span<const std::uint8_t>(picture).subspan(y * rowBytes, rowBytes));
-  return h;
+  const RowsEnd end = DecodeInterlaced(h, inflater, stop, picture);
+  if (end != RowsEnd::Complete) return end;
+  if (!inflater.Finish()) return RowsEnd::Failed;
+  for (std::uint32_t y = 0; y < h.height; ++y) {
+    if (stop.stop_requested() ||
+        !expand(y, std::span<const std::uint8_t>(picture).subspan(y * rowBytes, rowBytes)))
+      return RowsEnd::Early;
+  }
+  return RowsEnd::Complete;
 }
 
 }  // namespace
 
+Expected<PngHeader, PngError> ReadPngRows(ReadableFile& file, const PictureBudget& budget,
+                                          const PngRowVisitor& visit, std::stop_token stop) {
+  PngChunkWalker walker(file, budget.chunksWalked);
+  const auto png = walker.ReadFacts();
+  if (!png) return Unexpected(png.error());
+  const PngHeader& h = png->header;
+  if (std::uint64_t{h.width} * h.height > budget.pixelsWorked ||
+      (h.interlaced && h.DeinterlacedBytes() > budget.bytesHeld)) {
+    return Unexpected(PngError::TooLarge);
+  }
+  ImageDataInflater inflater(walker);
+  const RowsEnd end = DecodeRows(*png, inflater, visit, stop);
+  if (end == RowsEnd::Early) return h;
+  if (inflater.WalkError()) return Unexpected(*inflater.WalkError());
+  // The rest of the file is checked even when the image data failed: a misplaced or
+  // damaged chunk is the better account of what is wrong.
+  if (const auto error =
+          walker.ReadToEnd(end == RowsEnd::Failed ? PngChunkWalker::ImageDataLeft::Skipped
+                                                  : PngChunkWalker::ImageDataLeft::Checked))
+    return Unexpected(*error);
+  if (end == RowsEnd::Failed) return Unexpected(PngError::BadImageData);
+  return h;
+}
+
 Expected<PngHeader, PngError> DecodePngRows(std::span<const std::uint8_t> bytes,
                                             const RgbaRowSink& sink) {
-  const auto png = ReadPngStructure(bytes);
-  if (!png) return Unexpected(png.error());
-  return Decode(*png, sink);
+  // Bytes in memory are walked whole first, cheaply: the file is judged before any row.
+  if (const auto png = ReadPngStructure(bytes); !png) return Unexpected(png.error());
+  SpanFile file(bytes);
+  return ReadPngRows(file, kPictureBudget,
+                     [&](std::uint32_t y, std::span<const std::uint8_t> rgba) {
+                       sink(y, rgba);
+                       return true;
+                     });
 }
 
 Expected<RgbaImage, PngError> DecodePng(std::span<const std::uint8_t> bytes) {
+  // The picture is made whole, so its size is wanted before its first row; DecodePngRows
+  // walks the file again, which costs little beside decoding it.
   const auto png = ReadPngStructure(bytes);
   if (!png) return Unexpected(png.error());
   RgbaImage image(png->header.width, png->header.height);
-  const auto decoded = Decode(*png, [&](std::uint32_t y, std::span<const std::uint8_t> rgba) {
-    std::copy(rgba.begin(), rgba.end(), image.Row(y).begin());
-  });
+  const auto decoded =
+      DecodePngRows(bytes, [&](std::uint32_t y, std::span<const std::uint8_t> rgba) {
+        std::copy(rgba.begin(), rgba.end(), image.Row(y).begin());
+      });
   if (!decoded) return Unexpected(decoded.error());
   return image;
 }

@@ -1,6 +1,9 @@
 #include "format/png_source.h"
 
+#include <utility>
+
 #include "format/png_reader.h"
+#include "format/png_structure.h"
 
 namespace orvalen {
 namespace {
@@ -20,57 +23,49 @@ PictureError PictureErrorOf(PngError error) {
   return PictureError::NotPicture;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadAll(ReadableFile& file) {
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
-  if (!file.Seek(0)) return std::nullopt;
-  const auto got = file.Read(bytes.data(), bytes.size());
-  if (!got) return std::nullopt;
-  bytes.resize(*got);
-  return bytes;
-}
-
-class PngPicture : public PictureSource {
+class PngPicture final : public PictureSource {
  public:
-  PngPicture(std::unique_ptr<ReadableFile> file, PictureFacts facts)
-      : m_file(std::move(file)), m_facts(facts) {}
+  PngPicture(std::unique_ptr<ReadableFile> file, const PictureBudget& budget, PictureFacts facts)
+      : m_file(std::move(file)), m_budget(budget), m_facts(facts) {}
+
   const PictureFacts& Facts() const override { return m_facts; }
+
   std::optional<PictureError> ReadRows(const RowVisitor& visit, std::stop_token stop) override {
-    const auto bytes = ReadAll(*m_file);
-    if (!bytes) return PictureError::Read;
-    bool more = true, stopped = false;
-    const auto decoded =
-        DecodePngRows(*bytes, [&](std::uint32_t y, std::span<const std::uint8_t> rgba) {
-          if (!more || stopped) return;
-          if (stop.stop_requested()) {
-            stopped = true;
-            return;
-          }
-          more = visit(y, rgba);
-        });
-    if (stopped) return PictureError::Stopped;
-    if (!decoded && more) return PictureErrorOf(decoded.error());
+    bool ended = false;  // by the visitor, or with the last row: not by a stop
+    const auto read = ReadPngRows(
+        *m_file, m_budget,
+        [&](std::uint32_t y, std::span<const std::uint8_t> rgba) {
+          const bool more = visit(y, rgba);
+          ended = !more || y + 1 == m_facts.height;
+          return more;
+        },
+        stop);
+    if (!read) return PictureErrorOf(read.error());
+    if (!ended) return PictureError::Stopped;
     return std::nullopt;
   }
 
  private:
   std::unique_ptr<ReadableFile> m_file;
+  PictureBudget m_budget;
   PictureFacts m_facts;
 };
 
 }  // namespace
 
 Expected<std::unique_ptr<PictureSource>, PictureError> OpenPngPicture(
-    std::unique_ptr<ReadableFile> file, const PictureBudget&) {
-  const auto bytes = ReadAll(*file);
-  if (!bytes) return Unexpected(PictureError::Read);
-  const auto structure = ReadPngStructure(*bytes);
-  if (!structure) return Unexpected(PictureErrorOf(structure.error()));
-  const PngHeader& h = structure->header;
-  const bool alpha = h.colorType == kPngGrayAlpha || h.colorType == kPngRgba ||
-                     structure->colorKey || h.colorType == kPngPalette;
-  const PictureFacts facts{PictureFormat::Png, h.width, h.height,
-                           static_cast<std::uint16_t>(h.BitsPerPixel()), alpha};
-  return std::unique_ptr<PictureSource>(std::make_unique<PngPicture>(std::move(file), facts));
+    std::unique_ptr<ReadableFile> file, const PictureBudget& budget) {
+  PngChunkWalker walker(*file, budget.chunksWalked);
+  const auto png = walker.ReadFacts();
+  if (!png) return Unexpected(PictureErrorOf(png.error()));
+  PictureFacts facts;
+  facts.format = PictureFormat::Png;
+  facts.width = png->header.width;
+  facts.height = png->header.height;
+  facts.bitCount = static_cast<std::uint16_t>(png->header.BitsPerPixel());
+  facts.mayHaveAlpha = png->MayHaveAlpha();
+  return std::unique_ptr<PictureSource>(
+      std::make_unique<PngPicture>(std::move(file), budget, facts));
 }
 
 }  // namespace orvalen

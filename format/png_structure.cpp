@@ -1,40 +1,29 @@
 #include "format/png_structure.h"
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <cstring>
 
 #include "base/big_endian.h"
+#include "base/span_file.h"
+#include "format/picture_source.h"
 #include "raster/rgba_image.h"
 
 namespace orvalen {
+static_assert(kMaxDeinterlacedBytes == kPictureBudget.bytesHeld);
+
 namespace {
 
-constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFFu;
-constexpr std::size_t kChunkOverhead = 12;  // length, name, CRC
+constexpr std::uint32_t kMaxSide = 0x7FFFFFFFu;
 constexpr std::uint32_t kHeaderLength = 13;
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
+// The most bytes of a chunk's data the rules look at: a palette of 256 entries.
+constexpr std::size_t kMaxKeptData = 3 * 256;
 
-constexpr std::uint32_t ChunkName(const char (&name)[5]) {
-  return (std::uint32_t{static_cast<std::uint8_t>(name[0])} << 24) |
-         (std::uint32_t{static_cast<std::uint8_t>(name[1])} << 16) |
-         (std::uint32_t{static_cast<std::uint8_t>(name[2])} << 8) |
-         std::uint32_t{static_cast<std::uint8_t>(name[3])};
-}
-constexpr std::uint32_t kIhdr = ChunkName("IHDR");
-constexpr std::uint32_t kPlte = ChunkName("PLTE");
-constexpr std::uint32_t kTrns = ChunkName("tRNS");
-constexpr std::uint32_t kIdat = ChunkName("IDAT");
-constexpr std::uint32_t kIend = ChunkName("IEND");
+constexpr std::uint32_t kIhdr = PngChunkName("IHDR");
+constexpr std::uint32_t kPlte = PngChunkName("PLTE");
+constexpr std::uint32_t kTrns = PngChunkName("tRNS");
+constexpr std::uint32_t kIdat = PngChunkName("IDAT");
+constexpr std::uint32_t kIend = PngChunkName("IEND");
 
-bool IsLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsValidName(std::uint32_t name) {
-  return IsLetter(static_cast<std::uint8_t>(name >> 24)) &&
-         IsLetter(static_cast<std::uint8_t>(name >> 16)) &&
-         IsLetter(static_cast<std::uint8_t>(name >> 8)) &&
-         IsLetter(static_cast<std::uint8_t>(name));
-}
 // Critical chunks have an upper-case first letter.
 bool IsCritical(std::uint32_t name) { return ((name >> 24) & 0x20) == 0; }
 
@@ -57,15 +46,12 @@ Expected<PngHeader, PngError> ParseHeader(std::span<const std::uint8_t> data) {
   h.bitDepth = data[8];
   h.colorType = data[9];
   const std::uint8_t compression = data[10], filter = data[11], interlace = data[12];
-  if (h.width == 0 || h.height == 0 || h.width > kMaxChunkLength || h.height > kMaxChunkLength ||
+  if (h.width == 0 || h.height == 0 || h.width > kMaxSide || h.height > kMaxSide ||
       !IsValidDepth(h.colorType, h.bitDepth) || compression != 0 || filter != 0 || interlace > 1) {
     return Unexpected(PngError::BadHeader);
   }
   h.interlaced = interlace == 1;
-  if (!RgbaImage::FitsLimits(h.width, h.height) ||
-      (h.interlaced && h.DeinterlacedBytes() > kMaxDeinterlacedBytes)) {
-    return Unexpected(PngError::TooLarge);
-  }
+  if (!RgbaImage::FitsLimits(h.width, h.height)) return Unexpected(PngError::TooLarge);
   return h;
 }
 
@@ -145,60 +131,158 @@ std::uint64_t PngHeader::InflatedBytes() const {
   return total;
 }
 
-Expected<PngStructure, PngError> ReadPngStructure(std::span<const std::uint8_t> png) {
-  if (!HasPngSignature(png)) return Unexpected(PngError::NotPng);
-  PngStructure result;
-  std::uint64_t imageBytes = 0;
-  bool seenHeader = false, imageDataEnded = false;
-  std::size_t offset = kPngSignature.size();
-  for (;;) {
-    if (png.size() - offset < kChunkOverhead) return Unexpected(PngError::Truncated);
-    const std::uint32_t length = LoadU32Be(png.data() + offset);
-    const std::uint32_t name = LoadU32Be(png.data() + offset + 4);
-    if (length > kMaxChunkLength || !IsValidName(name)) return Unexpected(PngError::BadChunk);
-    if (length > png.size() - offset - kChunkOverhead) return Unexpected(PngError::Truncated);
-    const std::span<const std::uint8_t> data = png.subspan(offset + 8, length);
-    const std::uint32_t crc =
-        static_cast<std::uint32_t>(crc32(0, png.data() + offset + 4, length + 4));
-    const bool crcMatches = crc == LoadU32Be(data.data() + length);
-    if (!crcMatches && IsCritical(name)) return Unexpected(PngError::BadCrc);
-    offset += kChunkOverhead + length;
+bool PngStructure::MayHaveAlpha() const {
+  if (header.colorType == kPngGrayAlpha || header.colorType == kPngRgba || colorKey) return true;
+  return std::any_of(palette.begin(), palette.end(),
+                     [](const std::array<std::uint8_t, 4>& entry) { return entry[3] != 255; });
+}
 
-    if (!seenHeader) {
-      if (name != kIhdr) return Unexpected(PngError::BadChunk);
-      auto header = ParseHeader(data);
-      if (!header) return Unexpected(header.error());
-      result.header = *header;
-      seenHeader = true;
-      continue;
+PngChunkWalker::PngChunkWalker(ReadableFile& file, std::uint64_t maxChunks)
+    : m_stream(file), m_chunksLeft(maxChunks) {}
+
+Expected<PngChunkHead, PngError> PngChunkWalker::NextChunk() {
+  if (m_chunksLeft == 0) return Unexpected(PngError::TooLarge);
+  --m_chunksLeft;
+  return m_stream.BeginChunk();
+}
+
+Expected<PngStructure, PngError> PngChunkWalker::ReadFacts() {
+  if (!m_stream.ReadSignature()) return Unexpected(PngError::NotPng);
+  for (;;) {
+    const auto head = NextChunk();
+    if (!head) return Unexpected(head.error());
+    if (head->name == kIdat && m_seenHeader) {
+      m_seenImageData = m_inImageData = true;
+      m_imageDataBytes = head->length;
+      if (m_facts.header.colorType == kPngPalette && m_facts.palette.empty()) {
+        // A misplaced chunk later on (PLTE after IDAT) is the better account.
+        if (const auto error = ReadToEnd(ImageDataLeft::Skipped)) return Unexpected(*error);
+        return Unexpected(PngError::BadPalette);
+      }
+      return m_facts;
     }
-    if (!crcMatches) continue;  // a damaged ancillary chunk is dropped, as libpng does
-    if (!result.imageData.empty() && name != kIdat) imageDataEnded = true;
-    if (name == kIend) {
-      if (length != 0 || result.imageData.empty()) return Unexpected(PngError::BadChunk);
-      break;
-    } else if (name == kIdat) {
-      if (imageDataEnded) return Unexpected(PngError::BadChunk);
-      result.imageData.push_back(data);
-      imageBytes += length;
-    } else if (name == kPlte) {
-      if (!result.palette.empty() || !result.imageData.empty())
-        return Unexpected(PngError::BadChunk);
-      if (!ReadPalette(data, result)) return Unexpected(PngError::BadPalette);
-    } else if (name == kTrns) {
-      if (result.imageData.empty()) ReadTransparency(data, result);
-    } else if (name == kIhdr || IsCritical(name)) {
-      return Unexpected(name == kIhdr ? PngError::BadChunk : PngError::Unsupported);
+    const auto seen = TakeChunk(*head);
+    if (!seen) return Unexpected(seen.error());
+  }
+}
+
+Expected<std::span<const std::uint8_t>, PngError> PngChunkWalker::NextImageData() {
+  while (m_inImageData) {
+    const auto data = m_stream.ReadData();
+    if (!data) return Unexpected(data.error());
+    if (!data->empty()) return *data;
+    const auto crcMatches = m_stream.EndChunk();
+    if (!crcMatches) return Unexpected(crcMatches.error());
+    if (!*crcMatches) return Unexpected(PngError::BadCrc);
+    if (const auto error = FindNextImageChunk()) return Unexpected(*error);
+  }
+  return std::span<const std::uint8_t>();
+}
+
+std::optional<PngError> PngChunkWalker::FindNextImageChunk() {
+  // IDAT goes on with the image data; a damaged ancillary chunk is dropped as if it were
+  // not there; any other chunk ends the image data.
+  m_inImageData = false;
+  while (!m_inImageData && !m_imageDataEnded) {
+    const auto head = NextChunk();
+    if (!head) return head.error();
+    if (head->name == kIdat) {
+      m_inImageData = true;
+      m_imageDataBytes += head->length;
+    } else if (const auto seen = TakeChunk(*head); !seen) {
+      return seen.error();
     }
   }
-  if (result.header.colorType == kPngPalette && result.palette.empty()) {
-    return Unexpected(PngError::BadPalette);
+  return std::nullopt;
+}
+
+std::optional<PngError> PngChunkWalker::ReadToEnd(ImageDataLeft left) {
+  while (m_inImageData) {
+    if (left == ImageDataLeft::Skipped) {
+      if (const auto error = m_stream.SkipChunk()) return error;
+      if (const auto error = FindNextImageChunk()) return error;
+    } else {
+      const auto data = NextImageData();
+      if (!data) return data.error();
+    }
   }
-  if (result.header.InflatedBytes() > imageBytes * kMaxDeflateRatio) {
+  while (!m_seenEnd) {
+    const auto head = NextChunk();
+    if (!head) return head.error();
+    const auto seen = TakeChunk(*head);
+    if (!seen) return seen.error();
+  }
+  return std::nullopt;
+}
+
+Expected<PngChunkWalker::Seen, PngError> PngChunkWalker::TakeChunk(const PngChunkHead& head) {
+  const bool critical = IsCritical(head.name);
+  if (!m_seenHeader && !critical) return Unexpected(PngError::BadChunk);
+  // An ancillary chunk's CRC matters only where the chunk would count: tRNS before the
+  // image data, and any chunk that would end the image data. The others are passed over.
+  const bool imageDataGoesOn = m_seenImageData && !m_imageDataEnded;
+  if (!critical && !imageDataGoesOn && !(head.name == kTrns && !m_seenImageData)) {
+    if (const auto error = m_stream.SkipChunk()) return Unexpected(*error);
+    return Seen::Chunk;
+  }
+
+  std::array<std::uint8_t, kMaxKeptData> kept{};
+  std::size_t keptBytes = 0;
+  for (;;) {
+    const auto data = m_stream.ReadData(kept.size() - keptBytes);
+    if (!data) return Unexpected(data.error());
+    if (data->empty()) break;
+    std::copy(data->begin(), data->end(), kept.begin() + static_cast<std::ptrdiff_t>(keptBytes));
+    keptBytes += data->size();
+  }
+  const auto crcMatches = m_stream.EndChunk();
+  if (!crcMatches) return Unexpected(crcMatches.error());
+  if (!*crcMatches) {
+    if (critical) return Unexpected(PngError::BadCrc);
+    return Seen::Chunk;  // a damaged ancillary chunk is dropped, as libpng does
+  }
+  // The chunk's data when the rules can take all of it; else empty, which no rule takes.
+  const bool whole = head.length <= kept.size();
+  const std::span<const std::uint8_t> data(kept.data(), whole ? keptBytes : 0);
+
+  if (!m_seenHeader) {
+    if (head.name != kIhdr) return Unexpected(PngError::BadChunk);
+    if (!whole) return Unexpected(PngError::BadHeader);
+    const auto header = ParseHeader(data);
+    if (!header) return Unexpected(header.error());
+    m_facts.header = *header;
+    m_seenHeader = true;
+    return Seen::Chunk;
+  }
+  if (m_seenImageData) m_imageDataEnded = true;
+  if (head.name == kIend) {
+    if (head.length != 0 || !m_seenImageData) return Unexpected(PngError::BadChunk);
+    m_seenEnd = true;
+    return Seen::End;
+  }
+  if (head.name == kIdat) return Unexpected(PngError::BadChunk);  // after other chunks
+  if (head.name == kPlte) {
+    if (!m_facts.palette.empty() || m_seenImageData) return Unexpected(PngError::BadChunk);
+    if (!whole || !ReadPalette(data, m_facts)) return Unexpected(PngError::BadPalette);
+  } else if (head.name == kTrns) {
+    if (!m_seenImageData && whole) ReadTransparency(data, m_facts);
+  } else if (head.name == kIhdr || critical) {
+    return Unexpected(head.name == kIhdr ? PngError::BadChunk : PngError::Unsupported);
+  }
+  return Seen::Chunk;
+}
+
+Expected<PngStructure, PngError> ReadPngStructure(std::span<const std::uint8_t> png) {
+  SpanFile file(png);
+  PngChunkWalker walker(file, kPictureBudget.chunksWalked);
+  auto facts = walker.ReadFacts();
+  if (!facts) return facts;
+  if (const auto error = walker.ReadToEnd()) return Unexpected(*error);
+  // Deflate packs at most 1,032 bytes into one: fewer compressed bytes than that cannot
+  // make the rows the header promises.
+  if (facts->header.InflatedBytes() > walker.ImageDataBytes() * kMaxDeflateRatio)
     return Unexpected(PngError::BadImageData);
-  }
-  result.size = offset;
-  return result;
+  return facts;
 }
 
 }  // namespace orvalen

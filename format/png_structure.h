@@ -1,7 +1,8 @@
 // The chunk structure of a PNG file: the signature, the chunks with their CRCs, the
 // header (IHDR), the palette (PLTE with tRNS) and where the image data (IDAT) lies. The
-// pixel decoder and the icon checker both start here, so a file is judged by one set of
-// rules. Nothing here inflates the image data.
+// pixel decoder and the icon checker both walk a file with PngChunkWalker, so a file is
+// judged by one set of rules, chunk by chunk as it is read. Nothing here inflates the
+// image data.
 #pragma once
 
 #include <array>
@@ -13,24 +14,11 @@
 #include <vector>
 
 #include "base/expected.h"
+#include "base/file_system.h"
+#include "format/png_chunk_stream.h"
+#include "format/png_error.h"
 
 namespace orvalen {
-
-enum class PngError {
-  NotPng,        // the signature is missing
-  Truncated,     // the file ends inside a chunk or before IEND
-  BadChunk,      // a chunk's length, name or place is wrong, or IDAT is missing
-  BadCrc,        // a critical chunk's CRC does not match its bytes
-  BadHeader,     // IHDR is not a valid header
-  BadPalette,    // a palette image without a valid PLTE
-  Unsupported,   // a critical chunk we do not know
-  TooLarge,      // beyond the picture limits (RgbaImage::FitsLimits), or interlaced and
-                 // larger than kMaxDeinterlacedBytes
-  BadImageData,  // the image data does not inflate to the rows the header promises
-};
-
-// One line of English for a PNG error, e.g. "a chunk's CRC does not match".
-std::string_view DescribePngError(PngError error);
 
 inline constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P',  'N',  'G',
                                                               0x0D, 0x0A, 0x1A, 0x0A};
@@ -86,14 +74,12 @@ struct PngHeader {
   std::uint64_t InflatedBytes() const;
 };
 
-// An interlaced picture's rows are complete only after its last pass, so the decoder
-// gathers the picture first, at the file's own bits per pixel (a 1-bit picture of
-// 16384 x 16384 takes 32 MiB, not the 1 GiB of its RGBA). One that would take more than
-// this is refused as too large: together with the rest of a conversion it stays within
-// the 64 MiB a conversion may use. Pictures that are not interlaced are never held whole.
+// What an interlaced picture may take gathered at its own depth by default: the default
+// budget's bytes held (PictureBudget, which the decoder takes). Kept for the callers that
+// named it before the budget held it.
 inline constexpr std::uint64_t kMaxDeinterlacedBytes = std::uint64_t{32} << 20;
 
-// The file as the pixel decoder needs it.
+// What the chunks before the image data say: the facts the pixel decoder needs.
 struct PngStructure {
   PngHeader header;
   // RGBA entries of the palette, alpha from tRNS (255 where tRNS gives none). Empty
@@ -102,21 +88,69 @@ struct PngStructure {
   // For grey and RGB images with tRNS: the one sample value (grey) or the three (red,
   // green, blue) that are transparent, at the image's bit depth.
   std::optional<std::array<std::uint16_t, 3>> colorKey;
-  // The payloads of the IDAT chunks, in order; they point into the file's bytes.
-  std::vector<std::span<const std::uint8_t>> imageData;
-  // Bytes from the signature to the end of IEND.
-  std::size_t size = 0;
+
+  // Whether a pixel may be less than opaque: an alpha channel, a colour key, or a palette
+  // entry that tRNS made less than opaque.
+  bool MayHaveAlpha() const;
 };
 
-// Walks the chunks of `png` and checks them: the signature, every chunk's length and
-// name, the CRC of every critical chunk, IHDR first and valid and within the picture
-// limits (kMaxDeinterlacedBytes too), PLTE before IDAT and consistent with the header,
-// the IDAT chunks consecutive, IEND present, and enough compressed data for the rows the
-// header promises (deflate packs at most 1,032 bytes into one). An ancillary chunk whose
-// CRC does not match is dropped, as libpng does by default, and so is a malformed tRNS;
-// an unknown ancillary chunk is skipped, an unknown critical one refused. gAMA, cHRM,
-// sRGB and iCCP are skipped like any other ancillary chunk: colours are taken as stored.
-// Bytes after IEND are not looked at.
+// Walks the chunks of a PNG file in order as it reads them, and checks them: the
+// signature, every chunk's length and name, the CRC of every critical chunk, IHDR first
+// and valid and within the picture limits, PLTE before IDAT and consistent with the
+// header, the IDAT chunks consecutive, IEND present. An ancillary chunk whose CRC does not
+// match is dropped, as libpng does by default, and so is a malformed tRNS; an unknown
+// ancillary chunk is skipped unread, an unknown critical one refused. gAMA, cHRM, sRGB and
+// iCCP are skipped like any other ancillary chunk: colours are taken as stored. Bytes after
+// IEND are not looked at. Past `maxChunks` chunks the file is refused as too large; the
+// walker holds one buffer and the facts, never a record per chunk.
+class PngChunkWalker {
+ public:
+  PngChunkWalker(ReadableFile& file, std::uint64_t maxChunks);
+
+  // Reads from the file's start to the first IDAT chunk, and gives the facts of the chunks
+  // before it. Refuses a palette picture without PLTE, and a file with no IDAT.
+  Expected<PngStructure, PngError> ReadFacts();
+
+  // The next bytes of the image data, across the consecutive IDAT chunks, each chunk's CRC
+  // checked once its data has been handed over: a view good until the next call. Empty
+  // when the image data ends.
+  Expected<std::span<const std::uint8_t>, PngError> NextImageData();
+
+  // Checks the rest of the file: what is left of the image data, not handed over, and the
+  // chunks after it, to IEND. The image data left is read for its CRCs, or passed over
+  // unread once it has proved damaged (so that a broken file of gigabytes is not read
+  // through only to be refused).
+  enum class ImageDataLeft { Checked, Skipped };
+  std::optional<PngError> ReadToEnd(ImageDataLeft left = ImageDataLeft::Checked);
+
+  // The bytes of image data that the IDAT chunks walked so far hold.
+  std::uint64_t ImageDataBytes() const { return m_imageDataBytes; }
+
+ private:
+  enum class Seen { Chunk, End };
+  Expected<PngChunkHead, PngError> NextChunk();
+  // After an IDAT chunk: reads on to the next IDAT chunk of the image data, or to the
+  // chunk that ends it.
+  std::optional<PngError> FindNextImageChunk();
+  // Reads the chunk whose head has just been read (any chunk but IDAT of the image data
+  // being handed over) by the rules.
+  Expected<Seen, PngError> TakeChunk(const PngChunkHead& head);
+
+  PngChunkStream m_stream;
+  std::uint64_t m_chunksLeft;
+  PngStructure m_facts;
+  bool m_seenHeader = false;
+  bool m_seenImageData = false;   // an IDAT chunk has begun
+  bool m_imageDataEnded = false;  // and another chunk came after the IDAT chunks
+  bool m_inImageData = false;     // the current chunk is IDAT, its data being handed over
+  bool m_seenEnd = false;         // IEND
+  std::uint64_t m_imageDataBytes = 0;
+};
+
+// Walks `png` whole as PngChunkWalker does and gives the facts before its image data.
+// The image data is not inflated, but it must be enough for the rows the header promises
+// (deflate packs at most 1,032 bytes into one): so a picture of a few bytes that claims
+// gigapixels is refused before a caller allocates for it.
 Expected<PngStructure, PngError> ReadPngStructure(std::span<const std::uint8_t> png);
 
 }  // namespace orvalen

@@ -9,12 +9,18 @@
 #include <sstream>
 #include <stop_token>
 
+#include <zlib.h>
 #include "base/byte_order.h"
+
+#include "base/big_endian.h"
+#include "base/span_file.h"
 #include "cli/converter.h"
 #include "convert/conversion_job.h"
 #include "convert/memory_budget.h"
+#include "convert/png_dib.h"
 #include "convert/texts.h"
 #include "format/bmp_source.h"
+#include "format/png_source.h"
 #include "format/png_structure.h"
 #include "format/png_writer.h"
 #include "tests/support/bmp_fixture.h"
@@ -487,6 +493,291 @@ TEST(MemoryBound, AStopInTheMiddleOfALargeReadEndsIt) {
                 stop.get_token()),
             PictureError::Stopped);
   EXPECT_EQ(last, 1000u);
+}
+
+// A file of `head`, then `unit` repeated `count` times, then `tail`, made as it is read: a
+// file of gigabytes, or of millions of chunks, that nothing holds.
+class RepeatingFile final : public ReadableFile {
+ public:
+  RepeatingFile(std::vector<std::uint8_t> head, std::vector<std::uint8_t> unit, std::uint64_t count,
+                std::vector<std::uint8_t> tail)
+      : m_head(std::move(head)), m_unit(std::move(unit)), m_count(count), m_tail(std::move(tail)) {}
+
+  std::optional<std::size_t> Read(void* buffer, std::size_t count) override {
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    const std::uint64_t repeated = m_unit.size() * m_count;
+    while (done < count && m_position < Size()) {
+      const std::uint8_t* from = nullptr;
+      std::uint64_t left = 0;
+      if (m_position < m_head.size()) {
+        from = m_head.data() + m_position;
+        left = m_head.size() - m_position;
+      } else if (m_position < m_head.size() + repeated) {
+        const std::uint64_t at = (m_position - m_head.size()) % m_unit.size();
+        from = m_unit.data() + at;
+        left = m_unit.size() - at;
+      } else {
+        const std::uint64_t at = m_position - m_head.size() - repeated;
+        from = m_tail.data() + at;
+        left = m_tail.size() - at;
+      }
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, left));
+      std::memcpy(out + done, from, n);
+      done += n;
+      m_position += n;
+    }
+    return done;
+  }
+  bool Seek(std::uint64_t offset) override {
+    if (offset > Size()) return false;
+    m_position = offset;
+    return true;
+  }
+  std::uint64_t Size() const override {
+    return m_head.size() + m_unit.size() * m_count + m_tail.size();
+  }
+
+ private:
+  std::vector<std::uint8_t> m_head, m_unit;
+  std::uint64_t m_count;
+  std::vector<std::uint8_t> m_tail;
+  std::uint64_t m_position = 0;
+};
+
+// A file layer whose one file to read is made afresh at each open; what is written is kept
+// in memory.
+class MadeFiles final : public FileSystem {
+ public:
+  explicit MadeFiles(std::function<std::unique_ptr<ReadableFile>()> make)
+      : m_make(std::move(make)) {}
+  std::unique_ptr<ReadableFile> OpenRead(const std::string& path) override {
+    return path == kPngPath ? m_make() : nullptr;
+  }
+  Expected<std::unique_ptr<WritableFile>, WriteFailure> CreateReplacing(
+      const std::string& path) override {
+    return written.CreateReplacing(path);
+  }
+  static constexpr const char* kPngPath = "in.png";
+  test::MemoryFileSystem written;
+
+ private:
+  std::function<std::unique_ptr<ReadableFile>()> m_make;
+};
+
+std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>> parts) {
+  std::vector<std::uint8_t> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// The options dialog's road: the classic job, which reads through `files` (the PNG layer
+// for a PNG), to one image of `size` pixels at `depth` bits in out.ico.
+struct ClassicRun {
+  JobResult result = JobResult::Stopped;
+  std::size_t peak = 0;
+  std::chrono::steady_clock::duration elapsed{};
+  test::RecordingHost host;
+};
+void RunClassic(FileSystem& files, const std::string& path, std::uint32_t size, int depth,
+                ClassicRun& run) {
+  IconRecipe recipe;
+  recipe.sizes = {size};
+  recipe.depth = static_cast<std::uint16_t>(depth);
+  recipe.fit = FitMode::Stretch;
+  CIconBuilder builder(run.host, files);
+  IconSet set;
+  ConversionJobMembers members;
+  members.m_iconSet = &set;
+  members.m_path = path;
+  const PeakMeter meter;
+  const auto start = std::chrono::steady_clock::now();
+  run.result = RunConversionJob(recipe, members, builder, run.host, "out.ico");
+  run.elapsed = std::chrono::steady_clock::now() - start;
+  run.peak = meter.Extra();
+}
+
+// PNG files made to cost what the file layer serves them from, read through the picture
+// source and on the options dialog's road: a broken file of 2 GiB, sparse past a short
+// header, refused at once; a 1 x 1 picture behind 8.4 million empty IDAT chunks and one
+// behind 7.3 million text chunks, read with the bookkeeping of one chunk, not one per chunk.
+TEST(MemoryBound, PngFilesOfMillionsOfChunksOrGigabytesReadWithinBounds) {
+  const std::vector<std::uint8_t> signature(kPngSignature.begin(), kPngSignature.end());
+  const std::vector<std::uint8_t> pixel =
+      test::PngChunk("IDAT", test::Deflate({0, 10, 20, 30, 255}));
+  const std::vector<std::uint8_t> end = test::PngChunk("IEND", {});
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<ReadableFile>()> make;
+    bool reads;
+    std::size_t maxBytes;
+    std::chrono::milliseconds maxTime;
+  };
+  const std::uint64_t twoGiB = std::uint64_t{2} << 30;
+  const std::vector<std::uint8_t> bigHeader =
+      Concat({signature, test::PngChunk("IHDR", test::PngHeaderData(16384, 16384, 8, 6))});
+  std::vector<std::uint8_t> bigIdat(8, 0);  // its data and CRC: the rest of the file
+  StoreU32Be(bigIdat.data(), static_cast<std::uint32_t>(twoGiB - bigHeader.size() - 12));
+  std::copy_n("IDAT", 4, bigIdat.begin() + 4);
+  const std::vector<std::uint8_t> header =
+      Concat({signature, test::PngChunk("IHDR", test::PngHeaderData(1, 1, 8, 6))});
+  const Case cases[] = {
+      {"2 GiB, zeros past its header",
+       [&] {
+         return std::make_unique<RepeatingFile>(
+             Concat({bigHeader, bigIdat}), std::vector<std::uint8_t>{0},
+             twoGiB - bigHeader.size() - 8, std::vector<std::uint8_t>{});
+       },
+       false, 16 * kMiB, std::chrono::milliseconds(1000)},
+      {"8.4 million empty IDAT chunks",
+       [&] {
+         return std::make_unique<RepeatingFile>(header, test::PngChunk("IDAT", {}), 8'400'000,
+                                                Concat({pixel, end}));
+       },
+       true, 32 * kMiB, std::chrono::milliseconds(20000)},
+      {"7.3 million text chunks",
+       [&] {
+         return std::make_unique<RepeatingFile>(header, test::PngChunk("tEXt", {'a', 0, 'b'}),
+                                                7'300'000, Concat({pixel, end}));
+       },
+       true, 32 * kMiB, std::chrono::milliseconds(20000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      const PeakMeter meter;
+      const auto start = std::chrono::steady_clock::now();
+      std::optional<PictureError> error = PictureError::NotPicture;
+      if (auto source = OpenPngPicture(c.make(), kPictureBudget)) {
+        error =
+            (*source)->ReadRows([](std::uint32_t, std::span<const std::uint8_t>) { return true; });
+      } else {
+        error = source.error();
+      }
+      const auto elapsed = std::chrono::steady_clock::now() - start;
+      EXPECT_EQ(error.has_value(), !c.reads);
+      if (!c.reads) EXPECT_EQ(error, PictureError::Read);
+      EXPECT_LT(meter.Extra(), c.maxBytes);
+      EXPECT_LT(elapsed, c.maxTime);
+    }
+    MadeFiles files(c.make);
+    PngAsBitmapFiles layer(files);
+    ClassicRun run;
+    RunClassic(layer, MadeFiles::kPngPath, 48, 8, run);
+    EXPECT_EQ(run.result, c.reads ? JobResult::Converted : JobResult::Stopped);
+    EXPECT_EQ(files.written.written.count("out.ico"), c.reads ? 1u : 0u);
+    EXPECT_LT(run.peak, c.maxBytes) << run.peak << " bytes at the peak";
+    EXPECT_LT(run.elapsed, c.maxTime * 4) << "the classic road opens the file a few times";
+    if (c.reads) {
+      EXPECT_TRUE(run.host.messages.empty());
+    } else {
+      ASSERT_EQ(run.host.messages.size(), 1u);
+      EXPECT_EQ(run.host.messages[0].text, texts::kReadFileError);
+    }
+  }
+}
+
+// A picture of `side` x `side` as a PNG made row by row (nothing holds its pixels) and as the
+// 32-bit bitmap file it reads as, made as it is read: each pixel a function of its place.
+struct MadePicture {
+  std::uint32_t side;
+  static std::array<std::uint8_t, 4> Pixel(std::uint32_t x, std::uint32_t y) {
+    return {static_cast<std::uint8_t>(x / 64 * 9), static_cast<std::uint8_t>(y / 64 * 5),
+            static_cast<std::uint8_t>((x / 512 + y / 512) * 40), 255};
+  }
+  std::vector<std::uint8_t> Png() const {
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, 1), Z_OK);
+    std::vector<std::uint8_t> row(1 + 4 * std::size_t{side}), out(1 << 20), idat;
+    const auto drain = [&](int flush) {
+      do {
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        deflate(&z, flush);
+        idat.insert(idat.end(), out.data(), out.data() + (out.size() - z.avail_out));
+      } while (z.avail_out == 0);
+    };
+    for (std::uint32_t y = 0; y < side; ++y) {
+      for (std::uint32_t x = 0; x < side; ++x)
+        std::copy_n(Pixel(x, y).data(), 4, &row[1 + 4 * std::size_t{x}]);
+      z.next_in = row.data();
+      z.avail_in = static_cast<uInt>(row.size());
+      drain(Z_NO_FLUSH);
+    }
+    drain(Z_FINISH);
+    deflateEnd(&z);
+    return test::PngFile(
+        {{"IHDR", test::PngHeaderData(side, side, 8, 6)}, {"IDAT", idat}, {"IEND", {}}});
+  }
+};
+
+// The bitmap file a MadePicture reads as, made byte by byte as it is read.
+class MadeBitmapFile final : public ReadableFile {
+ public:
+  explicit MadeBitmapFile(std::uint32_t side) : m_side(side) {
+    test::BmpSpec s;
+    s.width = s.height = static_cast<std::int32_t>(side);
+    s.bitCount = 32;
+    m_headers = test::MakeBmp(s);
+    m_headers.resize(54);
+    StoreU32(&m_headers[2], static_cast<std::uint32_t>(Size()));
+    StoreU32(&m_headers[14 + 20], static_cast<std::uint32_t>(Size() - 54));  // biSizeImage
+  }
+  std::optional<std::size_t> Read(void* buffer, std::size_t count) override {
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    for (; done < count && m_position < Size(); ++done, ++m_position) {
+      if (m_position < 54) {
+        out[done] = m_headers[m_position];
+        continue;
+      }
+      const std::uint64_t at = m_position - 54, rowBytes = 4 * std::uint64_t{m_side};
+      const auto y = static_cast<std::uint32_t>(m_side - 1 - at / rowBytes);
+      const auto x = static_cast<std::uint32_t>(at % rowBytes / 4);
+      const auto rgba = MadePicture::Pixel(x, y);
+      const std::size_t channel = at % 4;
+      out[done] = rgba[channel == 3 ? 3 : 2 - channel];  // blue, green, red, alpha
+    }
+    return done;
+  }
+  bool Seek(std::uint64_t offset) override {
+    if (offset > Size()) return false;
+    m_position = offset;
+    return true;
+  }
+  std::uint64_t Size() const override { return 54 + 4 * std::uint64_t{m_side} * m_side; }
+
+ private:
+  std::uint32_t m_side;
+  std::vector<std::uint8_t> m_headers;
+  std::uint64_t m_position = 0;
+};
+
+// An 8192 x 8192 PNG (256 MiB as a bitmap, four times what the options dialog once took)
+// converts on its road in bands of rows, never held whole, into the icon that the same
+// pixels give as a 32-bit bitmap file: what holding the bitmap whole gave.
+TEST(MemoryBound, An8192SquarePngConvertsOnTheOptionsDialogRoadInBands) {
+  const std::uint32_t side = 8192;
+  const std::vector<std::uint8_t> png = MadePicture{side}.Png();
+  ASSERT_LT(png.size(), 16 * kMiB);
+  for (const auto& [size, depth] : {std::pair{48u, 8}, std::pair{16u, 24}}) {
+    SCOPED_TRACE(std::to_string(size) + " px at " + std::to_string(depth) + " bits");
+    MadeFiles viaPng([&] { return std::make_unique<SpanFile>(png); });
+    PngAsBitmapFiles layer(viaPng);
+    ClassicRun run;
+    RunClassic(layer, MadeFiles::kPngPath, size, depth, run);
+    ASSERT_EQ(run.result, JobResult::Converted);
+    EXPECT_TRUE(run.host.messages.empty());
+    EXPECT_LT(run.peak, kPictureBudget.bytesHeld + 16 * kMiB) << run.peak << " bytes at the peak";
+    ::testing::Test::RecordProperty("peak_8192_" + std::to_string(size), std::to_string(run.peak));
+
+    MadeFiles viaBitmap([&] { return std::make_unique<MadeBitmapFile>(side); });
+    ClassicRun reference;
+    RunClassic(viaBitmap, MadeFiles::kPngPath, size, depth, reference);
+    ASSERT_EQ(reference.result, JobResult::Converted);
+    ASSERT_EQ(viaPng.written.written.count("out.ico"), 1u);
+    EXPECT_EQ(viaPng.written.written["out.ico"], viaBitmap.written.written["out.ico"]);
+  }
 }
 
 }  // namespace
