@@ -52,6 +52,9 @@ class PngAsBitmapFiles : public FileSystem {
       const std::string& path) override {
     return m_files.CreateReplacing(path);
   }
+  std::optional<FileIdentity> IdentityOf(const std::string& path) override {
+    return m_files.IdentityOf(path);
+  }
 
   // The facts of the PNG picture at `path` when the latest file opened there was one.
   struct PngFacts {

@@ -49,8 +49,8 @@ enum class RowFate {
 // What the batch knows across its pictures.
 struct ModernBatch {
   HWND owner = nullptr;
-  bool replaceAll = false;           // "Yes to all" was answered
-  std::vector<std::string> written;  // the icons this batch has written
+  bool replaceAll = false;                 // "Yes to all" was answered
+  ConversionRun run{DefaultFileSystem()};  // the icons this batch has written
 };
 
 // Shows the dialog for each selected row in turn (none after Convert all) and hands each
@@ -116,9 +116,8 @@ IconOutcome MakeAndWrite(ModernBatch& batch, const IconRequest& request, bool of
     if (answer == ReplaceAnswer::No) return {};
     batch.replaceAll = answer == ReplaceAnswer::YesToAll;
   }
-  const IconResult result = WriteIconImages(std::move(images), request, builder, batch.written);
+  const IconResult result = WriteIconImages(std::move(images), request, builder, batch.run);
   if (result.written != IconWriteStatus::Written) return {{}, Widen(texts::kConversionFailed)};
-  batch.written.push_back(result.images.target);
   IconOutcome outcome{{}, SavedText(result.images)};
   for (const PictureOutcome& picture : result.images.pictures) {
     if (picture.status == PictureOutcome::Status::Converted) {
@@ -153,7 +152,8 @@ void CMainDialog::OnBitmapConvertModern() {
     ReportEmptySelection();
     return;
   }
-  ModernBatch batch{Hwnd(), false, {}};
+  ModernBatch batch;
+  batch.owner = Hwnd();
   if (!m_multiResource) {
     RunModernDialogs(m_list, m_modernControls, [&](const std::string& path, bool more) {
       // The dialog ends with Convert only when its controls make a recipe.

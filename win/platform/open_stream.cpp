@@ -135,6 +135,24 @@ std::error_code RenameOver(const fs::path& temporary, const fs::path& target) {
   return {};
 }
 
+void SyncFolder(const fs::path&) {}
+
+std::optional<FileIdentity> IdentityOfFile(const fs::path& path) {
+  // No access asked for: only the file's facts are read, which a program holding the file
+  // with share mode 0 does not prevent. FILE_FLAG_BACKUP_SEMANTICS opens a folder too.
+  const HANDLE handle =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = GetFileInformationByHandle(handle, &information) != 0;
+  CloseHandle(handle);
+  if (!known) return std::nullopt;
+  return FileIdentity{
+      information.dwVolumeSerialNumber,
+      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
 std::uint32_t ProcessId() { return GetCurrentProcessId(); }
 
 }  // namespace orvalen
