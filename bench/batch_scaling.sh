@@ -17,13 +17,8 @@ runs="${RUNS:-3}"
 read -r -a sizes <<<"${SIZES:-300 1200}"
 command -v python3 >/dev/null || { echo "batch_scaling.sh: python3 is missing"; exit 2; }
 
-cli="${ORVALEN_CLI:-}"
-if [ -z "${cli}" ]; then
-  cmake -S "${root}" -B "${root}/build/compare" -DCMAKE_BUILD_TYPE=Release -DORVALEN_BENCH=OFF >/dev/null
-  cmake --build "${root}/build/compare" -j 2 --target orvalen-cli >/dev/null
-  cli="${root}/build/compare/cli/orvalen-cli"
-fi
-cli="$(realpath "${cli}")"
+# shellcheck source=bench/orvalen_cli.sh
+source "${root}/bench/orvalen_cli.sh"
 
 work="$(mktemp -d)"
 trap 'rm -rf "${work}"' EXIT

@@ -290,6 +290,21 @@ TEST(MemoryBound, ASourceTooLongForTheModernRoadIsRefusedAndTheLongestConverts) 
   }
 }
 
+// A command line run on `files` while no single allocation may pass `ceiling` bytes: its
+// exit status and the messages it showed. Nothing may escape it.
+struct CeilingRun {
+  int status = -1;
+  test::RecordingHost host;
+};
+CeilingRun ConvertUnderCeiling(const cli::Options& options, test::MemoryFileSystem& files,
+                               std::size_t ceiling) {
+  CeilingRun run;
+  std::ostringstream out;
+  const AllocationCeiling limit(ceiling);
+  EXPECT_NO_THROW(run.status = cli::ConvertAll(options, run.host, out, files));
+  return run;
+}
+
 // Running out of memory in a modern conversion, outside the bitmap reader (which says so
 // itself), fails that file with the allocation message; the next file still converts.
 TEST(MemoryBound, RunningOutOfMemoryFailsOneFileOfTheModernRoad) {
@@ -301,19 +316,13 @@ TEST(MemoryBound, RunningOutOfMemoryFailsOneFileOfTheModernRoad) {
   cli::Options options = ModernIcon("wide.png", ResizeFilter::Lanczos);
   options.bitmaps = {"wide.png", "small.png"};
   options.output.clear();
-  test::RecordingHost host;
-  std::ostringstream out;
-  int status = -1;
-  {
-    const AllocationCeiling ceiling(256 * kKiB);
-    EXPECT_NO_THROW(status = cli::ConvertAll(options, host, out, files));
-  }
-  EXPECT_EQ(status, 1);
+  const CeilingRun run = ConvertUnderCeiling(options, files, 256 * kKiB);
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(files.written.count("wide.ico"), 0u);
   EXPECT_EQ(files.written.count("small.ico"), 1u);
-  ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text, texts::kDibAllocationFailed);
-  EXPECT_EQ(host.messages[0].caption, "wide.png");
+  ASSERT_EQ(run.host.messages.size(), 1u);
+  EXPECT_EQ(run.host.messages[0].text, texts::kDibAllocationFailed);
+  EXPECT_EQ(run.host.messages[0].caption, "wide.png");
 }
 
 // In one multi-image icon, a PNG whose headers read but whose image data does not (a bad
@@ -341,15 +350,9 @@ TEST(MemoryBound, APictureThatFailsInAMultiImageIconLeavesTheOthersImages) {
   options.recipe.depth = 32;
   options.recipe.filter = ResizeFilter::Lanczos;
   options.bitmaps = {"s16.png", "damaged32.png", "wide.png", "l48.png"};
-  test::RecordingHost host;
-  std::ostringstream out;
-  int status = -1;
-  {
-    const AllocationCeiling ceiling(256 * kKiB);
-    EXPECT_NO_THROW(status = cli::ConvertAll(options, host, out, files));
-  }
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(host.messages,
+  const CeilingRun run = ConvertUnderCeiling(options, files, 256 * kKiB);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.host.messages,
             (std::vector<test::ShownMessage>{
                 {PngErrorText(PngError::BadImageData), "damaged32.png", MessageKind::Error},
                 {texts::kDibAllocationFailed, "wide.png", MessageKind::Error}}));
