@@ -1,6 +1,7 @@
 // The real file layer's rules for the file a write replaces: only a regular file; a symbolic
 // link's target, in its own folder; the permission bits kept; temporary names that stale
-// files never block; and the step and the system's reason of every failure carried up to
+// files never block, drawn again when taken; writes, flushes and renames that the system
+// refuses for real; and the step and the system's reason of every failure carried up to
 // the icon writer's result. Then the same rules end to end through `orvalen-cli -o`.
 #include <gtest/gtest.h>
 
