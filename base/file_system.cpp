@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <random>
 #include <string>
@@ -132,6 +133,23 @@ class StdWritableFile final : public WritableFile {
   }
 
   bool Commit() override {
+    if (!CommitUnsynced()) return false;
+    SyncFolder(m_target.parent_path());
+    return true;
+  }
+
+  bool CommitDeferringFolder(FolderSyncs& later) override {
+    if (!CommitUnsynced()) return false;
+    later.Add(m_target.parent_path());
+    return true;
+  }
+
+  WriteFailure Failure() const override { return m_failure; }
+
+ private:
+  // Brings the data to the disk and renames the file over the target; the folder is left
+  // to the caller to sync.
+  bool CommitUnsynced() {
     if (m_stream == nullptr) return false;
     if (const std::error_code error = SyncAndClose(std::exchange(m_stream, nullptr)))
       return Fail({WriteStep::Flush, error});
@@ -147,9 +165,6 @@ class StdWritableFile final : public WritableFile {
     return true;
   }
 
-  WriteFailure Failure() const override { return m_failure; }
-
- private:
   bool Fail(const WriteFailure& failure) {
     m_failure = failure;
     Discard();
@@ -176,6 +191,8 @@ class StdWritableFile final : public WritableFile {
 
 class StdFileSystem final : public FileSystem {
  public:
+  explicit StdFileSystem(std::function<std::string()> drawName) : m_drawName(std::move(drawName)) {}
+
   // A path that the platform cannot take (on Windows, bytes that are not UTF-8 have no
   // UTF-16 form) is a file that cannot be opened or created, never an exception that ends
   // the program.
@@ -199,6 +216,14 @@ class StdFileSystem final : public FileSystem {
     }
   }
 
+  std::optional<FileIdentity> IdentityOf(const std::string& path) override {
+    try {
+      return IdentityOfFile(PathFromUtf8(path));
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+
  private:
   static std::unique_ptr<ReadableFile> Open(const std::string& path) {
     const fs::path p = PathFromUtf8(path);
@@ -213,14 +238,14 @@ class StdFileSystem final : public FileSystem {
     return std::make_unique<StdReadableFile>(stream, size);
   }
 
-  static Expected<std::unique_ptr<WritableFile>, WriteFailure> Create(const std::string& path) {
+  Expected<std::unique_ptr<WritableFile>, WriteFailure> Create(const std::string& path) {
     const auto target = FollowLinks(PathFromUtf8(path));
     if (!target) return Unexpected(target.error());
     const auto permissions = PermissionsToKeep(*target);
     if (!permissions) return Unexpected(permissions.error());
     std::error_code error;
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-      fs::path temporary = fs::path(*target).replace_filename(RandomTemporaryName());
+      fs::path temporary = fs::path(*target).replace_filename(PathFromUtf8(m_drawName()));
       if (std::FILE* stream = CreateStream(temporary, *permissions, error)) {
         return std::unique_ptr<WritableFile>(
             std::make_unique<StdWritableFile>(stream, std::move(temporary), *target));
@@ -229,12 +254,19 @@ class StdFileSystem final : public FileSystem {
     }
     return Unexpected(WriteFailure{WriteStep::CreateTemporary, error});
   }
+
+  std::function<std::string()> m_drawName;
 };
 
 }  // namespace
 
+void FolderSyncs::SyncAll() {
+  for (const fs::path& folder : m_folders) SyncFolder(folder);
+  m_folders.clear();
+}
+
 FileSystem& DefaultFileSystem() {
-  static StdFileSystem fileSystem;
+  static StdFileSystem fileSystem(RandomTemporaryName);
   return fileSystem;
 }
 
@@ -243,6 +275,10 @@ bool IsNonFileAt(const std::string& path) {
   if (!target) return false;  // the write itself will say what went wrong
   std::error_code unknown;
   return IsSomethingElse(fs::symlink_status(*target, unknown));
+}
+
+std::unique_ptr<FileSystem> DiskFileSystemDrawingNames(std::function<std::string()> drawName) {
+  return std::make_unique<StdFileSystem>(std::move(drawName));
 }
 
 }  // namespace orvalen

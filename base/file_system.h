@@ -3,10 +3,14 @@
 // fail or write short on purpose.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -47,6 +51,34 @@ struct WriteFailure {
   friend bool operator==(const WriteFailure&, const WriteFailure&) = default;
 };
 
+// Which file a path names, whatever the path: the device and the file's number on it (POSIX:
+// st_dev and st_ino; Windows: the volume's serial number and the file index). Paths of one
+// identity are one file: a hard link, or a symbolic link to it, is that file.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+
+  friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The folders in which a run of writes has renamed files into place without bringing the
+// folder itself to the disk yet (WritableFile::CommitDeferringFolder): each is synced once,
+// by SyncAll or at the latest when this ends, however many files it received.
+class FolderSyncs {
+ public:
+  FolderSyncs() = default;
+  ~FolderSyncs() { SyncAll(); }
+  FolderSyncs(const FolderSyncs&) = delete;
+  FolderSyncs& operator=(const FolderSyncs&) = delete;
+
+  void Add(const std::filesystem::path& folder) { m_folders.insert(folder); }
+  // Brings each folder's entries to the disk, and forgets them.
+  void SyncAll();
+
+ private:
+  std::set<std::filesystem::path> m_folders;
+};
+
 // A file being written under a temporary name beside its target. Nothing appears at the
 // target until Commit succeeds; a file destroyed uncommitted leaves no trace.
 class WritableFile {
@@ -57,6 +89,15 @@ class WritableFile {
   // Brings the file to the disk, closes it and renames it over the target. False when any
   // of that fails; the temporary file is then gone and the target as it was.
   virtual bool Commit() = 0;
+  // As Commit, but the rename is brought to the disk only when `later` syncs the folder,
+  // with the other files of the run: a run of many files in one folder then syncs it once.
+  // The data is on the disk before the rename all the same, so a power cut before the
+  // folder's sync leaves the old file or the new one, each whole. A file layer that has no
+  // folder to sync commits as Commit does.
+  virtual bool CommitDeferringFolder(FolderSyncs& later) {
+    static_cast<void>(later);
+    return Commit();
+  }
   // Why the last Write or Commit failed, or came back short.
   virtual WriteFailure Failure() const = 0;
 };
@@ -71,6 +112,9 @@ class FileSystem {
   // no permission).
   virtual Expected<std::unique_ptr<WritableFile>, WriteFailure> CreateReplacing(
       const std::string& path) = 0;
+  // The identity of the file at `path`, past its symbolic links; nothing when no file is
+  // there, or the system cannot say.
+  virtual std::optional<FileIdentity> IdentityOf(const std::string& path) = 0;
 };
 
 // The real file system of this machine. Writing through it replaces only a regular file, or
@@ -83,5 +127,9 @@ FileSystem& DefaultFileSystem();
 // a folder, a device, a pipe, a socket. What DefaultFileSystem refuses to replace, asked
 // before anything is made for that path.
 bool IsNonFileAt(const std::string& path);
+
+// The same file layer, drawing its temporary names from `drawName` (each draw one name, with
+// no folder) in place of the random ones: for tests that must make a name be taken.
+std::unique_ptr<FileSystem> DiskFileSystemDrawingNames(std::function<std::string()> drawName);
 
 }  // namespace orvalen

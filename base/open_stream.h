@@ -9,6 +9,8 @@
 #include <optional>
 #include <system_error>
 
+#include "base/file_system.h"
+
 namespace orvalen {
 
 // Opens an existing file to read. On Windows no other program may open the file while we
@@ -31,9 +33,10 @@ std::FILE* CreateStream(const std::filesystem::path& path,
 // it, whatever happens. The system's reason when any of that fails.
 std::error_code SyncAndClose(std::FILE* stream);
 
-// Renames `temporary` over `target`, replacing the file there, and brings the rename itself
-// to the disk (the folder is synced on POSIX; MOVEFILE_WRITE_THROUGH on Windows). The
-// system's reason when the rename fails; `target` is then as it was.
+// Renames `temporary` over `target`, replacing the file there. On Windows the rename itself
+// reaches the disk before this returns (MOVEFILE_WRITE_THROUGH); on POSIX it does when its
+// folder is synced (SyncFolder). The system's reason when the rename fails; `target` is then
+// as it was.
 std::error_code RenameOver(const std::filesystem::path& temporary,
                            const std::filesystem::path& target);
 
@@ -42,6 +45,16 @@ std::error_code RenameOver(const std::filesystem::path& temporary,
 // being refreshed by hand: SHChangeNotify on Windows, nothing elsewhere (file browsers
 // there watch their folders themselves).
 void AnnounceWritten(const std::filesystem::path& target, bool created);
+
+// Brings the entries of `folder` (empty: the current folder) to the disk, so that a rename in
+// it survives a power cut; nothing to do on Windows, whose renames are written through. The
+// renamed file is in place by then, so a folder that cannot be synced (some file systems
+// refuse) is not a failure of the write: the old file is gone either way.
+void SyncFolder(const std::filesystem::path& folder);
+
+// The identity of the file at `path`, past its symbolic links; nothing when there is none or
+// the system cannot say.
+std::optional<FileIdentity> IdentityOfFile(const std::filesystem::path& path);
 
 // This process's id, mixed into the temporary names so that two programs writing into
 // one folder at once draw different names.

@@ -31,13 +31,8 @@ for python in python3 /usr/bin/python3; do
 done
 [ -n "${pillow_python}" ] || { echo "compare.sh: no python3 with Pillow (scripts/install-deps.sh)"; exit 2; }
 
-cli="${ORVALEN_CLI:-}"
-if [ -z "${cli}" ]; then
-  cmake -S "${root}" -B "${root}/build/compare" -DCMAKE_BUILD_TYPE=Release -DORVALEN_BENCH=OFF >/dev/null
-  cmake --build "${root}/build/compare" -j 2 --target orvalen-cli >/dev/null
-  cli="${root}/build/compare/cli/orvalen-cli"
-fi
-cli="$(realpath "${cli}")"
+# shellcheck source=bench/orvalen_cli.sh
+source "${root}/bench/orvalen_cli.sh"
 
 work="$(mktemp -d)"
 trap 'rm -rf "${work}"' EXIT

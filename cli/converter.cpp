@@ -127,24 +127,23 @@ void ShowWriteFailure(const IconResult& result, Language language, MessageHost& 
 int ConvertAll(const Options& options, MessageHost& host, std::ostream& out, FileSystem& files,
                Language language) {
   CIconBuilder builder(host, files);
+  ConversionRun run(files);  // its icons' renames reach the disk before this returns
   if (options.multi) {
     const IconResult result =
-        ConvertToIcon({options.bitmaps, options.recipe, true, options.output}, builder);
+        ConvertToIcon({options.bitmaps, options.recipe, true, options.output}, builder, run);
     ShowWriteFailure(result, language, host);
     NoticeLostAlpha(result, language, files, host);
     if (!options.quiet) PrintMulti(options, result, language, out);
     return result.Succeeded() ? 0 : 1;
   }
   int status = 0;
-  std::vector<std::string> written;
   for (const std::string& path : options.bitmaps) {
     const IconResult result =
-        ConvertToIcon({{path}, options.recipe, false, options.output}, builder, written);
+        ConvertToIcon({{path}, options.recipe, false, options.output}, builder, run);
     if (!result.Succeeded()) status = 1;
     ShowWriteFailure(result, language, host);
     NoticeLostAlpha(result, language, files, host);
     if (result.written != IconWriteStatus::Written) continue;
-    written.push_back(result.images.target);
     const PictureOutcome& picture = result.images.pictures.front();
     if (!options.quiet && GaveImages(picture))
       out << path << " -> " << result.images.target << " ("

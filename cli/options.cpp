@@ -396,115 +396,195 @@ std::string ParseDither(const std::string& text, Options& o, Language l) {
   return {};
 }
 
-// Short options joined as getopt takes them: "-qm" is "-q -m", and the rest of an argument
-// after an option that takes a value is that value ("-s32", "-qd8"). Nothing after "--".
-std::vector<std::string> SplitShortOptions(const std::vector<std::string>& args) {
-  constexpr std::string_view kTakeValue = "sdto";
-  std::vector<std::string> split;
-  bool onlyPictures = false;
-  for (const std::string& a : args) {
-    if (onlyPictures || a.size() <= 2 || a[0] != '-' || a[1] == '-') {
-      onlyPictures = onlyPictures || a == "--";
-      split.push_back(a);
-      continue;
+enum class OptionId {
+  Size,
+  Depth,
+  Stretch,
+  NoStretch,
+  Fit,
+  Filter,
+  PngFrom,
+  Palette,
+  Dither,
+  Preset,
+  List,
+  Extract,
+  Force,
+  Transparent,
+  Tolerance,
+  Margin,
+  NoTransparent,
+  Multi,
+  Output,
+  Quiet,
+  Help,
+  Version,
+};
+
+// Every option: its letter (none: 0), its long name, and whether it takes a value.
+struct OptionName {
+  OptionId id;
+  char letter;
+  std::string_view name;
+  bool takesValue;
+};
+
+constexpr OptionName kOptionNames[] = {
+    {OptionId::Size, 's', "--size", true},
+    {OptionId::Depth, 'd', "--depth", true},
+    {OptionId::Stretch, 0, "--stretch", false},
+    {OptionId::NoStretch, 0, "--no-stretch", false},
+    {OptionId::Fit, 0, "--fit", true},
+    {OptionId::Filter, 0, "--filter", true},
+    {OptionId::PngFrom, 0, "--png-from", true},
+    {OptionId::Palette, 0, "--palette", true},
+    {OptionId::Dither, 0, "--dither", true},
+    {OptionId::Preset, 0, "--preset", true},
+    {OptionId::List, 0, "--list", false},
+    {OptionId::Extract, 0, "--extract", false},
+    {OptionId::Force, 0, "--force", false},
+    {OptionId::Transparent, 't', "--transparent", true},
+    {OptionId::Tolerance, 0, "--tolerance", true},
+    {OptionId::Margin, 0, "--margin", true},
+    {OptionId::NoTransparent, 0, "--no-transparent", false},
+    {OptionId::Multi, 'm', "--multi", false},
+    {OptionId::Output, 'o', "--output", true},
+    {OptionId::Quiet, 'q', "--quiet", false},
+    {OptionId::Help, 'h', "--help", false},
+    {OptionId::Version, 'V', "--version", false},
+};
+
+const OptionName* FindOption(std::string_view name) {
+  for (const OptionName& option : kOptionNames) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+const OptionName* FindOption(char letter) {
+  for (const OptionName& option : kOptionNames) {
+    if (option.letter != 0 && option.letter == letter) return &option;
+  }
+  return nullptr;
+}
+
+std::string UnknownOption(const std::string& given, Language l) {
+  return Say(l, "unknown option '", "未知选项 '") + given + "'";
+}
+
+// Sets what the option says; `value` is its value when it takes one. The usage error, or
+// empty.
+std::string Apply(OptionId id, const std::string& value, Options& o, Language l) {
+  switch (id) {
+    case OptionId::Size: return ParseSizes(value, o, l);
+    case OptionId::Depth: return ParseDepths(value, o, l);
+    case OptionId::Stretch: o.recipe.fit = FitMode::Stretch; return {};
+    case OptionId::NoStretch: o.recipe.fit = FitMode::Copy; return {};
+    case OptionId::Fit: return ParseFit(value, o, l);
+    case OptionId::Filter: return ParseFilter(value, o, l);
+    case OptionId::PngFrom: return ParsePngFrom(value, o, l);
+    case OptionId::Palette: return ParsePalette(value, o, l);
+    case OptionId::Dither: return ParseDither(value, o, l);
+    case OptionId::Preset: return ApplyPreset(value, o, l);
+    case OptionId::List: o.list = true; return {};
+    case OptionId::Extract: o.extract = true; return {};
+    case OptionId::Force: o.force = true; return {};
+    case OptionId::Transparent: return ParseTransparency(value, o, l);
+    case OptionId::Tolerance: return ParseTolerance(value, o, l);
+    case OptionId::Margin: return ParseMargin(value, o, l);
+    case OptionId::NoTransparent: o.recipe.transparency = TransparencyRule::Opaque(); return {};
+    case OptionId::Multi: o.multi = true; return {};
+    case OptionId::Output:
+      if (value.empty()) return Say(l, "--output needs a file name", "--output 需要一个文件名");
+      o.output = value;
+      return {};
+    case OptionId::Quiet: o.quiet = true; return {};
+    case OptionId::Help: o.help = true; return {};
+    case OptionId::Version: o.version = true; return {};
+  }
+  return {};
+}
+
+// Reads the options and pictures as getopt_long does. A long option's value follows its '='
+// or is the next argument. Letters join after one dash ("-qm" is "-q -m"); a letter that
+// takes a value takes the rest of its argument ("-s32", "-o-x.ico"), or, when nothing
+// follows it, the next argument whole, whatever it begins with ("-o -x.ico", "-s -16").
+// Everything after "--" is a picture.
+class OptionReader {
+ public:
+  OptionReader(const std::vector<std::string>& args, Language language)
+      : m_args(args), m_language(language) {}
+
+  ParseResult Read() {
+    bool onlyPictures = false;
+    for (m_next = 0; m_next < m_args.size() && m_result.error.empty();) {
+      const std::string& argument = m_args[m_next++];
+      if (onlyPictures || argument.size() < 2 || argument[0] != '-') {
+        m_result.options.bitmaps.push_back(argument);
+      } else if (argument == "--") {
+        onlyPictures = true;
+      } else if (argument[1] == '-') {
+        ReadLong(argument);
+      } else {
+        ReadLetters(argument);
+      }
     }
-    for (std::size_t i = 1; i < a.size(); ++i) {
-      split.push_back(std::string{'-', a[i]});
-      if (kTakeValue.find(a[i]) != std::string_view::npos && i + 1 < a.size()) {
-        split.push_back(a.substr(i + 1));
-        break;
+    return std::move(m_result);
+  }
+
+ private:
+  void ReadLong(const std::string& argument) {
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    const OptionName* option = FindOption(std::string_view(name));
+    if (option == nullptr) {
+      m_result.error = UnknownOption(argument, m_language);
+    } else if (equals == std::string::npos) {
+      Take(*option, name);
+    } else if (!option->takesValue) {
+      m_result.error = name + Say(m_language, " takes no value", " 不接受值");
+    } else {
+      m_result.error = Apply(option->id, argument.substr(equals + 1), m_result.options, m_language);
+    }
+  }
+
+  void ReadLetters(const std::string& argument) {
+    for (std::size_t i = 1; i < argument.size() && m_result.error.empty(); ++i) {
+      const std::string name{'-', argument[i]};
+      const OptionName* option = FindOption(argument[i]);
+      if (option == nullptr) {
+        m_result.error = UnknownOption(name, m_language);
+      } else if (option->takesValue && i + 1 < argument.size()) {
+        m_result.error = Apply(option->id, argument.substr(i + 1), m_result.options, m_language);
+        return;
+      } else {
+        Take(*option, name);
       }
     }
   }
-  return split;
-}
+
+  // Applies an option given without a joined value: a value it takes is the next argument.
+  void Take(const OptionName& option, const std::string& name) {
+    if (!option.takesValue) {
+      m_result.error = Apply(option.id, {}, m_result.options, m_language);
+    } else if (m_next >= m_args.size()) {
+      m_result.error = name + Say(m_language, " needs a value", " 需要一个值");
+    } else {
+      m_result.error = Apply(option.id, m_args[m_next++], m_result.options, m_language);
+    }
+  }
+
+  const std::vector<std::string>& m_args;
+  Language m_language;
+  std::size_t m_next = 0;  // the argument read next
+  ParseResult m_result;
+};
 
 }  // namespace
 
-ParseResult ParseOptions(const std::vector<std::string>& given, Language l) {
-  ParseResult r;
-  Options& o = r.options;
-  const std::vector<std::string> args = SplitShortOptions(given);
-  bool onlyBitmaps = false;
-  for (std::size_t i = 0; i < args.size() && r.error.empty(); ++i) {
-    const std::string& a = args[i];
-    if (onlyBitmaps || a.empty() || a[0] != '-' || a == "-") {
-      o.bitmaps.push_back(a);
-      continue;
-    }
-    // Options that take a value accept it as the next argument or after '='.
-    std::string name = a, value;
-    bool hasValue = false;
-    if (const auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
-      name = a.substr(0, eq);
-      value = a.substr(eq + 1);
-      hasValue = true;
-    }
-    const auto takeValue = [&]() -> bool {
-      if (hasValue) return true;
-      if (i + 1 >= args.size()) {
-        r.error = name + Say(l, " needs a value", " 需要一个值");
-        return false;
-      }
-      value = args[++i];
-      return true;
-    };
-    if (name == "--") {
-      onlyBitmaps = true;
-    } else if (name == "-s" || name == "--size") {
-      if (takeValue()) r.error = ParseSizes(value, o, l);
-    } else if (name == "-d" || name == "--depth") {
-      if (takeValue()) r.error = ParseDepths(value, o, l);
-    } else if (name == "--stretch" || name == "--no-stretch") {
-      o.recipe.fit = name == "--stretch" ? FitMode::Stretch : FitMode::Copy;
-    } else if (name == "--fit") {
-      if (takeValue()) r.error = ParseFit(value, o, l);
-    } else if (name == "--filter") {
-      if (takeValue()) r.error = ParseFilter(value, o, l);
-    } else if (name == "--png-from") {
-      if (takeValue()) r.error = ParsePngFrom(value, o, l);
-    } else if (name == "--palette") {
-      if (takeValue()) r.error = ParsePalette(value, o, l);
-    } else if (name == "--dither") {
-      if (takeValue()) r.error = ParseDither(value, o, l);
-    } else if (name == "--preset") {
-      if (takeValue()) r.error = ApplyPreset(value, o, l);
-    } else if (name == "--list") {
-      o.list = true;
-    } else if (name == "--extract") {
-      o.extract = true;
-    } else if (name == "--force") {
-      o.force = true;
-    } else if (name == "-t" || name == "--transparent") {
-      if (takeValue()) r.error = ParseTransparency(value, o, l);
-    } else if (name == "--tolerance") {
-      if (takeValue()) r.error = ParseTolerance(value, o, l);
-    } else if (name == "--margin") {
-      if (takeValue()) r.error = ParseMargin(value, o, l);
-    } else if (name == "--no-transparent") {
-      o.recipe.transparency = TransparencyRule::Opaque();
-    } else if (name == "-m" || name == "--multi") {
-      o.multi = true;
-    } else if (name == "-o" || name == "--output") {
-      if (takeValue()) o.output = value;
-      if (o.output.empty() && r.error.empty())
-        r.error = Say(l, "--output needs a file name", "--output 需要一个文件名");
-    } else if (name == "-q" || name == "--quiet") {
-      o.quiet = true;
-    } else if (name == "-h" || name == "--help") {
-      o.help = true;
-    } else if (name == "-V" || name == "--version") {
-      o.version = true;
-    } else {
-      r.error = Say(l, "unknown option '", "未知选项 '") + a + "'";
-    }
-    if (hasValue && r.error.empty() &&
-        (name == "--stretch" || name == "--no-stretch" || name == "--no-transparent" ||
-         name == "--multi" || name == "--list" || name == "--extract" || name == "--force" ||
-         name == "--quiet" || name == "--help" || name == "--version")) {
-      r.error = name + Say(l, " takes no value", " 不接受值");
-    }
-  }
+ParseResult ParseOptions(const std::vector<std::string>& args, Language l) {
+  ParseResult r = OptionReader(args, l).Read();
+  const Options& o = r.options;
   if (r.error.empty() && !o.help && !o.version) {
     if (o.list && o.extract)
       r.error = Say(l, "--list and --extract cannot be used together",

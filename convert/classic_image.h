@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "convert/icon_builder.h"
 #include "convert/icon_recipe.h"
@@ -26,5 +27,8 @@ IconRecipe SettleClassicRecipe(const IconRecipe& recipe, const BitmapInfoHeader&
 
 // The image as an icon file holds it: its block with biSizeImage 0, and its entry's facts.
 IconBlock FileBlockOf(const IconImage& image);
+
+// The blocks of the first `set.count` images of the set, as an icon file holds them.
+std::vector<IconBlock> FileBlocksOf(const IconSet& set);
 
 }  // namespace orvalen

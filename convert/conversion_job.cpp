@@ -85,8 +85,15 @@ JobResult RunConversionJob(const IconRecipe& recipe, ConversionJobMembers& membe
   set.converted[slot] = true;
 
   if (!multi) {
-    const IconWriteStatus result = builder.WriteIconFile(
-        set, outputPath.empty() ? SingleIconPath(members.m_path) : outputPath);
+    const std::string target = outputPath.empty() ? SingleIconPath(members.m_path) : outputPath;
+    ConversionRun ownRun(builder.Files());
+    ConversionRun& run = members.m_run != nullptr ? *members.m_run : ownRun;
+    if (const std::optional<Refusal> refusal =
+            run.RefusalOf(target, std::span(&members.m_path, 1))) {
+      host.Show(MessageOf(*refusal), members.m_path, MessageKind::Error);
+      return JobResult::Stopped;
+    }
+    const IconWriteStatus result = run.Write(target, FileBlocksOf(set)).status;
     members.m_writeResult = result;
     if (result == IconWriteStatus::Written) return JobResult::Converted;
     host.ShowWriteError(result, WriteErrorBox::Short);
@@ -107,7 +114,10 @@ std::optional<IconWriteStatus> WriteUnwrittenImages(ConversionJobMembers& member
   members.m_imagesUnwritten = false;
   const std::string path =
       outputPath.empty() ? MultiIconPath(members.m_lastConvertedFolder) : outputPath;
-  const IconWriteStatus result = builder.WriteIconFile(ConvertedImages(*members.m_iconSet), path);
+  ConversionRun ownRun(builder.Files());
+  ConversionRun& run = members.m_run != nullptr ? *members.m_run : ownRun;
+  const IconWriteStatus result =
+      run.Write(path, FileBlocksOf(ConvertedImages(*members.m_iconSet))).status;
   members.m_writeResult = result;
   if (result != IconWriteStatus::Written) {
     host.ShowWriteError(result, WriteErrorBox::Long);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "convert/conversion_run.h"
 #include "convert/icon_builder.h"
 #include "convert/icon_recipe.h"
 #include "convert/message_host.h"
@@ -29,6 +30,9 @@ struct ConversionJobMembers {
   // latest converted bitmap, where they go.
   bool m_imagesUnwritten = false;
   std::string m_lastConvertedFolder;
+  // The run the batch's icons are written in, which refuses an icon that would replace an
+  // earlier one or the bitmap; not owned. None: each icon is a run of its own.
+  ConversionRun* m_run = nullptr;
 };
 
 // How a job ended.
@@ -65,9 +69,12 @@ std::optional<IconWriteStatus> WriteUnwrittenImages(ConversionJobMembers& member
 // Runs the job with a classic recipe: one size of 16, 32 or 48, a depth of 4, 8, 16 or 24
 // and a fit of Stretch or Crop (anything else fails the job). Auto transparency keys the
 // colour of the image's top-left pixel; a colour keys that colour, black included. `host` shows the
-// job's write errors (the options dialog's own boxes). `outputPath`, when not empty, replaces the
-// icon path formed from the bitmap's (the command-line converter's --output). A multi-image job
-// whose final write fails has still converted its image: the write's result is in m_writeResult.
+// job's write errors (the options dialog's own boxes). A single-image icon that would replace
+// the bitmap or an icon the run has written is refused: nothing is written, the refusal's
+// text shows on `host` with the bitmap's path as caption, and the batch stops there. `outputPath`,
+// when not empty, replaces the icon path formed from the bitmap's (the command-line converter's
+// --output). A multi-image job whose final write fails has still converted its image: the write's
+// result is in m_writeResult.
 [[nodiscard]] JobResult RunConversionJob(const IconRecipe& recipe, ConversionJobMembers& members,
                                          CIconBuilder& builder, MessageHost& host,
                                          const std::string& outputPath = {});

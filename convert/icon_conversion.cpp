@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <new>
 
 #include "convert/classic_image.h"
@@ -322,27 +321,22 @@ bool IconResult::Succeeded() const {
          });
 }
 
-bool SamePath(const std::string& a, const std::string& b) {
-  std::error_code error;
-  // Two files that exist are the same when they are one file: a link to a picture is the
-  // picture. Otherwise (one is missing, or the system cannot tell) the text decides.
-  const bool equivalent = std::filesystem::equivalent(a, b, error);
-  if (!error) return equivalent;
-  error.clear();
-  const auto normal = [&](const std::string& path) {
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return (error ? std::filesystem::path(path) : absolute).lexically_normal();
-  };
-  return normal(a) == normal(b);
+IconResult ConvertToIcon(const IconRequest& request, CIconBuilder& builder, ConversionRun& run) {
+  return WriteIconImages(MakeIconImages(request, builder), request, builder, run);
 }
 
-IconResult ConvertToIcon(const IconRequest& request, CIconBuilder& builder,
-                         std::span<const std::string> writtenInRun) {
-  return WriteIconImages(MakeIconImages(request, builder), request, builder, writtenInRun);
+IconResult ConvertToIcon(const IconRequest& request, CIconBuilder& builder) {
+  ConversionRun run(builder.Files());
+  return ConvertToIcon(request, builder, run);
+}
+
+IconResult WriteIconImages(IconImages made, const IconRequest& request, CIconBuilder& builder) {
+  ConversionRun run(builder.Files());
+  return WriteIconImages(std::move(made), request, builder, run);
 }
 
 IconResult WriteIconImages(IconImages made, const IconRequest& request, CIconBuilder& builder,
-                           std::span<const std::string> writtenInRun) {
+                           ConversionRun& run) {
   IconResult result{std::move(made), std::nullopt, std::nullopt};
   IconImages& images = result.images;
   if (images.blocks.empty()) return result;
@@ -350,20 +344,13 @@ IconResult WriteIconImages(IconImages made, const IconRequest& request, CIconBui
   auto last = std::find_if(images.pictures.rbegin(), images.pictures.rend(), [](const auto& p) {
     return p.status == PictureOutcome::Status::Converted && !p.sizes.empty();
   });
-  const auto names = [&](const std::string& path) { return SamePath(images.target, path); };
-  std::optional<Refusal> refusal;
-  if (std::any_of(request.pictures.begin(), request.pictures.end(), names))
-    refusal = Refusal::TargetIsInput;
-  else if (std::any_of(writtenInRun.begin(), writtenInRun.end(), names))
-    refusal = Refusal::TargetTaken;
-  if (refusal) {
+  if (const std::optional<Refusal> refusal = run.RefusalOf(images.target, request.pictures)) {
     last->status = PictureOutcome::Status::Refused;
     last->refusal = refusal;
     ShowError(builder, MessageOf(*refusal), last->path);
     return result;
   }
-  const IconWriteResult write =
-      WriteIconBlocksWithReason(builder.Files(), images.target, images.blocks);
+  const IconWriteResult write = run.Write(images.target, images.blocks);
   result.written = write.status;
   result.writeFailure = write.failure;
   if (write.status != IconWriteStatus::Written) {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/conversion_run.h"
 #include "convert/error_texts.h"
 #include "convert/icon_builder.h"
 #include "convert/icon_recipe.h"
@@ -104,20 +105,17 @@ struct IconResult {
   bool Succeeded() const;  // every picture converted and the icon written
 };
 
-// Writes images that MakeIconImages made for `request` to their target, exactly as they are.
-// `writtenInRun`: the icons this run has already written (each target as given); a target
-// among them or naming one of the request's pictures is refused, nothing written, and the
-// refusal is the last converted picture's.
+// Writes images that MakeIconImages made for `request` to their target, exactly as they are,
+// as an icon of `run`. A target that names one of the request's pictures, or an icon the run
+// has written, is refused (ConversionRun::RefusalOf), nothing written, and the refusal is
+// the last converted picture's. Without a run, the icon is a run of its own: its rename
+// reaches the disk before this returns.
 IconResult WriteIconImages(IconImages images, const IconRequest& request, CIconBuilder& builder,
-                           std::span<const std::string> writtenInRun = {});
+                           ConversionRun& run);
+IconResult WriteIconImages(IconImages images, const IconRequest& request, CIconBuilder& builder);
 
 // The whole conversion: MakeIconImages, then WriteIconImages.
-IconResult ConvertToIcon(const IconRequest& request, CIconBuilder& builder,
-                         std::span<const std::string> writtenInRun = {});
-
-// Whether two paths name the same file: when both exist, whether they are one file (a
-// symlink or hard link to a file is that file); else as far as their text tells (made
-// absolute and normal, compared as text).
-bool SamePath(const std::string& a, const std::string& b);
+IconResult ConvertToIcon(const IconRequest& request, CIconBuilder& builder, ConversionRun& run);
+IconResult ConvertToIcon(const IconRequest& request, CIconBuilder& builder);
 
 }  // namespace orvalen

@@ -27,11 +27,15 @@ IconBlock FileBlockOf(const IconImage& image) {
   return block;
 }
 
-IconWriteStatus CIconBuilder::WriteIconFile(const IconSet& set, const std::string& path) {
+std::vector<IconBlock> FileBlocksOf(const IconSet& set) {
   std::vector<IconBlock> blocks;
   blocks.reserve(set.count);
   for (std::uint32_t i = 0; i < set.count; ++i) blocks.push_back(FileBlockOf(set.images[i]));
-  return WriteIconBlocks(m_files, path, blocks);
+  return blocks;
+}
+
+IconWriteStatus CIconBuilder::WriteIconFile(const IconSet& set, const std::string& path) {
+  return WriteIconBlocks(m_files, path, FileBlocksOf(set));
 }
 
 }  // namespace orvalen

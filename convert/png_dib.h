@@ -47,6 +47,9 @@ class PngAsBitmapFiles : public FileSystem {
       const std::string& path) override {
     return m_files.CreateReplacing(path);
   }
+  std::optional<FileIdentity> IdentityOf(const std::string& path) override {
+    return m_files.IdentityOf(path);
+  }
 
   // The facts of the PNG picture at `path` when the latest file opened there was one, read
   // again from the file: its size, and whether a pixel is less than opaque (which reads the

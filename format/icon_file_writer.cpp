@@ -85,7 +85,8 @@ void BuildIconDirectoryEntry(const IconBlock& block, std::uint32_t offset, std::
 }
 
 IconWriteResult WriteIconBlocksWithReason(FileSystem& files, const std::string& path,
-                                          std::span<const IconBlock> blocks) {
+                                          std::span<const IconBlock> blocks,
+                                          FolderSyncs* laterSyncs) {
   const auto offsets = Offsets(blocks);
   if (!offsets) return {IconWriteStatus::TooLarge, std::nullopt};
   const auto created = files.CreateReplacing(path);
@@ -93,7 +94,9 @@ IconWriteResult WriteIconBlocksWithReason(FileSystem& files, const std::string& 
   WritableFile& file = **created;  // its temporary file goes with it unless committed
   const IconWriteStatus status = WriteAll(file, blocks, *offsets);
   if (status != IconWriteStatus::Written) return {status, file.Failure()};
-  if (!file.Commit()) return {IconWriteStatus::CreateFailed, file.Failure()};
+  const bool committed =
+      laterSyncs != nullptr ? file.CommitDeferringFolder(*laterSyncs) : file.Commit();
+  if (!committed) return {IconWriteStatus::CreateFailed, file.Failure()};
   return {IconWriteStatus::Written, std::nullopt};
 }
 

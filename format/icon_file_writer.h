@@ -45,9 +45,12 @@ struct IconWriteResult {
   std::optional<WriteFailure> failure;  // empty when Written, or TooLarge (nothing was tried)
 };
 
-// Writes `blocks`, in order, as the icon file at `path`.
+// Writes `blocks`, in order, as the icon file at `path`. The rename into place reaches the
+// disk before this returns or, when `laterSyncs` is given, when it syncs the folder (a run of
+// many icons: WritableFile::CommitDeferringFolder).
 [[nodiscard]] IconWriteResult WriteIconBlocksWithReason(FileSystem& files, const std::string& path,
-                                                        std::span<const IconBlock> blocks);
+                                                        std::span<const IconBlock> blocks,
+                                                        FolderSyncs* laterSyncs = nullptr);
 
 // As WriteIconBlocksWithReason, for callers that need only the result code.
 [[nodiscard]] IconWriteStatus WriteIconBlocks(FileSystem& files, const std::string& path,

@@ -15,9 +15,8 @@ namespace fs = std::filesystem;
 
 std::error_code LastError() { return {errno, std::system_category()}; }
 
-// Brings the folder's entries to the disk, so that a rename in it survives a power cut.
-// The new file is in place by then, so a folder that cannot be synced (some file systems
-// refuse) is not a failure of the write: the old file is gone either way.
+}  // namespace
+
 void SyncFolder(const fs::path& folder) {
   const int descriptor =
       open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -26,7 +25,12 @@ void SyncFolder(const fs::path& folder) {
   close(descriptor);
 }
 
-}  // namespace
+std::optional<FileIdentity> IdentityOfFile(const fs::path& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
 
 std::FILE* OpenStream(const fs::path& path) { return std::fopen(path.c_str(), "rb"); }
 
@@ -64,7 +68,6 @@ std::error_code SyncAndClose(std::FILE* stream) {
 
 std::error_code RenameOver(const fs::path& temporary, const fs::path& target) {
   if (std::rename(temporary.c_str(), target.c_str()) != 0) return LastError();
-  SyncFolder(target.parent_path());
   return {};
 }
 

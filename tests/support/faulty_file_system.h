@@ -4,6 +4,7 @@
 // see it carried up to the writer's result.
 #pragma once
 
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,6 +45,13 @@ class FaultyFileSystem : public FileSystem {
   }
   Expected<std::unique_ptr<WritableFile>, WriteFailure> CreateReplacing(
       const std::string& path) override;
+  // A file kept in memory is known by its path.
+  std::optional<FileIdentity> IdentityOf(const std::string& path) override {
+    if (m_passThrough) return m_passThrough->IdentityOf(path);
+    const auto it = files.find(path);
+    if (it == files.end()) return std::nullopt;
+    return FileIdentity{0, static_cast<std::uint64_t>(std::distance(files.begin(), it)) + 1};
+  }
 
   // Files committed into memory so far, by path.
   std::map<std::string, std::vector<std::uint8_t>> files;

@@ -34,6 +34,13 @@ class MemoryFileSystem : public FileSystem {
     return std::unique_ptr<WritableFile>(std::make_unique<Writer>(*this, path));
   }
 
+  // A file here is known by its path: each path that holds a file has a number of its own.
+  std::optional<FileIdentity> IdentityOf(const std::string& path) override {
+    if (!m_readable.contains(path) && !written.contains(path)) return std::nullopt;
+    const auto [it, added] = m_numbers.try_emplace(path, m_numbers.size() + 1);
+    return FileIdentity{0, it->second};
+  }
+
   // Files committed so far, by path.
   std::map<std::string, std::vector<std::uint8_t>> written;
 
@@ -79,6 +86,7 @@ class MemoryFileSystem : public FileSystem {
   };
 
   std::map<std::string, std::span<const std::uint8_t>> m_readable;
+  std::map<std::string, std::uint64_t> m_numbers;
 };
 
 }  // namespace orvalen::test

@@ -47,10 +47,9 @@ TEST_F(Cli, ConvertsOneBitmapWithTheGivenSizeAndDepth) {
   EXPECT_EQ(o.status, 0) << o.out;
   EXPECT_NE(o.out.find("a.bmp -> a.ico"), std::string::npos) << o.out;
   ASSERT_TRUE(std::filesystem::exists(dir.File("a.ico")));
-  if (test::HasCommand("icotool")) {
-    EXPECT_NE(List("a.ico").find("--width=32 --height=32 --bit-depth=24"), std::string::npos)
-        << List("a.ico");
-  }
+  if (!test::HasCommand("icotool")) GTEST_SKIP() << "icotool is missing: the icon is not listed";
+  EXPECT_NE(List("a.ico").find("--width=32 --height=32 --bit-depth=24"), std::string::npos)
+      << List("a.ico");
 }
 
 TEST_F(Cli, ProposesTheSizeFromEachBitmap) {
@@ -82,15 +81,14 @@ TEST_F(Cli, MultiWritesOneIconWithEveryImage) {
   const auto icon = test::ReadFile(dir.File("set.ico"));
   EXPECT_EQ(LoadU16(&icon[4]), 4);
   EXPECT_FALSE(std::filesystem::exists(dir.File("a.ico")));
-  if (test::HasCommand("icotool")) {
-    const std::string listing = List("set.ico");
-    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 4) << listing;
-  }
   // Without --output the icon goes beside the last bitmap.
   std::filesystem::create_directory(dir.Path() / "sub");
   Bitmap("sub/e.bmp", 16, 16);
   EXPECT_EQ(RunCli("--multi a.bmp sub/e.bmp", dir.Path()).status, 0);
   EXPECT_TRUE(std::filesystem::exists(dir.Path() / "sub" / "multi_resource_icon.ico"));
+  if (!test::HasCommand("icotool")) GTEST_SKIP() << "icotool is missing: set.ico is not listed";
+  const std::string listing = List("set.ico");
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 4) << listing;
 }
 
 // Names without an extension, of multi-byte characters, or in a dotted folder: the icon
@@ -136,6 +134,9 @@ class FailsOnThirdOpen : public FileSystem {
   Expected<std::unique_ptr<WritableFile>, WriteFailure> CreateReplacing(
       const std::string& path) override {
     return DefaultFileSystem().CreateReplacing(path);
+  }
+  std::optional<FileIdentity> IdentityOf(const std::string& path) override {
+    return DefaultFileSystem().IdentityOf(path);
   }
 
  private:
@@ -275,6 +276,56 @@ TEST(CliOptions, JoinedShortOptionsAreTheSeparateOnes) {
   EXPECT_EQ(cli::ParseOptions({"--", "-qm"}).options.bitmaps, std::vector<std::string>{"-qm"});
   EXPECT_EQ(cli::ParseOptions({"-qx", "a.bmp"}).error, "unknown option '-x'");
   EXPECT_EQ(cli::ParseOptions({"-d"}).error, "-d needs a value");
+}
+
+// A value is taken as getopt_long takes it: the rest of a letter's argument, or the next
+// argument whole, whatever it begins with; a bad value is named whole in the error.
+TEST(CliOptions, ValuesAreTakenWholeWhateverTheyBeginWith) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // empty: parsed, with the fields below
+    std::string output;
+    std::vector<std::uint32_t> sizes;
+    std::vector<std::string> pictures;
+  };
+  const std::string sizes =
+      "--size takes sizes from 16 20 24 32 40 48 64 72 96 128 256, "
+      "comma-separated, not ";
+  const Case cases[] = {
+      {{"-o-icon.ico", "a.png"}, "", "-icon.ico", {}, {"a.png"}},
+      {{"-o", "-icon.ico", "a.png"}, "", "-icon.ico", {}, {"a.png"}},
+      {{"--output", "-icon.ico", "a.png"}, "", "-icon.ico", {}, {"a.png"}},
+      {{"--output=-icon.ico", "a.png"}, "", "-icon.ico", {}, {"a.png"}},
+      {{"-qo", "-m", "a.png"}, "", "-m", {}, {"a.png"}},
+      {{"-o", "--", "a.png"}, "", "--", {}, {"a.png"}},
+      {{"-s16", "a.png"}, "", "", {16}, {"a.png"}},
+      {{"-qs", "48,16", "-", "b.png"}, "", "", {48, 16}, {"-", "b.png"}},
+      {{"a.png", "-s", "32", "b.png"}, "", "", {32}, {"a.png", "b.png"}},
+      {{"-s", "-16", "a.png"}, sizes + "'-16'", "", {}, {}},
+      {{"-s-16", "a.png"}, sizes + "'-16'", "", {}, {}},
+      {{"--size", "-16", "a.png"}, sizes + "'-16'", "", {}, {}},
+      {{"-d", "-8", "a.png"}, "--depth takes 4, 8, 16, 24 or 32, not '-8'", "", {}, {}},
+      {{"-t", "-1,0,0", "a.png"},
+       "--transparent takes auto, none or R,G,B, not '-1,0,0'",
+       "",
+       {},
+       {}},
+      {{"-o", "", "a.png"}, "--output needs a file name", "", {}, {}},
+      {{"-s"}, "-s needs a value", "", {}, {}},
+      {{"--output"}, "--output needs a value", "", {}, {}},
+      {{"--quiet=yes", "a.png"}, "--quiet takes no value", "", {}, {}},
+      {{"--sizes=16", "a.png"}, "unknown option '--sizes=16'", "", {}, {}},
+      {{"-mqz", "a.png"}, "unknown option '-z'", "", {}, {}},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = ::testing::PrintToString(c.args);
+    const cli::ParseResult r = cli::ParseOptions(c.args);
+    EXPECT_EQ(r.error, c.error) << shown;
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(r.options.output, c.output) << shown;
+    EXPECT_EQ(r.options.recipe.sizes, c.sizes) << shown;
+    EXPECT_EQ(r.options.bitmaps, c.pictures) << shown;
+  }
 }
 
 TEST_F(Cli, JoinedShortOptionsConvert) {

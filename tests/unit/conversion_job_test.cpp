@@ -272,6 +272,38 @@ TEST(ConversionJob, TypedBlackBehavesAsTheAutomaticMaskAndNoTransparencyIgnoresB
   EXPECT_EQ(iconWith(opaque), iconWith(opaqueAuto));
 }
 
+// In a batch, an icon that would replace an icon written before it (logo.bmp and logo.dib
+// both make logo.ico) or the bitmap itself is refused with the engine's refusal, captioned
+// with the bitmap's path; the batch stops there and the file keeps what it held.
+TEST(ConversionJob, AnIconThatWouldReplaceAnEarlierOneOrTheBitmapIsRefused) {
+  JobFixture f;
+  ConversionRun run(f.files);
+  f.members.m_run = &run;
+  ASSERT_EQ(f.Run(Controls(1, 32), f.Bitmap("logo.bmp")), kEndConverted);
+  const std::vector<std::uint8_t> first = f.Icon("logo.ico");
+  const std::string named = f.Bitmap("named.ico");
+  struct Case {
+    std::string bitmap;
+    Refusal refusal;
+    std::string file;  // what the refused icon would have replaced
+    std::vector<std::uint8_t> kept;
+  };
+  const Case cases[] = {
+      {f.Bitmap("logo.dib"), Refusal::TargetTaken, "logo.ico", first},
+      {named, Refusal::TargetIsInput, "named.ico", SmallBitmap()},
+  };
+  for (const Case& c : cases) {
+    f.dialogHost.messages.clear();
+    EXPECT_EQ(f.Run(Controls(3, 16), c.bitmap), kEndCancelled) << c.bitmap;
+    EXPECT_EQ(f.dialogHost.messages,
+              (std::vector<ShownMessage>{{RefusalText(c.refusal), c.bitmap, MessageKind::Error}}));
+    EXPECT_EQ(f.Icon(c.file), c.kept) << c.bitmap;
+  }
+  EXPECT_TRUE(f.readerHost.messages.empty());
+  EXPECT_EQ(f.Run(Controls(3, 16), f.Bitmap("other.bmp")), kEndConverted)
+      << "an icon of another name is free";
+}
+
 TEST(ConversionJob, MultiImageFileHoldsOnlyTheConvertedImagesInBatchOrder) {
   JobFixture f(true);
   f.members.m_imageCount = 3;

@@ -1,14 +1,22 @@
 // The real file layer's rules for the file a write replaces: only a regular file; a symbolic
 // link's target, in its own folder; the permission bits kept; temporary names that stale
-// files never block; and the step and the system's reason of every failure carried up to
+// files never block, drawn again when taken; writes, flushes and renames that the system
+// refuses for real; and the step and the system's reason of every failure carried up to
 // the icon writer's result. Then the same rules end to end through `orvalen-cli -o`.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -203,6 +211,164 @@ TEST(ReplacingAFile, StaleTemporaryFilesNeverBlockAWrite) {
   expected.insert("a.ico");
   EXPECT_EQ(test::FolderEntries(dir.Path()), expected);
   for (const std::string& name : stale) ASSERT_EQ(test::ReadFile(dir.File(name)), kOld) << name;
+}
+
+// A temporary name already taken is drawn again, and the file that holds it is left alone;
+// when every draw is taken the write gives up and says so. The draws are chosen here, so
+// the collision is certain.
+TEST(ReplacingAFile, ATakenTemporaryNameIsDrawnAgain) {
+  test::TempDir dir;
+  test::WriteFile(dir.File("~aaaa"), kOld);
+  std::vector<std::string> draws;
+  std::size_t drawn = 0;
+  const auto files =
+      DiskFileSystemDrawingNames([&] { return draws[std::min(drawn++, draws.size() - 1)]; });
+  const std::string target = dir.File("a.ico");
+
+  draws = {"~aaaa", "~aaaa", "~bbbb"};
+  const auto created = files->CreateReplacing(target);
+  ASSERT_TRUE(created);
+  EXPECT_EQ(drawn, 3u);
+  EXPECT_EQ(test::FolderEntries(dir.Path()), (std::set<std::string>{"~aaaa", "~bbbb"}));
+  ASSERT_EQ((*created)->Write(kNew.data(), kNew.size()), kNew.size());
+  ASSERT_TRUE((*created)->Commit());
+  EXPECT_EQ(test::FolderEntries(dir.Path()), (std::set<std::string>{"~aaaa", "a.ico"}));
+  EXPECT_EQ(test::ReadFile(target), kNew);
+  EXPECT_EQ(test::ReadFile(dir.File("~aaaa")), kOld);
+
+  draws = {"~aaaa"};
+  drawn = 0;
+  const auto blocked = files->CreateReplacing(target);
+  ASSERT_FALSE(blocked);
+  EXPECT_EQ(blocked.error().step, WriteStep::CreateTemporary);
+  EXPECT_EQ(blocked.error().reason, std::errc::file_exists);
+  EXPECT_GT(drawn, 1u) << "drawn again before giving up";
+  EXPECT_EQ(test::FolderEntries(dir.Path()), (std::set<std::string>{"~aaaa", "a.ico"}));
+}
+
+// A failure, or the file replaced, in words that a child process can send back.
+std::string Outcome(const std::optional<WriteFailure>& failure) {
+  if (!failure) return "replaced";
+  return "step " + std::to_string(static_cast<int>(failure->step)) + ": " +
+         WriteFailureReason(*failure);
+}
+
+// What the folder holds after a write: the target's content ("old" or "new") and how many
+// entries there are.
+std::string FolderState(const fs::path& target) {
+  const std::vector<std::uint8_t> content = test::ReadFile(target.string());
+  return std::string(content == kOld   ? "old"
+                     : content == kNew ? "new"
+                                       : "other") +
+         ", " + std::to_string(test::FolderEntries(target.parent_path()).size()) + " entries";
+}
+
+// Runs `body` in a forked child, so that the limits it sets and the user it becomes end with
+// it: `asNobody` makes root the user nobody first (anyone else stays who they are). What
+// the body returned, or nothing, with why in `why`, when the child could not become nobody.
+std::optional<std::string> InChild(const std::function<std::string()>& body, bool asNobody,
+                                   std::string& why) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) {
+    why = "no pipe";
+    return std::nullopt;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    std::string text = "!";  // cannot become nobody
+    const passwd* nobody = getpwnam("nobody");
+    const bool becomes =
+        !asNobody || geteuid() != 0 ||
+        (nobody != nullptr && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0);
+    if (becomes) text = body();
+    static_cast<void>(write(pipeEnds[1], text.data(), text.size()));
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (child == -1 || !WIFEXITED(status)) {
+    why = "the child process did not run to its end";
+    return std::nullopt;
+  }
+  if (text == "!") {
+    why = "root cannot become the user nobody here";
+    return std::nullopt;
+  }
+  return text;
+}
+
+// The system refuses the data for real: past the file size limit (RLIMIT_FSIZE, with
+// SIGXFSZ ignored) a write gives EFBIG. A write too large for the stream's buffer fails at
+// the write; a small one fails when it is flushed to the file. Either way the target keeps
+// what it held and the temporary file is gone.
+TEST(ReplacingAFile, AWriteOrFlushPastTheFileSizeLimitLeavesTheTargetAsItWas) {
+  struct Case {
+    std::size_t bytes;
+    WriteStep step;
+  };
+  for (const Case c : {Case{1 << 20, WriteStep::Write}, Case{100, WriteStep::Flush}}) {
+    SCOPED_TRACE(c.bytes);
+    test::TempDir dir;
+    const fs::path target = dir.Path() / "a.ico";
+    test::WriteFile(target.string(), kOld);
+    std::string why;
+    const auto outcome = InChild(
+        [&] {
+          const rlimit limit{16, 16};
+          std::signal(SIGXFSZ, SIG_IGN);
+          if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no limit");
+          return Outcome(Replace(target, std::vector<std::uint8_t>(c.bytes, 'x'))) + "; " +
+                 FolderState(target);
+        },
+        false, why);
+    ASSERT_TRUE(outcome) << why;
+    EXPECT_EQ(*outcome,
+              Outcome(WriteFailure{c.step, std::make_error_code(std::errc::file_too_large)}) +
+                  "; old, 1 entries");
+  }
+}
+
+// The system refuses the rename for real: the folder is made read-only after the temporary
+// file was created in it. The target keeps what it held. The temporary file cannot be
+// taken away either, in a folder that forbids it, and stays until the folder allows it.
+TEST(ReplacingAFile, AFolderMadeReadOnlyBeforeTheRenameLeavesTheTargetAsItWas) {
+  test::TempDir dir;
+  const fs::path folder = dir.Path() / "icons";
+  fs::create_directory(folder);
+  const fs::path target = folder / "a.ico";
+  test::WriteFile(target.string(), kOld);
+  if (geteuid() == 0) {  // the child is nobody, who must reach and own the folder
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "no user nobody to drop to from root";
+    fs::permissions(dir.Path(),
+                    fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+    ASSERT_EQ(chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  }
+  std::string why;
+  const auto outcome = InChild(
+      [&] {
+        const auto created = DefaultFileSystem().CreateReplacing(target.string());
+        if (!created) return "not created: " + Outcome(created.error());
+        WritableFile& file = **created;
+        if (file.Write(kNew.data(), kNew.size()) != kNew.size()) return std::string("short");
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        const bool committed = file.Commit();
+        const std::string state = FolderState(target);
+        fs::permissions(folder, fs::perms::owner_all);
+        return Outcome(committed ? std::nullopt : std::optional(file.Failure())) + "; " + state;
+      },
+      true, why);
+  if (!outcome) GTEST_SKIP() << why;
+  EXPECT_EQ(*outcome, Outcome(WriteFailure{WriteStep::Replace,
+                                           std::make_error_code(std::errc::permission_denied)}) +
+                          "; old, 2 entries");
 }
 
 // The icon writer's result keeps its classic code (0 for a file that could not be created

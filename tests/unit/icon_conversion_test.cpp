@@ -313,15 +313,22 @@ TEST_F(Conversion, ATargetThatIsAPictureOrWrittenBeforeInTheRunIsRefused) {
   EXPECT_EQ(ReadFile(png), MakePngBlock(Quadrants(16)).bytes) << "the picture is untouched";
 
   const std::string bmp = Bmp("a.bmp", 16, 16);
-  const IconResult first = ConvertToIcon({{png}, IconRecipe{}, false, {}}, builder);
+  ConversionRun run(DefaultFileSystem());
+  const IconResult first = ConvertToIcon({{png}, IconRecipe{}, false, {}}, builder, run);
   ASSERT_TRUE(first.Succeeded());
-  const std::vector<std::string> written = {first.images.target};
-  const IconResult second = ConvertToIcon({{bmp}, IconRecipe{}, false, {}}, builder, written);
-  EXPECT_FALSE(second.written);
-  EXPECT_EQ(second.images.pictures[0].status, PictureOutcome::Status::Refused);
-  EXPECT_EQ(second.images.pictures[0].refusal, Refusal::TargetTaken);
-  EXPECT_EQ(host.messages.back().text, texts::kTargetTaken);
+  std::filesystem::create_symlink("a.ico", dir.File("link.ico"));
+  // The icon written first, by its own path and through a link to it.
+  for (const std::string& target : {std::string(), dir.File("link.ico")}) {
+    const IconResult second = ConvertToIcon({{bmp}, IconRecipe{}, false, target}, builder, run);
+    EXPECT_FALSE(second.written) << target;
+    EXPECT_EQ(second.images.pictures[0].status, PictureOutcome::Status::Refused) << target;
+    EXPECT_EQ(second.images.pictures[0].refusal, Refusal::TargetTaken) << target;
+    EXPECT_EQ(host.messages.back().text, texts::kTargetTaken) << target;
+    EXPECT_EQ(host.messages.back().caption, bmp) << target;
+  }
   EXPECT_EQ(LoadU16(&ReadFile(dir.File("a.ico")).at(6 + 6)), 32) << "the first icon stays, 32 bits";
+  EXPECT_TRUE(ConvertToIcon({{bmp}, IconRecipe{}, false, {}}, builder).Succeeded())
+      << "another run may replace it";
 }
 
 // A symlink or a hard link to a picture is that picture: an icon written through it would
@@ -336,11 +343,14 @@ TEST_F(Conversion, ALinkToAPictureIsThePicture) {
     EXPECT_EQ(onto.images.pictures[0].refusal, Refusal::TargetIsInput) << link;
     EXPECT_EQ(ReadFile(png), MakePngBlock(Quadrants(16)).bytes) << link;
   }
-  EXPECT_TRUE(SamePath(dir.File("soft.ico"), dir.File("./hard.ico")));
-  EXPECT_FALSE(SamePath(png, Png("b.png", Quadrants(16))));
-  EXPECT_TRUE(SamePath(dir.File("missing.ico"), dir.File("sub/../missing.ico")))
-      << "a missing file: its text decides";
-  EXPECT_FALSE(SamePath(png, dir.File("missing.ico")));
+  ConversionRun run(DefaultFileSystem());
+  const std::string hard = dir.File("./hard.ico");
+  EXPECT_EQ(run.RefusalOf(dir.File("soft.ico"), std::span(&hard, 1)), Refusal::TargetIsInput);
+  EXPECT_EQ(run.RefusalOf(png, std::span(&hard, 1)), Refusal::TargetIsInput);
+  const std::string other = Png("b.png", Quadrants(16));
+  EXPECT_EQ(run.RefusalOf(png, std::span(&other, 1)), std::nullopt) << "same bytes, other file";
+  EXPECT_EQ(run.RefusalOf(dir.File("missing.ico"), std::span(&other, 1)), std::nullopt)
+      << "no file there: nothing to lose";
 }
 
 // A failed write carries the file layer's account of it.

@@ -5,6 +5,7 @@
 // only the engine allocates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <stop_token>
@@ -16,6 +17,7 @@
 #include "base/span_file.h"
 #include "cli/converter.h"
 #include "convert/conversion_job.h"
+#include "convert/error_texts.h"
 #include "convert/memory_budget.h"
 #include "convert/png_dib.h"
 #include "convert/texts.h"
@@ -295,6 +297,21 @@ TEST(MemoryBound, ASourceTooLongForTheModernRoadIsRefusedAndTheLongestConverts) 
   }
 }
 
+// A command line run on `files` while no single allocation may pass `ceiling` bytes: its
+// exit status and the messages it showed. Nothing may escape it.
+struct CeilingRun {
+  int status = -1;
+  test::RecordingHost host;
+};
+CeilingRun ConvertUnderCeiling(const cli::Options& options, test::MemoryFileSystem& files,
+                               std::size_t ceiling) {
+  CeilingRun run;
+  std::ostringstream out;
+  const AllocationCeiling limit(ceiling);
+  EXPECT_NO_THROW(run.status = cli::ConvertAll(options, run.host, out, files));
+  return run;
+}
+
 // Running out of memory in a modern conversion, outside the bitmap reader (which says so
 // itself), fails that file with the allocation message; the next file still converts.
 TEST(MemoryBound, RunningOutOfMemoryFailsOneFileOfTheModernRoad) {
@@ -306,19 +323,52 @@ TEST(MemoryBound, RunningOutOfMemoryFailsOneFileOfTheModernRoad) {
   cli::Options options = ModernIcon("wide.png", ResizeFilter::Lanczos);
   options.bitmaps = {"wide.png", "small.png"};
   options.output.clear();
-  test::RecordingHost host;
-  std::ostringstream out;
-  int status = -1;
-  {
-    const AllocationCeiling ceiling(256 * kKiB);
-    EXPECT_NO_THROW(status = cli::ConvertAll(options, host, out, files));
-  }
-  EXPECT_EQ(status, 1);
+  const CeilingRun run = ConvertUnderCeiling(options, files, 256 * kKiB);
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(files.written.count("wide.ico"), 0u);
   EXPECT_EQ(files.written.count("small.ico"), 1u);
-  ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text, texts::kDibAllocationFailed);
-  EXPECT_EQ(host.messages[0].caption, "wide.png");
+  ASSERT_EQ(run.host.messages.size(), 1u);
+  EXPECT_EQ(run.host.messages[0].text, texts::kDibAllocationFailed);
+  EXPECT_EQ(run.host.messages[0].caption, "wide.png");
+}
+
+// In one multi-image icon, a PNG whose headers read but whose image data does not (a bad
+// Adler-32 sum) is unreadable, and one that runs out of memory fails: each has one message,
+// captioned with its path, and the other pictures' images are in the icon.
+TEST(MemoryBound, APictureThatFailsInAMultiImageIconLeavesTheOthersImages) {
+  RgbaImage red16(16, 16), blue48(48, 48);
+  std::fill(red16.Pixels().begin(), red16.Pixels().end(), 0xFF);
+  std::fill(blue48.Pixels().begin(), blue48.Pixels().end(), 0x80);
+  const std::vector<std::uint8_t> small = EncodePng(red16);
+  const std::vector<std::uint8_t> large = EncodePng(blue48);
+  std::vector<std::uint8_t> badAdler = test::Deflate(test::UnfilteredRows(32, 32 * 4));
+  badAdler.back() ^= 0x01;
+  const std::vector<std::uint8_t> damaged = test::PngFile(
+      {{"IHDR", test::PngHeaderData(32, 32, 8, 6)}, {"IDAT", badAdler}, {"IEND", {}}});
+  const std::vector<std::uint8_t> wide = EncodePng(RgbaImage(32768, 1));  // 512 KiB as floats
+  test::MemoryFileSystem files;
+  files.AddFile("s16.png", small);
+  files.AddFile("damaged32.png", damaged);
+  files.AddFile("wide.png", wide);
+  files.AddFile("l48.png", large);
+  cli::Options options;
+  options.multi = true;
+  options.recipe.sizes = {16, 32, 48, 256};  // 32 from damaged32.png, 256 from wide.png
+  options.recipe.depth = 32;
+  options.recipe.filter = ResizeFilter::Lanczos;
+  options.bitmaps = {"s16.png", "damaged32.png", "wide.png", "l48.png"};
+  const CeilingRun run = ConvertUnderCeiling(options, files, 256 * kKiB);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.host.messages,
+            (std::vector<test::ShownMessage>{
+                {PngErrorText(PngError::BadImageData), "damaged32.png", MessageKind::Error},
+                {texts::kDibAllocationFailed, "wide.png", MessageKind::Error}}));
+  ASSERT_EQ(files.written.count(kMultiImageFileName), 1u);
+  const std::vector<std::uint8_t>& icon = files.written[kMultiImageFileName];
+  ASSERT_GE(icon.size(), 6u + 2 * 16);
+  ASSERT_EQ(LoadU16(&icon[4]), 2) << "the images of s16.png and l48.png";
+  EXPECT_EQ(icon[6], 16);
+  EXPECT_EQ(icon[6 + 16], 48);
 }
 
 // When memory runs out while a bitmap is read, the reader says so and nothing escapes.

@@ -95,6 +95,7 @@ TEST_F(ModernCli, WindowsPresetWritesEightImagesWith256AsPng) {
     EXPECT_EQ(images[i].report.kind, i == 0 ? IconImageKind::Png : IconImageKind::Bitmap)
         << sides[i];
   }
+  std::string missing;  // the outside readers that could not judge the icon
   if (test::HasCommand("icotool")) {
     std::string expected;
     for (std::size_t i = 0; i < std::size(sides); ++i) {
@@ -103,12 +104,18 @@ TEST_F(ModernCli, WindowsPresetWritesEightImagesWith256AsPng) {
                   " --height=" + side + " --bit-depth=32 --palette-size=0\n";
     }
     EXPECT_EQ(test::CommandOutput("icotool -l '" + dir.File("logo.ico") + "'"), expected);
+  } else {
+    missing += " icotool";
   }
   if (test::HasCommand("identify")) {
     EXPECT_EQ(test::CommandOutput("identify -format '%w,' '" + dir.File("logo.ico") + "' 2>&1"),
               "256,64,48,40,32,24,20,16,");
+  } else {
+    missing += " ImageMagick";
   }
-  if (const std::string python = test::PythonWithPillow(); !python.empty()) {
+  if (const std::string python = test::PythonWithPillow(); python.empty()) {
+    missing += " Pillow";
+  } else {
     const std::string script =
         "import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
         "print(sorted(s[0] for s in im.info['sizes'])); im.size = (256, 256); im.load(); "
@@ -117,6 +124,7 @@ TEST_F(ModernCli, WindowsPresetWritesEightImagesWith256AsPng) {
         test::CommandOutput(python + " -c \"" + script + "\" '" + dir.File("logo.ico") + "' 2>&1"),
         "[16, 20, 24, 32, 40, 48, 64, 256]\nRGBA\n");
   }
+  if (!missing.empty()) GTEST_SKIP() << "not judged by the missing" << missing;
 }
 
 // Colour and alpha of pixel (x, y), from the top, of a 32-bit bitmap image block, as
@@ -323,21 +331,23 @@ TEST_F(ModernCli, ListReportsWhatIcotoolReportsAndTheBytes) {
                 std::to_string(LoadU32(entry + 8)) + " bytes\n";
   }
   EXPECT_EQ(o.out, expected);
-  if (test::HasCommand("icotool")) {
-    // The same index, size and depth as icotool's list.
-    std::istringstream ours(o.out),
-        theirs(test::CommandOutput("icotool -l '" + dir.File("logo.ico") + "'"));
-    std::string line, their;
-    std::getline(ours, line);
-    while (std::getline(ours, line) && std::getline(theirs, their)) {
-      int index = 0, width = 0, height = 0, bits = 0;
-      ASSERT_EQ(std::sscanf(line.c_str(), " %d %dx%d %d bits", &index, &width, &height, &bits), 4)
-          << line;
-      EXPECT_EQ(their, "--icon --index=" + std::to_string(index) + " --width=" +
-                           std::to_string(width) + " --height=" + std::to_string(height) +
-                           " --bit-depth=" + std::to_string(bits) + " --palette-size=0");
-    }
+  if (!test::HasCommand("icotool")) GTEST_SKIP() << "icotool is missing: its list is not compared";
+  // The same index, size and depth as icotool's list.
+  std::istringstream ours(o.out),
+      theirs(test::CommandOutput("icotool -l '" + dir.File("logo.ico") + "'"));
+  std::string line, their;
+  std::getline(ours, line);
+  int lines = 0;
+  while (std::getline(ours, line) && std::getline(theirs, their)) {
+    int index = 0, width = 0, height = 0, bits = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), " %d %dx%d %d bits", &index, &width, &height, &bits), 4)
+        << line;
+    EXPECT_EQ(their, "--icon --index=" + std::to_string(index) + " --width=" +
+                         std::to_string(width) + " --height=" + std::to_string(height) +
+                         " --bit-depth=" + std::to_string(bits) + " --palette-size=0");
+    ++lines;
   }
+  EXPECT_EQ(lines, 3) << "icotool lists every image";
 }
 
 TEST_F(ModernCli, ListExitsOneOnEachBrokenIcon) {
@@ -444,9 +454,8 @@ TEST_F(ModernCli, ABlackDiscOnATransparentGroundKeepsItsPixelsAtEverySize) {
     }
   }
   const std::string check = StrictCheck(dir.File("disc.ico"));
-  if (!check.empty()) {
-    EXPECT_NE(check.find("rc=0"), std::string::npos) << check;
-  }
+  if (check.empty()) GTEST_SKIP() << "no icon checker (../shared is absent): not checked strictly";
+  EXPECT_NE(check.find("rc=0"), std::string::npos) << check;
 }
 
 // An opaque logo on white loses its white ground and keeps the white inside it; an opaque
@@ -671,6 +680,7 @@ TEST_F(ModernCli, DepthsBelow32StoreEachFitWithAnAndMask) {
   std::fill(white.Pixels().begin(), white.Pixels().end(), 0xFF);
   Png("wide.png", white);
   const std::string python = test::PythonWithPillow();
+  bool checkerMissing = false;  // ../shared is absent
   // What Pillow sees in each image: x for the opaque colour given as R,G,B, . for
   // transparent, ? for anything else.
   const std::string pillowMap =
@@ -715,9 +725,10 @@ TEST_F(ModernCli, DepthsBelow32StoreEachFitWithAnAndMask) {
       }
       // icotool and ImageMagick read no 16-bit icon at all, so the checker fails every
       // one of them; Pillow judges those below.
-      if (const std::string check = StrictCheck(dir.File("out.ico"));
-          depth != 16 && !check.empty()) {
-        EXPECT_NE(check.find("rc=0"), std::string::npos) << check;
+      if (depth != 16) {
+        const std::string check = StrictCheck(dir.File("out.ico"));
+        checkerMissing = checkerMissing || check.empty();
+        if (!check.empty()) EXPECT_NE(check.find("rc=0"), std::string::npos) << check;
       }
       if (!python.empty()) {
         EXPECT_EQ(test::CommandOutput(python + " -c \"" + pillowMap + "\" '" + dir.File("out.ico") +
@@ -726,6 +737,9 @@ TEST_F(ModernCli, DepthsBelow32StoreEachFitWithAnAndMask) {
       }
     }
   }
+  if (python.empty() || checkerMissing)
+    GTEST_SKIP() << (python.empty() ? "Pillow is missing: the masks are not read back. " : "")
+                 << (checkerMissing ? "No icon checker (../shared is absent)." : "");
 }
 
 // The options that choose the road, the presets and their overrides.

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "convert/error_texts.h"
 #include "convert/texts.h"
+#include "format/png_writer.h"
 #include "tests/support/bmp_fixture.h"
 #include "tests/win/case_name.h"
 #include "tests/win/drop_files.h"
@@ -112,6 +115,31 @@ TEST_F(BatchTest, CancelInTheMiddleEndsTheBatchWithTheErrorStatus) {
       });
   RunMainDialog();
   EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"a.bmp", "a.ico", "b.bmp", "c.bmp"}));
+}
+
+// logo.bmp and logo.png both make logo.ico: the second is refused with the engine's
+// refusal, captioned with its path, the batch stops at its row, and logo.ico keeps the first.
+TEST_F(BatchTest, AnIconWrittenEarlierInTheBatchIsNotReplaced) {
+  RgbaImage picture(32, 32);
+  std::fill(picture.Pixels().begin(), picture.Pixels().end(), 0xFF);
+  const std::vector<std::string> pictures = {folder.WriteBitmap("logo.bmp", 16, 16),
+                                             folder.Write("logo.png", EncodePng(picture))};
+  StartBatch(pictures)
+      .OnDialog([&](HWND options) { Click(options, IDC_CONVERT); })
+      .OnDialog([&](HWND options) { Click(options, IDC_CONVERT); })
+      .OnDialog([&](HWND box) {
+        EXPECT_EQ(WindowText(box), Widen(pictures[1]));
+        EXPECT_EQ(ItemText(box, kMessageBoxText), Widen(RefusalText(Refusal::TargetTaken)));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+      })
+      .Then([&](HWND) {
+        EXPECT_EQ(RowsWithSelection(main), std::vector<std::wstring>{L"logo.png*"});
+        EXPECT_EQ(Status(main), Widen(texts::kConversionFailed));
+        Quit(main);
+      });
+  RunMainDialog();
+  EXPECT_EQ(ReadIconEntries(folder.File("logo.ico")), (std::vector<IconEntry>{{16, 16, 8}}));
+  EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"logo.bmp", "logo.ico", "logo.png"}));
 }
 
 // A row whose file has gone ends the batch there: no dialog, no message, no status.

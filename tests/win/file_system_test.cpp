@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <system_error>
@@ -65,6 +66,25 @@ TEST(FileSystemOnWindows, OpensTheBitmapAndTheTemporaryIconExclusively) {
   ASSERT_TRUE(writing->Commit());
   EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"a.bmp", "a.ico"}));
   EXPECT_TRUE(OthersCanOpen(folder.File("a.ico"), GENERIC_READ | GENERIC_WRITE));
+}
+
+// A file is known by its volume and its index, whatever path names it: a hard link is the
+// file, another file is not, a missing one has no identity. Holding a file open, with share
+// mode 0, does not hide its identity.
+TEST(FileSystemOnWindows, AFileIsKnownByItsVolumeAndIndex) {
+  TestFolder folder;
+  const std::string a = folder.WriteBitmap("a.bmp", 4, 4);
+  const std::string b = folder.WriteBitmap("b.bmp", 4, 4);
+  ASSERT_TRUE(CreateHardLinkW(Widen(folder.File("link.bmp")).c_str(), Widen(a).c_str(), nullptr));
+  FileSystem& files = DefaultFileSystem();
+  const std::optional<FileIdentity> identity = files.IdentityOf(a);
+  ASSERT_TRUE(identity);
+  EXPECT_EQ(files.IdentityOf(folder.File("link.bmp")), identity);
+  EXPECT_NE(files.IdentityOf(b), identity);
+  EXPECT_EQ(files.IdentityOf(folder.File("none.bmp")), std::nullopt);
+  const std::unique_ptr<ReadableFile> reading = files.OpenRead(a);
+  ASSERT_NE(reading, nullptr);
+  EXPECT_EQ(files.IdentityOf(a), identity);
 }
 
 // Bytes that are not UTF-8 (here a Chinese character cut short) have no UTF-16 form. The

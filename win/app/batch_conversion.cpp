@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "convert/conversion_job.h"
+#include "convert/conversion_run.h"
 #include "convert/texts.h"
 #include "dialog_model/options_rules.h"
 #include "format/icon_image.h"
@@ -42,6 +43,10 @@ void CMainDialog::OnBitmapConvert() {
   std::wstring status;
   std::vector<ConvertedRow> convertedRows;
 
+  // The batch's icons: none replaces an earlier one, and their renames reach the disk
+  // together when the batch ends.
+  ConversionRun run(DefaultFileSystem());
+  options.m_run = &run;
   options.m_iconSet = &iconSet;
   options.m_imageIndex = 0;
   options.m_multiResource = m_multiResource;

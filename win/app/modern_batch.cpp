@@ -54,8 +54,8 @@ enum class RowFate {
 // What the batch knows across its pictures.
 struct ModernBatch {
   HWND owner = nullptr;
-  bool replaceAll = false;           // "Yes to all" was answered
-  std::vector<std::string> written;  // the icons this batch has written
+  bool replaceAll = false;                 // "Yes to all" was answered
+  ConversionRun run{DefaultFileSystem()};  // the icons this batch has written
 };
 
 // The facts of the picture at `path`, read off the window's thread; nothing when it cannot be
@@ -171,14 +171,12 @@ IconOutcome MakeAndWrite(ModernBatch& batch, const IconRequest& request, bool of
     batch.replaceAll = answer == ReplaceAnswer::YesToAll;
   }
   IconResult result;
-  RunOffThread(batch.owner, [&] {
-    result = WriteIconImages(std::move(images), request, builder, batch.written);
-  });
+  RunOffThread(batch.owner,
+               [&] { result = WriteIconImages(std::move(images), request, builder, batch.run); });
   if (const std::optional<Failure> failure = FailureOf(result, host)) {
     ShowFailureBox(batch.owner, firstPicture, *failure);
   }
   if (result.written != IconWriteStatus::Written) return {{}, Widen(texts::kConversionFailed)};
-  batch.written.push_back(result.images.target);
   IconOutcome outcome{{}, SavedText(result.images)};
   for (const PictureOutcome& picture : result.images.pictures) {
     if (picture.status == PictureOutcome::Status::Converted) {
@@ -195,7 +193,8 @@ void CMainDialog::OnBitmapConvertModern() {
     ReportEmptySelection();
     return;
   }
-  ModernBatch batch{Hwnd(), false, {}};
+  ModernBatch batch;
+  batch.owner = Hwnd();
   if (!m_multiResource) {
     RunModernDialogs(
         Hwnd(), m_list, m_modernControls, m_previewView, false, [&](const TakenRow& row) {

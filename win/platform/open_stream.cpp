@@ -1,7 +1,8 @@
 // The file layer's platform half on Windows: files are opened by CreateFileW with share
 // mode 0, so that no other program can open them while we hold them, and handed to the C
-// run time as streams; the shell hears of each file written. A failure's reason is GetLastError's code, in a category of its own
-// that gives the system's text and the portable std::errc it stands for.
+// run time as streams; the shell hears of each file written. A failure's reason is GetLastError's
+// code, in a category of its own that gives the system's text and the portable std::errc it stands
+// for.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -143,6 +144,24 @@ void AnnounceWritten(const fs::path& target, bool created) {
   if (unknown) return;
   SHChangeNotify(created ? SHCNE_CREATE : SHCNE_UPDATEITEM, SHCNF_PATHW | SHCNF_FLUSHNOWAIT,
                  full.c_str(), nullptr);
+}
+
+void SyncFolder(const fs::path&) {}
+
+std::optional<FileIdentity> IdentityOfFile(const fs::path& path) {
+  // No access asked for: only the file's facts are read, which a program holding the file
+  // with share mode 0 does not prevent. FILE_FLAG_BACKUP_SEMANTICS opens a folder too.
+  const HANDLE handle =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = GetFileInformationByHandle(handle, &information) != 0;
+  CloseHandle(handle);
+  if (!known) return std::nullopt;
+  return FileIdentity{
+      information.dwVolumeSerialNumber,
+      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
 }
 
 std::uint32_t ProcessId() { return GetCurrentProcessId(); }
