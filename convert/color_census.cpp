@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "format/exact_read.h"
 #include "format/packed_dib.h"
 #include "format/twin_reader.h"
+#include "raster/color_key_index.h"
 #include "raster/pixel_sample.h"
 
 namespace orvalen {
@@ -75,40 +75,20 @@ std::uint32_t PixelAt(const RowLayout& l, const std::uint8_t* row, std::size_t x
   }
 }
 
-// Which colours (blue, green, red) are listed: an open-addressed set sized for the colours
-// the table can hold, which are all it will ever hold, so that a census costs memory for
-// the colours it may list rather than a bit for each of the 2^24 colours there are.
+// Which colours (blue, green, red) are listed: no more than the table holds, so the set
+// is sized by the table rather than a bit for each of the 2^24 colours.
 class ListedColors {
  public:
   // Starts with the colours of the table's entries in use.
-  ListedColors(std::span<const std::uint32_t> table, std::uint16_t counter)
-      : m_slots(SlotsFor(table.size()), kEmpty), m_shift(32 - std::countr_zero(m_slots.size())) {
+  ListedColors(std::span<const std::uint32_t> table, std::uint16_t counter) : m_keys(table.size()) {
     for (std::size_t i = 0; i < std::min<std::size_t>(counter, table.size()); ++i)
       Add(table[i] & kColorBits);
   }
-  bool Contains(std::uint32_t key) const {
-    for (std::size_t slot = SlotOf(key);; slot = Next(slot)) {
-      if (m_slots[slot] == key) return true;
-      if (m_slots[slot] == kEmpty) return false;
-    }
-  }
-  void Add(std::uint32_t key) {
-    std::size_t slot = SlotOf(key);
-    while (m_slots[slot] != kEmpty && m_slots[slot] != key) slot = Next(slot);
-    m_slots[slot] = key;
-  }
+  bool Contains(std::uint32_t key) const { return m_keys.Find(key) != ColorKeyIndex::kAbsent; }
+  void Add(std::uint32_t key) { m_keys.Insert(key) = 0; }
 
  private:
-  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;  // no colour: a key has 24 bits
-  // Twice the entries or more, so that probes stay short; a power of two.
-  static std::size_t SlotsFor(std::size_t entries) {
-    return std::bit_ceil(std::max<std::size_t>(2 * entries, 16));
-  }
-  std::size_t SlotOf(std::uint32_t key) const { return (key * 2654435761u) >> m_shift; }
-  std::size_t Next(std::size_t slot) const { return (slot + 1) & (m_slots.size() - 1); }
-
-  std::vector<std::uint32_t> m_slots;
-  int m_shift;  // keeps the top bits of the product: log2 of the slot count
+  ColorKeyIndex m_keys;
 };
 
 // Lists one colour if it is new. False when it is new and the table is full.

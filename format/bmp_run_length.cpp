@@ -88,18 +88,20 @@ Expected<RunLengthDecoder::RowEnd, BmpError> RunLengthDecoder::DecodeRow() {
 }
 
 // `count` pixels of one value: RLE8 an index, RLE4 two indices by turns (high four bits
-// first), RLE24 a colour whose green and red follow.
+// first), RLE24 a colour whose green and red follow. Only the pixels that fit in the row
+// are put: the rest would be dropped.
 bool RunLengthDecoder::Run(std::uint8_t count, std::uint8_t value) {
+  const std::uint32_t inRow = std::min<std::uint32_t>(count, m_width - m_x);
   if (m_source == BmpPixelFormat::Source::RunLength24) {
     const std::optional<std::uint8_t> green = NextByte();
     const std::optional<std::uint8_t> red = NextByte();
     if (!green || !red) return false;
     const Rgb color = MakeRgb(*red, *green, value);
-    for (unsigned i = 0; i < count; ++i) Put(color);
+    for (std::uint32_t i = 0; i < inRow; ++i) Put(color);
     return true;
   }
   const bool fourBits = m_source == BmpPixelFormat::Source::RunLength4;
-  for (unsigned i = 0; i < count; ++i)
+  for (std::uint32_t i = 0; i < inRow; ++i)
     Put(!fourBits ? value : i % 2 == 0 ? value >> 4 : value & 0x0Fu);
   return true;
 }

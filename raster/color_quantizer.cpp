@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "raster/color_key_index.h"
 #include "raster/nearest_color.h"
 
 namespace orvalen {
@@ -100,20 +101,22 @@ void SetMeans(std::vector<Cell>& cells) {
 // of colours, gathered through a table of every cell.
 std::vector<Cell> CoarseCells(const RgbaImage& picture, std::span<const Rgb> fixed) {
   constexpr int kLevelBits = 6, kDrop = 8 - kLevelBits;
-  std::vector<std::int32_t> cellOf(std::size_t{1} << (3 * kLevelBits), -1);
-  std::vector<Cell> cells;
   const std::span<const std::uint8_t> pixels = picture.Pixels();
+  // A picture meets no more cells than it has pixels.
+  ColorKeyIndex cellOf(std::min(pixels.size() / 4, std::size_t{1} << (3 * kLevelBits)));
+  std::vector<Cell> cells;
   for (std::size_t i = 0; i + 4 <= pixels.size(); i += 4) {
     const std::uint8_t* p = &pixels[i];
     if (!IsOpaque(p) || IsFixed(fixed, MakeRgb(p[0], p[1], p[2]))) continue;
-    const std::size_t key = (std::size_t{p[0]} >> kDrop << (2 * kLevelBits)) |
-                            (std::size_t{p[1]} >> kDrop << kLevelBits) |
-                            (std::size_t{p[2]} >> kDrop);
-    if (cellOf[key] < 0) {
-      cellOf[key] = static_cast<std::int32_t>(cells.size());
+    const std::uint32_t key = (std::uint32_t{p[0]} >> kDrop << (2 * kLevelBits)) |
+                              (std::uint32_t{p[1]} >> kDrop << kLevelBits) |
+                              (std::uint32_t{p[2]} >> kDrop);
+    std::int32_t& cell = cellOf.Insert(key);
+    if (cell == ColorKeyIndex::kAbsent) {
+      cell = static_cast<std::int32_t>(cells.size());
       cells.emplace_back();
     }
-    cells[static_cast<std::size_t>(cellOf[key])].moments.AddPixel(p[0], p[1], p[2]);
+    cells[static_cast<std::size_t>(cell)].moments.AddPixel(p[0], p[1], p[2]);
   }
   SetMeans(cells);
   return cells;
