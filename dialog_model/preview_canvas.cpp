@@ -30,7 +30,9 @@ std::uint32_t ZoomFactor(PreviewZoom zoom, std::uint32_t dpi) {
 std::vector<PreviewPlace> PlacePreviewImages(std::span<const RgbaImage> images, std::uint32_t width,
                                              PreviewScale scale) {
   const std::uint32_t zoom = std::max<std::uint32_t>(scale.zoom, 1);
-  const auto boxWidth = [&](std::size_t i) { return images[i].Width() * zoom; };
+  const auto boxWidth = [&](std::size_t i) {
+    return std::max(images[i].Width() * zoom, scale.labelWidth);
+  };
   const auto boxHeight = [&](std::size_t i) {
     return images[i].Height() * zoom + scale.labelHeight;
   };

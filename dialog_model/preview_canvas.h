@@ -19,10 +19,12 @@ inline constexpr std::uint32_t kPreviewGap = 8;     // around and between the im
 inline constexpr std::uint32_t kCheckerSquare = 8;  // the checkerboard's squares
 
 // How each image is shown: `zoom` screen pixels for each of its pixels, and a band of
-// `labelHeight` pixels under it for its label (the window writes the label there).
+// `labelHeight` pixels under it for its label (the window writes the label there, centred
+// under the image), which may be wider than the image.
 struct PreviewScale {
   std::uint32_t zoom = 1;
   std::uint32_t labelHeight = 0;
+  std::uint32_t labelWidth = 0;  // the widest label: an image takes at least this width
 };
 
 // The label band under each image: a line of text `textHeight` pixels high and a gap of two.

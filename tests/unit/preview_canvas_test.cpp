@@ -36,6 +36,9 @@ TEST(PreviewCanvas, AZoomedImageIsPlacedAndDrawnAtItsZoomedSizeAboveItsLabel) {
             (std::vector<PreviewPlace>{{8, 8}, {8, 126}}));
   EXPECT_EQ(PlacePreviewImages(Squares({16, 16}), 100, {4, 10}),
             (std::vector<PreviewPlace>{{8, 8}, {8, 90}}));
+  // A label wider than its image keeps the next image clear of it.
+  EXPECT_EQ(PlacePreviewImages(Squares({16, 16}), 100, {1, 10, 24}),
+            (std::vector<PreviewPlace>{{8, 8}, {40, 8}}));
   RgbaImage image(2, 1);
   const std::uint8_t red[] = {255, 0, 0, 255, 0, 0, 255, 255};
   std::copy(std::begin(red), std::end(red), image.Row(0).data());

@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cwctype>
 #include <optional>
 #include <set>
 #include <span>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "convert/texts.h"
@@ -24,6 +28,7 @@
 #include "tests/win/drop_files.h"
 #include "tests/win/main_window_test.h"
 #include "tests/win/test_files.h"
+#include "win/app/modern_dialog.h"
 #include "win/framework/wide_text.h"
 
 namespace orvalen::test {
@@ -456,14 +461,11 @@ TEST_F(ModernBatchTest, ExistingIconIsReplacedOnlyWhenTheUserSaysSo) {
 
 // An icon that cannot be written gets one box, with the file and the cause, and its row
 // stays; the batch goes on to the next row. A folder in the icon's place is refused before
-// any question; a read-only icon is asked about, then cannot be replaced.
+// any question; a folder that does not exist, chosen with Save as, cannot be written.
 TEST_F(ModernBatchTest, IconThatCannotBeWrittenGetsOneBoxAndKeepsItsRow) {
   const std::string first = folder.WriteBitmap("first.bmp", 16, 16);
   const std::string second = folder.WriteBitmap("second.bmp", 16, 16);
   ASSERT_TRUE(CreateDirectoryW(Widen(folder.File("first.ico")).c_str(), nullptr));
-  const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
-  const std::wstring readOnly = Widen(folder.Write("second.ico", old));
-  ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
   OpenOn({first, second})
       .OnDialog([&](HWND dialog) { Click(dialog, IDC_CONVERT); })
       .OnDialog([&](HWND box) {
@@ -475,9 +477,9 @@ TEST_F(ModernBatchTest, IconThatCannotBeWrittenGetsOneBoxAndKeepsItsRow) {
       .OnDialog([&](HWND dialog) {
         EXPECT_EQ(ItemText(main, IDC_STATUS), L"转换操作时发生错误!");
         EXPECT_EQ(ItemText(dialog, IDC_MODERN_FACTS).substr(0, 10), L"second.bmp");
-        Click(dialog, IDC_CONVERT);
+        shell.saveDialogAnswer = Widen(folder.File("missing\\second.ico"));
+        Click(dialog, IDC_MODERN_SAVE_AS);
       })
-      .OnDialog([&](HWND question) { Click(question, IDYES); })
       .OnDialog([&](HWND box) {
         EXPECT_EQ(WindowText(box), L"second.bmp");
         const std::wstring text = ItemText(box, kMessageBoxText);
@@ -487,11 +489,11 @@ TEST_F(ModernBatchTest, IconThatCannotBeWrittenGetsOneBoxAndKeepsItsRow) {
       })
       .Then([&](HWND) {
         EXPECT_EQ(RowsWithSelection(), (std::vector<std::wstring>{L"first.bmp*", L"second.bmp*"}));
+        EXPECT_EQ(FilesIn(folder.Path()),
+                  (std::vector<std::string>{"first.bmp", "first.ico", "second.bmp"}));
         Quit(main);
       });
   RunMainDialog();
-  SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_EQ(ReadFile(folder.File("second.ico")), old);
 }
 
 // Save as proposes the icon beside the picture and writes it where the save dialog says; a
@@ -503,7 +505,7 @@ TEST_F(ModernBatchTest, SaveAsWritesWhereTheSaveDialogSays) {
       .OnDialog([&](HWND dialog) {
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_MODERN_SAVE_AS)));
         shell.saveDialogCancelled = true;
-        Click(dialog, IDC_MODERN_SAVE_AS);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_MODERN_SAVE_AS, BN_CLICKED), 0);
         EXPECT_EQ(shell.saveDialogs, std::vector<std::wstring>{Widen(folder.File("picture.ico"))});
         EXPECT_TRUE(IsWindowVisible(dialog));
         shell.saveDialogCancelled = false;
@@ -566,20 +568,6 @@ std::vector<RgbaImage> IconFileImages(const std::string& path) {
     if (auto pixels = IconBlockPixels(block)) images.push_back(std::move(*pixels));
   }
   return images;
-}
-
-// The preview's scale as the dialog draws it: the zoom at the screen's DPI, and a label band
-// the height of a line of the dialog's font.
-PreviewScale ScaleOf(HWND dialog, PreviewZoom zoom) {
-  const HDC dc = GetDC(dialog);
-  const HGDIOBJ old =
-      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  const auto dpi = static_cast<std::uint32_t>(GetDeviceCaps(dc, LOGPIXELSY));
-  SelectObject(dc, old);
-  ReleaseDC(dialog, dc);
-  return {ZoomFactor(zoom, dpi), PreviewLabelHeight(static_cast<std::uint32_t>(metrics.tmHeight))};
 }
 
 // The pixels of `canvas` (width `width`) inside each image's place, the rest left out: the
@@ -664,7 +652,7 @@ TEST_F(ModernBatchTest, PreviewShowsTheIconsImagesOnEachGroundAndZoom) {
         const auto height = static_cast<std::uint32_t>(area.bottom);
         EXPECT_EQ(ComboEntries(dialog, IDC_MODERN_ZOOM),
                   (std::vector<std::wstring>{L"同屏幕缩放", L"实际大小", L"2×", L"4×"}));
-        const PreviewScale scale = ScaleOf(dialog, PreviewZoom::Screen);
+        const PreviewScale scale = PreviewScaleOf(dialog, PreviewZoom::Screen);
         const std::vector<PreviewPlace> places = PlacePreviewImages(images, width, scale);
         for (std::size_t i = 0; i < images.size(); ++i) {
           EXPECT_LE(places[i].x + images[i].Width() * scale.zoom, width)
@@ -682,7 +670,7 @@ TEST_F(ModernBatchTest, PreviewShowsTheIconsImagesOnEachGroundAndZoom) {
           EXPECT_TRUE(FirstLabelIsWritten(dialog, images, scale, ground));
         }
         ChooseEntry(dialog, IDC_MODERN_ZOOM, static_cast<int>(PreviewZoom::Quadruple));
-        const PreviewScale large = ScaleOf(dialog, PreviewZoom::Quadruple);
+        const PreviewScale large = PreviewScaleOf(dialog, PreviewZoom::Quadruple);
         EXPECT_EQ(large.zoom, 4u);
         const std::vector<std::uint8_t> expected =
             ImagePixels(ComposePreview(images, PreviewGround::Checkerboard, width, height, large),
@@ -760,6 +748,60 @@ TEST_F(ModernBatchTest, MultiImageIconGoesWhereTheSaveDialogSays) {
       .Then([&](HWND) {
         EXPECT_EQ(RowsWithSelection(), std::vector<std::wstring>{});
         EXPECT_EQ(ReadIconEntries(folder.File("chosen.ico")).size(), 8u);
+        Quit(main);
+      });
+  RunMainDialog();
+}
+
+// Sends WM_NULL to a window every few milliseconds from a thread of its own, as a watchdog
+// of the system does, and keeps the longest time the window took to answer.
+class AnswerProbe {
+ public:
+  explicit AnswerProbe(HWND window)
+      : m_thread([this, window](std::stop_token stop) {
+          while (!stop.stop_requested()) {
+            const ULONGLONG start = GetTickCount64();
+            DWORD_PTR unused = 0;
+            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &unused);
+            m_longest = std::max<ULONGLONG>(m_longest, GetTickCount64() - start);
+            Sleep(20);
+          }
+        }) {}
+  // The longest wait so far, in milliseconds.
+  ULONGLONG Longest() const { return m_longest; }
+
+ private:
+  std::atomic<ULONGLONG> m_longest{0};
+  std::jthread m_thread;  // last: stopped and joined first
+};
+
+// A picture large enough to take a while: reading it, making its preview and converting it
+// leave the windows answering within 200 ms; Cancel while its preview is being made closes
+// the dialog at once.
+TEST_F(ModernBatchTest, WindowsAnswerWhileALargePictureIsWorkedOn) {
+  const std::string large = folder.Write("large.png", PictureOfSize(3000, 3000));
+  std::optional<AnswerProbe> probe;
+  ULONGLONG cancelled = 0;
+  script
+      .OnDialog([&](HWND dialog) {
+        main = dialog;
+        probe.emplace(main);
+        AddSelected(main, {large});
+        PostMessageW(main, WM_COMMAND, ID_BITMAP_CONVERT_MODERN, 0);
+      })
+      .OnDialog([&](HWND dialog) {
+        cancelled = GetTickCount64();
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      })
+      .Then([&](HWND) {
+        EXPECT_LT(GetTickCount64() - cancelled, 500u) << "Cancel waited for the preview";
+        PostMessageW(main, WM_COMMAND, ID_BITMAP_CONVERT_MODERN, 0);
+      })
+      .OnDialog([&](HWND dialog) { Click(dialog, IDC_CONVERT); })
+      .Then([&](HWND) {
+        EXPECT_EQ(ReadIconEntries(folder.File("large.ico")).size(), 8u);
+        EXPECT_LT(probe->Longest(), 200u) << "a window did not answer";
+        probe.reset();
         Quit(main);
       });
   RunMainDialog();

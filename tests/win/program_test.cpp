@@ -19,34 +19,37 @@
 namespace orvalen::test {
 namespace {
 
-struct Search {
-  DWORD process;
-  HWND found;
-};
-
-// The visible main window of `process`, waiting up to `timeoutMs` for it to appear.
-HWND WaitForMainWindow(DWORD process, DWORD timeoutMs) {
+// The first visible window of `process` whose caption is `title`, waiting up to `timeoutMs`.
+HWND WaitForWindow(DWORD process, const std::wstring& title, DWORD timeoutMs) {
+  struct Wanted {
+    DWORD process;
+    const std::wstring& title;
+    HWND found;
+  } wanted{process, title, nullptr};
   const ULONGLONG end = GetTickCount64() + timeoutMs;
-  Search search{process, nullptr};
-  while (search.found == nullptr && GetTickCount64() < end) {
+  while (wanted.found == nullptr && GetTickCount64() < end) {
     EnumWindows(
         [](HWND window, LPARAM data) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
+          auto* w = reinterpret_cast<Wanted*>(data);
           DWORD owner = 0;
           GetWindowThreadProcessId(window, &owner);
-          wchar_t title[64] = {};
-          GetWindowTextW(window, title, 64);
-          if (owner == s->process && IsWindowVisible(window) &&
-              std::wstring(title) == L"Orvalen 3.0---Tarnwick汉化版") {
-            s->found = window;
+          wchar_t text[128] = {};
+          GetWindowTextW(window, text, 128);
+          if (owner == w->process && IsWindowVisible(window) && w->title == text) {
+            w->found = window;
             return FALSE;
           }
           return TRUE;
         },
-        reinterpret_cast<LPARAM>(&search));
+        reinterpret_cast<LPARAM>(&wanted));
     Sleep(50);
   }
-  return search.found;
+  return wanted.found;
+}
+
+// The visible main window of `process`, waiting up to `timeoutMs` for it to appear.
+HWND WaitForMainWindow(DWORD process, DWORD timeoutMs) {
+  return WaitForWindow(process, L"Orvalen 3.0---Tarnwick汉化版", timeoutMs);
 }
 
 // Waits up to `timeoutMs` for the process to end, ending it when it does not, and gives its
@@ -139,34 +142,6 @@ TEST(Program, ListsTheFilesItsCommandLineNames) {
             (std::vector<std::wstring>{Widen(png), Widen(bitmap), Widen(folder.File("logo.jpg")),
                                        Widen(chinese)}));
   EXPECT_EQ(program.End(), 0u);
-}
-
-// The first visible window of `process` whose caption is `title`, waiting up to `timeoutMs`.
-HWND WaitForWindow(DWORD process, const std::wstring& title, DWORD timeoutMs) {
-  struct Wanted {
-    DWORD process;
-    const std::wstring& title;
-    HWND found;
-  } wanted{process, title, nullptr};
-  const ULONGLONG end = GetTickCount64() + timeoutMs;
-  while (wanted.found == nullptr && GetTickCount64() < end) {
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-          auto* w = reinterpret_cast<Wanted*>(data);
-          DWORD owner = 0;
-          GetWindowThreadProcessId(window, &owner);
-          wchar_t text[128] = {};
-          GetWindowTextW(window, text, 128);
-          if (owner == w->process && IsWindowVisible(window) && w->title == text) {
-            w->found = window;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&wanted));
-    Sleep(50);
-  }
-  return wanted.found;
 }
 
 // Chooses entry `index` of a drop-down in another process's dialog, as the keyboard does.

@@ -24,7 +24,7 @@ class BatchProgress {
   bool StopAsked() const { return m_stopAsked; }
 
  private:
-  static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   int m_total;
   bool m_stopAsked = false;

@@ -52,6 +52,21 @@ std::string DialogItemText(HWND dialog, int id) {
 
 }  // namespace
 
+PreviewScale PreviewScaleOf(HWND dialog, PreviewZoom zoom) {
+  const HDC dc = GetDC(dialog);
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SIZE widest{};
+  GetTextExtentPoint32W(dc, L"256", 3, &widest);
+  SelectObject(dc, old);
+  ReleaseDC(dialog, dc);
+  const auto dpi = static_cast<std::uint32_t>(WindowDpi(dialog));
+  return {ZoomFactor(zoom, dpi), PreviewLabelHeight(static_cast<std::uint32_t>(metrics.tmHeight)),
+          static_cast<std::uint32_t>(widest.cx)};
+}
+
 CModernDialog::CModernDialog(Dialog* parent, ModernControls& controls, PreviewView& view,
                              std::string path, const PictureFacts& facts, bool offerSaveAs)
     : MappedDialog(IDD_MODERN, parent),
@@ -229,20 +244,8 @@ void CModernDialog::OnGround() {
   InvalidateRect(GetDlgItem(Hwnd(), IDC_MODERN_PREVIEW), nullptr, FALSE);
 }
 
-PreviewScale CModernDialog::Scale() const {
-  const HDC dc = GetDC(Hwnd());
-  const HGDIOBJ old =
-      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(Hwnd(), WM_GETFONT, 0, 0)));
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(Hwnd(), dc);
-  const auto dpi = static_cast<std::uint32_t>(WindowDpi(Hwnd()));
-  return {ZoomFactor(m_view.zoom, dpi),
-          PreviewLabelHeight(static_cast<std::uint32_t>(metrics.tmHeight))};
-}
-
-// Each image's size, centred under it in its label band.
+// Each image's size in its label band, centred under the image, or under the label's width
+// where that is wider.
 void CModernDialog::DrawLabels(HDC dc, const RECT& area, PreviewScale scale) const {
   const std::vector<PreviewPlace> places = PlacePreviewImages(
       m_previewImages, static_cast<std::uint32_t>(area.right - area.left), scale);
@@ -253,8 +256,8 @@ void CModernDialog::DrawLabels(HDC dc, const RECT& area, PreviewScale scale) con
     const std::wstring label = std::to_wstring(image.Width());
     const LONG left = area.left + static_cast<LONG>(places[i].x);
     const LONG top = area.top + static_cast<LONG>(places[i].y + image.Height() * scale.zoom);
-    RECT box{left - static_cast<LONG>(kPreviewGap / 2), top,
-             left + static_cast<LONG>(image.Width() * scale.zoom + kPreviewGap / 2),
+    const auto width = std::max(image.Width() * scale.zoom, scale.labelWidth);
+    RECT box{left, top, left + static_cast<LONG>(width),
              top + static_cast<LONG>(scale.labelHeight)};
     DrawTextW(dc, label.c_str(), -1, &box, DT_CENTER | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
   }
@@ -290,7 +293,7 @@ void CModernDialog::OnDrawItem(WPARAM, LPARAM lParam) {
   const RECT& area = item->rcItem;
   const auto width = static_cast<std::uint32_t>(area.right - area.left);
   const auto height = static_cast<std::uint32_t>(area.bottom - area.top);
-  const PreviewScale scale = Scale();
+  const PreviewScale scale = PreviewScaleOf(Hwnd(), m_view.zoom);
   const std::vector<std::uint8_t> canvas =
       ComposePreview(m_previewImages, m_view.ground, width, height, scale);
   BITMAPINFO info{};

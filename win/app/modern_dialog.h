@@ -31,6 +31,10 @@
 
 namespace orvalen {
 
+// The preview's scale in `dialog` at `zoom`: the zoom at the dialog's DPI, and its labels'
+// band as high as a line of the dialog's font and as wide as "256".
+PreviewScale PreviewScaleOf(HWND dialog, PreviewZoom zoom);
+
 class CModernDialog : public MappedDialog<CModernDialog> {
  public:
   // `facts`: the picture's, read before (the dialog reads no file itself). `offerSaveAs`:
@@ -74,8 +78,6 @@ class CModernDialog : public MappedDialog<CModernDialog> {
   void ShowPictureFacts();
   int Selection(int id) const;
 
-  // The preview's scale at the dialog's DPI and font: zoom and label band.
-  PreviewScale Scale() const;
   void DrawLabels(HDC dc, const RECT& area, PreviewScale scale) const;
 
   ModernControls& m_controls;

@@ -11,7 +11,6 @@
 #define IDD_ABOUT 136
 #define IDD_MODERN 138
 #define IDD_REPLACE 139
-#define IDD_MODERN_PROGRESS 140
 
 // Menus and accelerator tables (IDR_)
 #define IDR_MAIN_MENU 129
@@ -76,9 +75,6 @@
 // The modern icon dialog's preview zoom and its Save as button.
 #define IDC_MODERN_ZOOM 1054
 #define IDC_MODERN_SAVE_AS 1055
-// The progress of Convert all: which picture, and a bar.
-#define IDC_PROGRESS_TEXT 1056
-#define IDC_PROGRESS_BAR 1057
 
 // Menu and accelerator commands (ID_), 32771 and up
 #define ID_HELP_ABOUT 32771

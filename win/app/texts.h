@@ -60,7 +60,9 @@ inline constexpr wchar_t kModernPreviewPending[] = L"正在生成预览…";
 inline constexpr wchar_t kModernSavedFormat[] = L"图标 %ls 已保存 (%zu 个图像)";
 inline constexpr wchar_t kReplaceQuestionSuffix[] = L" 已存在。要替换它吗?";
 // The progress of Convert all: the picture's number, how many there are, its file name.
+inline constexpr wchar_t kConvertAllCaption[] = L"全部转换";
 inline constexpr wchar_t kConvertAllProgressFormat[] = L"正在转换第 %d 个, 共 %d 个: %ls";
+inline constexpr wchar_t kConvertAllStop[] = L"停止";
 // The save dialog of a multi-image modern icon: its one filter.
 inline constexpr wchar_t kIconFileFilter[] = L"图标文件 (*.ico)\0*.ico\0";
 
