@@ -83,6 +83,7 @@ class CMainDialog : public MappedDialog<CMainDialog> {
   bool m_topMost = false;           // the window stays above all others
   DWORD m_addImagesFilter = 1;      // the file dialog's filter, the one used last
   ModernControls m_modernControls;  // the modern dialog's settings, kept from batch to batch
+
   std::vector<std::string> m_startFiles;  // listed as the window comes up
 };
 

@@ -1,7 +1,8 @@
 // The file layer's platform half on Windows: files are opened by CreateFileW with share
 // mode 0, so that no other program can open them while we hold them, and handed to the C
-// run time as streams; the shell hears of each file written. A failure's reason is GetLastError's code, in a category of its own
-// that gives the system's text and the portable std::errc it stands for.
+// run time as streams; the shell hears of each file written. A failure's reason is GetLastError's
+// code, in a category of its own that gives the system's text and the portable std::errc it stands
+// for.
 #include <windows.h>
 #include <shlobj.h>
 
