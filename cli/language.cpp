@@ -5,8 +5,7 @@
 
 namespace orvalen::cli {
 
-Language LanguageOf(const char* lcAll, const char* lcMessages, const char* lang,
-                    Language unset) {
+Language LanguageOf(const char* lcAll, const char* lcMessages, const char* lang, Language unset) {
   for (const char* value : {lcAll, lcMessages, lang}) {
     if (value == nullptr || *value == '\0') continue;
     const std::string_view name = value;
@@ -18,8 +17,7 @@ Language LanguageOf(const char* lcAll, const char* lcMessages, const char* lang,
 }
 
 Language LanguageOfEnvironment(Language unset) {
-  return LanguageOf(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"),
-                    unset);
+  return LanguageOf(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"), unset);
 }
 
 }  // namespace orvalen::cli

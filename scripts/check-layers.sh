@@ -30,7 +30,7 @@ declare -A may_use=(
   [win/app]="win/app win/framework dialog_model convert format raster base"
   [tests/support]="tests/support convert format raster base"
   [tests/unit]="tests/unit tests/support cli dialog_model convert format codecs raster base"
-  [tests/win]="tests/win tests/support win/app win/framework dialog_model convert format raster base"
+  [tests/win]="tests/win tests/support win/app win/framework win/codecs dialog_model convert format raster base"
   [fuzz]="fuzz tests/support cli dialog_model convert format codecs raster base"
   [bench]="bench tests/support convert format raster base"
 )

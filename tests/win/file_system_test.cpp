@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/file_system.h"
@@ -204,14 +204,24 @@ TEST(FileSystemOnWindows, CarriesTheSystemsReasonOfAFailure) {
   EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"held.ico"});
 }
 
-// What the shell tells the windows that watch a folder: each event with the path it names.
+// What the shell tells a window that watches a folder: each event with the path it names.
+// The shell may send its message as well as post it, so the window's procedure takes it.
 class FolderWatch {
  public:
+  using Event = std::pair<LONG, std::string>;
+
   explicit FolderWatch(const std::string& folder) {
-    m_window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                               nullptr);
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &FolderWatch::Procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kClassName;
+    RegisterClassW(&windowClass);  // already registered by an earlier watch: that one serves
+    m_window = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               windowClass.hInstance, nullptr);
+    SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     m_folder = ILCreateFromPathW(Widen(folder).c_str());
-    const SHChangeNotifyEntry entry{m_folder, FALSE};
+    // Recursive: Wine tells a watch that is not of the folder's own changes only.
+    const SHChangeNotifyEntry entry{m_folder, TRUE};
     m_registration = SHChangeNotifyRegister(
         m_window, SHCNRF_ShellLevel | SHCNRF_InterruptLevel | SHCNRF_NewDelivery, SHCNE_ALLEVENTS,
         kMessage, 1, &entry);
@@ -226,35 +236,43 @@ class FolderWatch {
 
   bool Watching() const { return m_window != nullptr && m_folder != nullptr && m_registration; }
 
-  // The events that arrive within `waitMs`, each as its kind and the path of its first item.
-  std::vector<std::pair<LONG, std::string>> Events(DWORD waitMs) {
-    std::vector<std::pair<LONG, std::string>> events;
+  // The events that have arrived after `waitMs` of pumping this thread's messages.
+  const std::vector<Event>& Events(DWORD waitMs) {
     const ULONGLONG end = GetTickCount64() + waitMs;
     while (GetTickCount64() < end) {
       MSG msg;
-      while (PeekMessageW(&msg, m_window, kMessage, kMessage, PM_REMOVE)) {
-        PIDLIST_ABSOLUTE* items = nullptr;
-        LONG event = 0;
-        const HANDLE lock = SHChangeNotification_Lock(reinterpret_cast<HANDLE>(msg.wParam),
-                                                      static_cast<DWORD>(msg.lParam), &items,
-                                                      &event);
-        wchar_t path[MAX_PATH] = {};
-        if (lock != nullptr && items != nullptr && items[0] != nullptr) {
-          SHGetPathFromIDListW(items[0], path);
-        }
-        if (lock != nullptr) SHChangeNotification_Unlock(lock);
-        events.emplace_back(event, Narrow(path));
-      }
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
       Sleep(20);
     }
-    return events;
+    return m_events;
   }
 
  private:
   static constexpr UINT kMessage = WM_APP + 27;
+  static constexpr wchar_t kClassName[] = L"OrvalenFolderWatch";
+
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* watch = reinterpret_cast<FolderWatch*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message != kMessage || watch == nullptr) {
+      return DefWindowProcW(window, message, wParam, lParam);
+    }
+    PIDLIST_ABSOLUTE* items = nullptr;
+    LONG event = 0;
+    const HANDLE lock = SHChangeNotification_Lock(reinterpret_cast<HANDLE>(wParam),
+                                                  static_cast<DWORD>(lParam), &items, &event);
+    wchar_t path[MAX_PATH] = {};
+    if (lock != nullptr && items != nullptr && items[0] != nullptr) {
+      SHGetPathFromIDListW(items[0], path);
+    }
+    if (lock != nullptr) SHChangeNotification_Unlock(lock);
+    watch->m_events.emplace_back(event, Narrow(path));
+    return 0;
+  }
+
   HWND m_window = nullptr;
   PIDLIST_ABSOLUTE m_folder = nullptr;
   ULONG m_registration = 0;
+  std::vector<Event> m_events;
 };
 
 // Explorer shows a new or replaced icon at once: the shell is told of the file with its
@@ -268,8 +286,7 @@ TEST(FileSystemOnWindows, TellsTheShellOfEachFileWritten) {
   ASSERT_EQ(WriteIconBlocks(DefaultFileSystem(), icon, OneBlock()), IconWriteStatus::Written);
   EXPECT_EQ(WriteIconBlocks(DefaultFileSystem(), folder.File("absent\\x.ico"), OneBlock()),
             IconWriteStatus::CreateFailed);
-  const std::vector<std::pair<LONG, std::string>> expected = {{SHCNE_CREATE, icon},
-                                                              {SHCNE_UPDATEITEM, icon}};
+  const std::vector<FolderWatch::Event> expected = {{SHCNE_CREATE, icon}, {SHCNE_UPDATEITEM, icon}};
   EXPECT_EQ(watch.Events(500), expected);
 }
 

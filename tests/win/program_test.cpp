@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/conversion_job.h"
@@ -251,6 +252,64 @@ TEST(Program, CommandLineConverterAddsIcoToANameWithoutAnExtension) {
   EXPECT_EQ(RunCommandLineConverter(L"-q 图片 a", folder.Path()), 0u);
   EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"a", "a.ico", "图片", "图片.ico"}));
   EXPECT_EQ(ReadIconEntries(folder.File("图片.ico")), (std::vector<IconEntry>{{16, 16, 8}}));
+}
+
+// This process's environment without the locale variables, as a Windows user's is: a
+// block of "NAME=value" texts, each null-ended, then a second null.
+std::wstring EnvironmentWithoutLocale() {
+  std::wstring block;
+  const LPWCH environment = GetEnvironmentStringsW();
+  for (const wchar_t* entry = environment; *entry != L'\0'; entry += wcslen(entry) + 1) {
+    const std::wstring_view text = entry;
+    if (text.starts_with(L"LANG=") || text.starts_with(L"LC_ALL=") ||
+        text.starts_with(L"LC_MESSAGES=")) {
+      continue;
+    }
+    block.append(text).push_back(L'\0');
+  }
+  FreeEnvironmentStringsW(environment);
+  block.push_back(L'\0');
+  return block;
+}
+
+// What orvalen-cli.exe `arguments` writes to its standard error, started with `environment`.
+std::string CommandLineConverterErrors(const std::wstring& arguments, std::wstring environment) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return "no pipe";
+  const KernelHandle reading(readEnd);
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  std::wstring command = L"\"" + ProgramPath(L"orvalen-cli.exe") + L"\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdError = writeEnd;
+  startup.hStdOutput = writeEnd;
+  PROCESS_INFORMATION process{};
+  const BOOL started =
+      CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                     environment.data(), nullptr, &startup, &process);
+  CloseHandle(writeEnd);
+  if (!started) return "cannot start orvalen-cli.exe";
+  const KernelHandle thread(process.hThread);
+  const KernelHandle program(process.hProcess);
+  std::string said;
+  char buffer[512];
+  DWORD got = 0;
+  while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    said.append(buffer, got);
+  ExitCodeOf(program.Get(), 20000);
+  return said;
+}
+
+// Without LANG, LC_ALL and LC_MESSAGES, as on Windows, orvalen-cli.exe speaks the user's
+// interface language: Chinese where it is Chinese, as under the tests' Wine.
+TEST(Program, CommandLineConverterSpeaksTheUsersInterfaceLanguage) {
+  const bool chinese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
+  const std::string said = CommandLineConverterErrors(L"--bogus", EnvironmentWithoutLocale());
+  EXPECT_NE(said.find(chinese ? "未知选项 '--bogus'" : "unknown option '--bogus'"),
+            std::string::npos)
+      << said;
 }
 
 }  // namespace
