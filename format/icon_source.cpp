@@ -140,7 +140,8 @@ Expected<std::vector<std::unique_ptr<PictureSource>>, PictureError> OpenIconPict
       file->Seek(0) ? file->Read(header.data(), header.size()) : std::nullopt;
   if (!got) return Unexpected(PictureError::Read);
   // A file too short for the header is no icon, whatever its first bytes.
-  if (!HasIconSignature(std::span(header.data(), *got))) return Unexpected(PictureError::NotPicture);
+  if (!HasIconSignature(std::span(header.data(), *got)))
+    return Unexpected(PictureError::NotPicture);
   const std::uint16_t count = LoadU16(header.data() + 4);
   const std::uint64_t directoryBytes = std::uint64_t{kIconEntrySize} * count;
   if (count > budget.chunksWalked || directoryBytes > budget.bytesHeld)

@@ -339,7 +339,8 @@ TEST(GifSource, RefusesHostileFilesByTheirReason) {
   const Case cases[] = {
       {"a screen of 65535 x 65535", hugeScreen, PictureError::TooLarge},
       {"no frame", noFrame, PictureError::NotPicture},
-      {"cut in its screen descriptor", {sound.begin(), sound.begin() + 9},
+      {"cut in its screen descriptor",
+       {sound.begin(), sound.begin() + 9},
        PictureError::NotPicture},
       {"cut before its frame", {sound.begin(), sound.begin() + 30}, PictureError::Read},
   };

@@ -76,8 +76,8 @@ std::vector<std::uint8_t> IconOf(const std::vector<IconBlock>& blocks) {
 }
 
 // The sources read `icon` as long as they live: it must outlive them.
-Expected<PictureSources, PictureError> Open(std::vector<std::uint8_t>&&, const PictureBudget& = {}) =
-    delete;
+Expected<PictureSources, PictureError> Open(std::vector<std::uint8_t>&&,
+                                            const PictureBudget& = {}) = delete;
 Expected<PictureSources, PictureError> Open(const std::vector<std::uint8_t>& icon,
                                             const PictureBudget& budget = kPictureBudget) {
   MemoryFileSystem files;
