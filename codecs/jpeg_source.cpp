@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <jpeglib.h>
+// After jpeglib.h: the codes of libjpeg's messages.
+#include <jerror.h>
 
 #include "format/exif_orientation.h"
 
@@ -104,6 +106,8 @@ class Decoder {
   bool created() const { return m_created; }
   jpeg_decompress_struct& info() { return m_info; }
   bool cutShort() const { return m_input.cutShort; }
+  // The code of libjpeg's last message (a J_MESSAGE_CODE).
+  int errorCode() const { return m_error.manager.msg_code; }
 
  private:
   jpeg_decompress_struct m_info{};
@@ -139,8 +143,12 @@ std::optional<PictureError> ReadHeader(Decoder& decoder) {
   if (!decoder.Guarded([&] {
         jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
         jpeg_read_header(&info, TRUE);
-      }))
-    return decoder.cutShort() ? PictureError::Read : PictureError::NotPicture;
+      })) {
+    if (decoder.cutShort()) return PictureError::Read;
+    // libjpeg's own limit on a side (65,500 pixels) is a picture too large, not garbage.
+    return decoder.errorCode() == JERR_IMAGE_TOO_BIG ? PictureError::TooLarge
+                                                     : PictureError::NotPicture;
+  }
   const std::optional<J_COLOR_SPACE> space = OutputSpace(info.jpeg_color_space);
   if (!space || info.data_precision != 8) return PictureError::NotPicture;
   info.out_color_space = *space;

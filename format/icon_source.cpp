@@ -136,8 +136,12 @@ bool HasIconSignature(std::span<const std::uint8_t> start) {
 Expected<std::vector<std::unique_ptr<PictureSource>>, PictureError> OpenIconPictures(
     std::unique_ptr<ReadableFile> file, const PictureBudget& budget) {
   std::array<std::uint8_t, kIconHeaderSize> header{};
-  if (!file->Seek(0) || !ReadExactly(*file, header)) return Unexpected(PictureError::Read);
-  if (!HasIconSignature(header)) return Unexpected(PictureError::NotPicture);
+  const std::optional<std::size_t> got =
+      file->Seek(0) ? file->Read(header.data(), header.size()) : std::nullopt;
+  if (!got) return Unexpected(PictureError::Read);
+  // A file too short for the header is no icon, whatever its first bytes.
+  if (!HasIconSignature(std::span(header.data(), *got)))
+    return Unexpected(PictureError::NotPicture);
   const std::uint16_t count = LoadU16(header.data() + 4);
   const std::uint64_t directoryBytes = std::uint64_t{kIconEntrySize} * count;
   if (count > budget.chunksWalked || directoryBytes > budget.bytesHeld)

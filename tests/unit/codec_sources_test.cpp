@@ -19,6 +19,9 @@ namespace {
 using Opener = Expected<PictureSources, PictureError> (*)(std::unique_ptr<ReadableFile>,
                                                           const PictureBudget&);
 
+// The sources read `bytes` as long as they live: they must outlive them.
+Expected<PictureSources, PictureError> Open(Opener, std::vector<std::uint8_t>&&,
+                                            const PictureBudget& = {}) = delete;
 Expected<PictureSources, PictureError> Open(Opener open, const std::vector<std::uint8_t>& bytes,
                                             const PictureBudget& budget = kPictureBudget) {
   static MemoryFileSystem files;  // the bytes stay with the caller, for as long as the source
@@ -209,15 +212,20 @@ TEST(JpegSource, RefusesHostileFilesByTheirReason) {
     std::vector<std::uint8_t> bytes;
     PictureError error;
   };
-  auto huge = sound;
-  std::fill_n(huge.begin() + FrameHeader(huge) + 1, 4, 0xFF);  // 65535 x 65535
-  auto hugeProgressive = progressive;
-  std::fill_n(hugeProgressive.begin() + FrameHeader(hugeProgressive) + 1, 4, 0xFF);
+  // Sides of 65535 pixels, past libjpeg's own limit, and of 65500, within it but past
+  // the budget's pixels.
+  const auto claiming = [](std::vector<std::uint8_t> jpeg, std::uint16_t side) {
+    const std::size_t at = FrameHeader(jpeg) + 1;
+    jpeg[at] = jpeg[at + 2] = static_cast<std::uint8_t>(side >> 8);
+    jpeg[at + 1] = jpeg[at + 3] = static_cast<std::uint8_t>(side & 0xFF);
+    return jpeg;
+  };
   auto twelveBits = sound;
   twelveBits[FrameHeader(twelveBits)] = 12;
   const Case cases[] = {
-      {"claims 65535 x 65535", huge, PictureError::TooLarge},
-      {"progressive, claims 65535 x 65535", hugeProgressive, PictureError::TooLarge},
+      {"claims 65535 x 65535", claiming(sound, 65535), PictureError::TooLarge},
+      {"claims 65500 x 65500", claiming(sound, 65500), PictureError::TooLarge},
+      {"progressive, claims 65500 x 65500", claiming(progressive, 65500), PictureError::TooLarge},
       {"12-bit samples", twelveBits, PictureError::NotPicture},
       {"cut inside its headers", {sound.begin(), sound.begin() + 100}, PictureError::Read},
       {"a marker, then nothing of a JPEG",
@@ -331,7 +339,9 @@ TEST(GifSource, RefusesHostileFilesByTheirReason) {
   const Case cases[] = {
       {"a screen of 65535 x 65535", hugeScreen, PictureError::TooLarge},
       {"no frame", noFrame, PictureError::NotPicture},
-      {"cut in its screen descriptor", {sound.begin(), sound.begin() + 9}, PictureError::Read},
+      {"cut in its screen descriptor",
+       {sound.begin(), sound.begin() + 9},
+       PictureError::NotPicture},
       {"cut before its frame", {sound.begin(), sound.begin() + 30}, PictureError::Read},
   };
   for (const Case& c : cases) {

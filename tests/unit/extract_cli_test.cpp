@@ -146,7 +146,9 @@ TEST(DepthOptions, SeveralDepthsAndTheOptionsOfExtract) {
       {{"--extract"}, 0, {}, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    std::string line;
+    for (const std::string& arg : c.args) line += arg + " ";
+    SCOPED_TRACE(line);
     const cli::ParseResult r = cli::ParseOptions(c.args);
     EXPECT_EQ(!r.error.empty(), c.error) << r.error;
     if (c.error) continue;

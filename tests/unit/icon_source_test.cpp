@@ -61,8 +61,9 @@ RgbaImage OneBitPicture(std::uint32_t side) {
   for (std::uint32_t y = 0; y < side; ++y) {
     for (std::uint32_t x = 0; x < side; ++x) {
       std::uint8_t* p = picture.Row(y).data() + x * 4;
+      if (x < side / 2) continue;  // transparent: black, as Pixels shows it
       p[0] = p[1] = p[2] = x % 2 == 1 ? 255 : 0;
-      p[3] = x < side / 2 ? 0 : 255;
+      p[3] = 255;
     }
   }
   return picture;
@@ -74,6 +75,9 @@ std::vector<std::uint8_t> IconOf(const std::vector<IconBlock>& blocks) {
   return files.files.at("i.ico");
 }
 
+// The sources read `icon` as long as they live: it must outlive them.
+Expected<PictureSources, PictureError> Open(std::vector<std::uint8_t>&&,
+                                            const PictureBudget& = {}) = delete;
 Expected<PictureSources, PictureError> Open(const std::vector<std::uint8_t>& icon,
                                             const PictureBudget& budget = kPictureBudget) {
   MemoryFileSystem files;
@@ -106,7 +110,8 @@ TEST(IconSource, GivesEveryImageAtEveryDepthWithItsFactsAndPixels) {
       MakeBitmapBlock32(FewColours(48)),
       MakePngBlock(FewColours(256)),
   };
-  auto images = Open(IconOf(blocks));
+  const std::vector<std::uint8_t> icon = IconOf(blocks);
+  auto images = Open(icon);
   ASSERT_TRUE(images.has_value());
   ASSERT_EQ(images->size(), blocks.size());
   const RgbaImage expected[] = {OneBitPicture(16), picture,        picture,
@@ -257,7 +262,8 @@ TEST(IconSource, DamagedPixelsFailTheReadNotTheOpen) {
 }
 
 TEST(IconSource, AReadEndsWhenStoppedOrWhenTheVisitorHasEnough) {
-  auto images = Open(IconOf({MakeBitmapBlock32(FewColours(48))}));
+  const std::vector<std::uint8_t> icon = IconOf({MakeBitmapBlock32(FewColours(48))});
+  auto images = Open(icon);
   ASSERT_TRUE(images.has_value());
   PictureSource& source = *(*images)[0];
   std::stop_source stop;
