@@ -44,10 +44,10 @@ struct TransparencyRule {
   Kind kind = Kind::Auto;
   Rgb color = 0;  // with Kind::Color; black is black
   // With Kind::Auto on the modern road: how far (the largest difference of one channel) a
-  // pixel may lie from the corners' colour and still be background.
+  // pixel may lie from the corners' colour and still be background; 0, the exact colour.
   std::uint8_t tolerance = kDefaultTolerance;
 
-  static constexpr std::uint8_t kDefaultTolerance = 24;
+  static constexpr std::uint8_t kDefaultTolerance = 0;
 
   static constexpr TransparencyRule Opaque() { return {Kind::None, 0}; }
   static constexpr TransparencyRule Automatic(std::uint8_t tolerance = kDefaultTolerance) {

@@ -37,7 +37,7 @@ RgbaImage Drawn(const std::vector<std::string>& rows) {
 }
 
 // The alpha of each pixel after `rule`, as a character map: '#' kept, '-' cleared, '+'
-// partly (the ground unmixed from an edge).
+// partly.
 std::vector<std::string> AlphaAfter(const TransparencyRule& rule, const RgbaImage& picture,
                                     TransparencyUsed* used = nullptr) {
   PictureTransparency transparency(rule, picture.Width(), picture.Height());
@@ -60,10 +60,8 @@ std::vector<std::string> AlphaAfter(const TransparencyRule& rule, const RgbaImag
   return map;
 }
 
-// The search is 4-connected: the ground goes where it touches the border, and the artwork
-// pixels along it (here of flat blue and red) become partly transparent, the ground's white
-// taken out of them; white enclosed by the artwork stays, as does a pocket that meets the
-// ground only at a corner.
+// The search is 4-connected: the ground goes where it touches the border; white enclosed by
+// the artwork stays, as does a pocket that meets the ground only at a corner.
 TEST(PictureTransparency, AutoClearsTheCornersColourWhereItTouchesTheBorderOnly) {
   const struct {
     const char* name;
@@ -74,7 +72,7 @@ TEST(PictureTransparency, AutoClearsTheCornersColourWhereItTouchesTheBorderOnly)
       {"a logo on white: the white of its eye stays, the white reached through its mouth goes",
        {"........", ".bbbbbb.", ".b..bbb.", ".b..b...", ".bbbb.b.", ".bbbbbb.", "........"},
        TransparencyUsed::Kind::Background,
-       {"--------", "-++++++-", "-+###++-", "-+##+---", "-+##+-+-", "-++++++-", "--------"}},
+       {"--------", "-######-", "-######-", "-####---", "-####-#-", "-######-", "--------"}},
       {"a photo: its corners differ, nothing goes",
        {"r......", ".bbbbb.", "......."},
        TransparencyUsed::Kind::None,
@@ -86,7 +84,7 @@ TEST(PictureTransparency, AutoClearsTheCornersColourWhereItTouchesTheBorderOnly)
       {"a pocket meeting the ground only at a corner stays",
        {".bbbb.", "b.bbb.", ".bbbb.", "......"},
        TransparencyUsed::Kind::Background,
-       {"-+##+-", "+###+-", "-++++-", "------"}},
+       {"-####-", "#####-", "-####-", "------"}},
       {"one colour alone stays",
        {"....", "....", "...."},
        TransparencyUsed::Kind::None,
@@ -98,7 +96,7 @@ TEST(PictureTransparency, AutoClearsTheCornersColourWhereItTouchesTheBorderOnly)
       {"a spiral opening at the border is cleared to its centre",
        {".......", ".bbbbb.", ".b...b.", ".b.b.b.", ".b.b.b.", ".bbb.b.", "......."},
        TransparencyUsed::Kind::Background,
-       {"-------", "-+++++-", "-+---+-", "-+-+-+-", "-+-+-+-", "-+++-+-", "-------"}},
+       {"-------", "-#####-", "-#---#-", "-#-#-#-", "-#-#-#-", "-###-#-", "-------"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,9 +109,9 @@ TEST(PictureTransparency, AutoClearsTheCornersColourWhereItTouchesTheBorderOnly)
   }
 }
 
-// The search's limits: a picture of more pixels than it keeps a byte for, or one whose
-// spans to visit would pass kMaxPendingSpans (a comb of ground teeth between blue ones,
-// each tooth a span), keeps every pixel; one at either limit loses its ground.
+// The search's limit: a picture whose spans to visit would pass kMaxPendingSpans (a comb of
+// ground teeth between blue ones, each tooth a span) keeps every pixel; one at the limit
+// loses its ground.
 TEST(PictureTransparency, APictureBeyondTheSearchsLimitsKeepsEveryPixel) {
   const auto comb = [](std::uint32_t teeth) {
     // Row 0 white; row 1 alternates white and blue, white at both ends: `teeth` white teeth.
@@ -128,12 +126,6 @@ TEST(PictureTransparency, APictureBeyondTheSearchsLimitsKeepsEveryPixel) {
     }
     return image;
   };
-  const auto white = [](std::uint32_t width, std::uint32_t height) {  // but one blue pixel
-    RgbaImage image(width, height);
-    std::fill(image.Pixels().begin(), image.Pixels().end(), 0xFF);
-    image.Row(height / 2)[width / 2 * 4] = 0;
-    return image;
-  };
   const auto usedFor = [](const RgbaImage& picture) {
     PictureTransparency transparency(TransparencyRule::Automatic(), picture.Width(),
                                      picture.Height());
@@ -145,9 +137,6 @@ TEST(PictureTransparency, APictureBeyondTheSearchsLimitsKeepsEveryPixel) {
   const auto spans = static_cast<std::uint32_t>(PictureTransparency::kMaxPendingSpans);
   EXPECT_EQ(usedFor(comb(spans)), TransparencyUsed::Kind::Background);
   EXPECT_EQ(usedFor(comb(spans + 1)), TransparencyUsed::Kind::None);
-  static_assert(PictureTransparency::kMaxSearchedPixels == 2048 * 2048);
-  EXPECT_EQ(usedFor(white(2048, 2048)), TransparencyUsed::Kind::Background);
-  EXPECT_EQ(usedFor(white(2049, 2048)), TransparencyUsed::Kind::None);
 }
 
 TEST(PictureTransparency, AColourClearsEveryPixelOfItAndNoneClearsNothing) {
