@@ -22,9 +22,17 @@ void RunOffThread(HWND owner, const std::function<void()>& work) {
   bool quit = false;
   int exitCode = 0;
   const HANDLE handles[] = {done.Get()};
-  while (MsgWaitForMultipleObjects(1, handles, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+  // Timers wait for the work to end: what they start belongs to the loop that set them, and
+  // could start a second batch. Painting, input to the windows still enabled and messages
+  // sent by other threads (answered inside PeekMessage) go on.
+  const auto next = [](MSG& message) {
+    return PeekMessageW(&message, nullptr, 0, WM_TIMER - 1, PM_REMOVE) ||
+           PeekMessageW(&message, nullptr, WM_TIMER + 1, 0xFFFF, PM_REMOVE);
+  };
+  while (MsgWaitForMultipleObjects(1, handles, FALSE, INFINITE, QS_ALLINPUT & ~QS_TIMER) ==
+         WAIT_OBJECT_0 + 1) {
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (next(message)) {
       if (message.message == WM_QUIT) {
         quit = true;
         exitCode = static_cast<int>(message.wParam);

@@ -1,7 +1,7 @@
 // Work too long for the window's thread, done on a thread of its own while the window's
 // thread goes on taking its messages: every window repaints and answers (a WM_NULL sent
 // with SendMessageTimeout comes back at once), and `owner` is disabled meanwhile, so that no
-// click or key starts anything until the work has ended.
+// click or key starts anything until the work has ended. Timers fire once it has.
 #pragma once
 
 #include <windows.h>
