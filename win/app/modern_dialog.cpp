@@ -68,12 +68,14 @@ PreviewScale PreviewScaleOf(HWND dialog, PreviewZoom zoom) {
 }
 
 CModernDialog::CModernDialog(Dialog* parent, ModernControls& controls, PreviewView& view,
-                             std::string path, const PictureFacts& facts, bool offerSaveAs)
+                             std::string path, const PictureFacts& facts, bool hasAlpha,
+                             bool offerSaveAs)
     : MappedDialog(IDD_MODERN, parent),
       m_controls(controls),
       m_view(view),
       m_path(std::move(path)),
       m_facts(facts),
+      m_hasAlpha(hasAlpha),
       m_offerSaveAs(offerSaveAs) {}
 
 std::span<const MessageEntry<CModernDialog>> CModernDialog::GetMessageMap() {
@@ -140,7 +142,7 @@ void CModernDialog::ShowPictureFacts() {
   std::swprintf(text, std::size(text), texts::kModernFactsFormat, name.c_str(),
                 static_cast<unsigned>(m_facts.width), static_cast<unsigned>(m_facts.height),
                 static_cast<unsigned>(m_facts.bitCount),
-                m_facts.hasAlpha ? texts::kModernHasAlpha : texts::kModernNoAlpha);
+                m_hasAlpha ? texts::kModernHasAlpha : texts::kModernNoAlpha);
   SetDlgItemTextW(Hwnd(), IDC_MODERN_FACTS, text);
 }
 

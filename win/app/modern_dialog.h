@@ -37,10 +37,11 @@ PreviewScale PreviewScaleOf(HWND dialog, PreviewZoom zoom);
 
 class CModernDialog : public MappedDialog<CModernDialog> {
  public:
-  // `facts`: the picture's, read before (the dialog reads no file itself). `offerSaveAs`:
+  // `facts`: the picture's, read before (the dialog reads no file itself), and whether it has
+  // alpha (`hasAlpha`, PictureHasAlpha). `offerSaveAs`:
   // Save as is enabled (not in multi-image mode, where the icon is saved once at the end).
   CModernDialog(Dialog* parent, ModernControls& controls, PreviewView& view, std::string path,
-                const PictureFacts& facts, bool offerSaveAs);
+                const PictureFacts& facts, bool hasAlpha, bool offerSaveAs);
 
   // Where the user chose to save the icon when the dialog ended with IDC_MODERN_SAVE_AS;
   // empty otherwise.
@@ -84,6 +85,7 @@ class CModernDialog : public MappedDialog<CModernDialog> {
   PreviewView& m_view;
   std::string m_path;
   PictureFacts m_facts;
+  bool m_hasAlpha;
   bool m_offerSaveAs;
   std::string m_saveTarget;
   COLORREF m_customColors[16] = {};  // the colour chooser's custom colours
