@@ -22,9 +22,9 @@ class SpanFile final : public ReadableFile {
     m_position += n;
     return n;
   }
+  // As on a disk, a position past the end is taken: reads there give nothing.
   bool Seek(std::uint64_t offset) override {
-    if (offset > m_bytes.size()) return false;
-    m_position = static_cast<std::size_t>(offset);
+    m_position = static_cast<std::size_t>(std::min<std::uint64_t>(offset, m_bytes.size()));
     return true;
   }
   std::uint64_t Size() const override { return m_bytes.size(); }

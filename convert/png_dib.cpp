@@ -88,11 +88,13 @@ class PngBitmapView final : public ReadableFile {
     if (!m_band.empty() && first == m_bandFirst) return true;
     const auto rows =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(m_bandRows, m_height - first));
-    m_band.assign(static_cast<std::size_t>(rows * m_rowBytes), 0);
+    m_band.clear();
     std::uint32_t filled = 0;
     const std::optional<PictureError> error =
         m_source->ReadRows([&](std::uint32_t row, std::span<const std::uint8_t> rgba) {
           if (row < first) return true;
+          // Held from its first row on: a file whose data fails sooner costs nothing.
+          if (row == first) m_band.assign(static_cast<std::size_t>(rows * m_rowBytes), 0);
           std::uint8_t* to = m_band.data() + (row - first) * m_rowBytes;
           for (std::size_t i = 0; i < rgba.size(); i += kBytesPerPixel) {
             to[i + 0] = rgba[i + 2];

@@ -277,10 +277,13 @@ Expected<PngStructure, PngError> ReadPngStructure(std::span<const std::uint8_t> 
   PngChunkWalker walker(file, kPictureBudget.chunksWalked);
   auto facts = walker.ReadFacts();
   if (!facts) return facts;
+  const PngHeader& h = facts->header;
+  if (h.interlaced && h.DeinterlacedBytes() > kMaxDeinterlacedBytes)
+    return Unexpected(PngError::TooLarge);
   if (const auto error = walker.ReadToEnd()) return Unexpected(*error);
   // Deflate packs at most 1,032 bytes into one: fewer compressed bytes than that cannot
   // make the rows the header promises.
-  if (facts->header.InflatedBytes() > walker.ImageDataBytes() * kMaxDeflateRatio)
+  if (h.InflatedBytes() > walker.ImageDataBytes() * kMaxDeflateRatio)
     return Unexpected(PngError::BadImageData);
   return facts;
 }

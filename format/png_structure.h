@@ -147,7 +147,8 @@ class PngChunkWalker {
   std::uint64_t m_imageDataBytes = 0;
 };
 
-// Walks `png` whole as PngChunkWalker does and gives the facts before its image data.
+// Walks `png` whole as PngChunkWalker does and gives the facts before its image data; an
+// interlaced picture larger than kMaxDeinterlacedBytes is refused as too large at once.
 // The image data is not inflated, but it must be enough for the rows the header promises
 // (deflate packs at most 1,032 bytes into one): so a picture of a few bytes that claims
 // gigapixels is refused before a caller allocates for it.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/file_system.h"
+#include "base/span_file.h"
 
 namespace orvalen::test {
 
@@ -26,7 +27,7 @@ class MemoryFileSystem : public FileSystem {
   std::unique_ptr<ReadableFile> OpenRead(const std::string& path) override {
     const auto it = m_readable.find(path);
     if (it == m_readable.end()) return nullptr;
-    return std::make_unique<Reader>(it->second);
+    return std::make_unique<SpanFile>(it->second);
   }
 
   Expected<std::unique_ptr<WritableFile>, WriteFailure> CreateReplacing(
@@ -45,26 +46,6 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::vector<std::uint8_t>> written;
 
  private:
-  class Reader final : public ReadableFile {
-   public:
-    explicit Reader(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
-    std::optional<std::size_t> Read(void* buffer, std::size_t count) override {
-      const std::size_t n = std::min(count, m_bytes.size() - m_position);
-      if (n != 0) std::memcpy(buffer, m_bytes.data() + m_position, n);
-      m_position += n;
-      return n;
-    }
-    bool Seek(std::uint64_t offset) override {
-      m_position = static_cast<std::size_t>(std::min<std::uint64_t>(offset, m_bytes.size()));
-      return true;
-    }
-    std::uint64_t Size() const override { return m_bytes.size(); }
-
-   private:
-    std::span<const std::uint8_t> m_bytes;
-    std::size_t m_position = 0;
-  };
-
   class Writer final : public WritableFile {
    public:
     Writer(MemoryFileSystem& owner, std::string path) : m_owner(owner), m_path(std::move(path)) {}

@@ -706,7 +706,9 @@ TEST(MemoryBound, PngFilesOfMillionsOfChunksOrGigabytesReadWithinBounds) {
       }
       const auto elapsed = std::chrono::steady_clock::now() - start;
       EXPECT_EQ(error.has_value(), !c.reads);
-      if (!c.reads) EXPECT_EQ(error, PictureError::Read);
+      if (!c.reads) {
+        EXPECT_EQ(error, PictureError::Read);
+      }
       EXPECT_LT(meter.Extra(), c.maxBytes);
       EXPECT_LT(elapsed, c.maxTime);
     }

@@ -146,15 +146,16 @@ TEST(PngSource, EachErrorIsTheOneItsUserIsToldOf) {
   }
 }
 
-// The budget refuses, before decoding a row, a picture of more pixels than it works, an
-// interlaced one whose rows gathered at the file's depth take more than it holds, and a file
-// of more chunks than it walks; one within each limit reads.
+// The budget refuses, before decoding a row, a picture of more pixels than it works and an
+// interlaced one whose rows gathered at the file's depth take more than it holds; a file of
+// more chunks than it walks is refused when the walk gets there (here, past the rows).
+// One within each limit reads.
 TEST(PngSource, TheBudgetRefusesWhatWouldPassIt) {
   const std::vector<std::uint8_t> plain = GreyPicture(40, 30);          // 1,200 pixels
   const std::vector<std::uint8_t> interlaced = GreyPicture(40, 30, 1);  // 1,200 bytes gathered
-  std::vector<PngChunkSpec> chunks = {{"IHDR", PngHeaderData(40, 30, 8, 0)}};
+  std::vector<PngChunkSpec> chunks = {{"IHDR", PngHeaderData(40, 30, 8, 0)},
+                                      {"IDAT", Deflate(std::vector<std::uint8_t>(30 * 41, 0))}};
   for (int i = 0; i < 50; ++i) chunks.push_back({"tEXt", {'a', 0}});
-  chunks.push_back({"IDAT", Deflate(UnfilteredRows(30, 40))});
   chunks.push_back({"IEND", {}});
   const std::vector<std::uint8_t> chatty = PngFile(chunks);  // 53 chunks
 
@@ -163,14 +164,15 @@ TEST(PngSource, TheBudgetRefusesWhatWouldPassIt) {
     const std::vector<std::uint8_t>* png;
     PictureBudget budget;
     bool reads;
+    int rowsBeforeRefusal;
   };
   const Case cases[] = {
-      {"1,200 pixels in 1,200", &plain, {kPictureBudget.bytesHeld, 1 << 20, 1200}, true},
-      {"1,200 pixels in 1,199", &plain, {kPictureBudget.bytesHeld, 1 << 20, 1199}, false},
-      {"1,200 bytes gathered in 1,200", &interlaced, {1200, 1 << 20, 1 << 20}, true},
-      {"1,200 bytes gathered in 1,199", &interlaced, {1199, 1 << 20, 1 << 20}, false},
-      {"53 chunks in 53", &chatty, {kPictureBudget.bytesHeld, 53, 1 << 20}, true},
-      {"53 chunks in 52", &chatty, {kPictureBudget.bytesHeld, 52, 1 << 20}, false},
+      {"1,200 pixels in 1,200", &plain, {kPictureBudget.bytesHeld, 1 << 20, 1200}, true, 0},
+      {"1,200 pixels in 1,199", &plain, {kPictureBudget.bytesHeld, 1 << 20, 1199}, false, 0},
+      {"1,200 bytes gathered in 1,200", &interlaced, {1200, 1 << 20, 1 << 20}, true, 0},
+      {"1,200 bytes gathered in 1,199", &interlaced, {1199, 1 << 20, 1 << 20}, false, 0},
+      {"53 chunks in 53", &chatty, {kPictureBudget.bytesHeld, 53, 1 << 20}, true, 0},
+      {"53 chunks in 52", &chatty, {kPictureBudget.bytesHeld, 52, 1 << 20}, false, 30},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,9 +188,11 @@ TEST(PngSource, TheBudgetRefusesWhatWouldPassIt) {
       EXPECT_EQ(rows, 30);
     } else {
       EXPECT_EQ(error, PictureError::TooLarge);
-      EXPECT_EQ(rows, 0);
+      EXPECT_EQ(rows, c.rowsBeforeRefusal);
     }
   }
+  EXPECT_EQ(Open(chatty, {kPictureBudget.bytesHeld, 1, 1 << 20}).error(), PictureError::TooLarge)
+      << "the facts' own walk is within the budget too";
 }
 
 // Each read starts from the file's start and gives the same rows; a visitor that has seen
