@@ -179,7 +179,8 @@ bool MakeModernPicture(CIconBuilder& builder, const Source& source, const IconRe
     return false;
   }
   PictureTransparency transparency(recipe.transparency, facts.width, facts.height);
-  ModernIconMaker maker(facts.width, facts.height, sizes, outcome.fit, recipe.filter, transparency);
+  ModernIconMaker maker(facts.width, facts.height, sizes, outcome.fit, recipe.filter, transparency,
+                        recipe.marginPercent);
   if (const auto error = ReadPictureForIcon(*source.picture, transparency, maker, request.stop)) {
     if (*error == PictureError::Stopped) {
       outcome.status = PictureOutcome::Status::Stopped;

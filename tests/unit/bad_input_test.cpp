@@ -174,7 +174,11 @@ TEST(BadInput, EachGetsItsMessageAndNoIconThroughTheCliOnBothRoads) {
       if (f.text == nullptr) expected.insert(f.name.substr(0, f.name.size() - 4) + ".ico");
     }
     const std::string transcript = CliTranscript(arguments, dir.Path());
-    const std::set<std::string> lines = Lines(transcript);
+    std::set<std::string> lines = Lines(transcript);
+    // A 32-bit bitmap with alpha that makes a classic icon gets a notice line besides.
+    const auto notices = std::erase_if(
+        lines, [](const std::string& line) { return line.find(": 注意: ") != std::string::npos; });
+    EXPECT_EQ(notices, std::string(depth) == "8" ? 1u : 0u) << transcript;
     EXPECT_TRUE(lines.count("exit 1"))
         << "some bitmaps failed, none crashed: " << transcript.substr(transcript.size() - 200);
     for (const BadFile& f : files) {

@@ -247,7 +247,9 @@ TEST(MemoryBound, AnInterlacedPngIsGatheredAtItsOwnDepthOrRefused) {
   RunModern("bomb.png", InterlacedBomb(16384, 2), ResizeFilter::Lanczos, refused);
   EXPECT_EQ(refused.status, 1);
   EXPECT_FALSE(refused.written);
-  EXPECT_LT(refused.peak, 1 * kMiB);
+  // The refusal comes as the rows are read, after the pictures' maker has taken its rows
+  // of the source's width (some tens of bytes a column): far from the 64 MiB it would need.
+  EXPECT_LT(refused.peak, 2 * kMiB);
   ASSERT_EQ(refused.host.messages.size(), 1u);
   EXPECT_EQ(refused.host.messages[0].text, texts::kDibAllocationFailed);
   EXPECT_EQ(refused.host.messages[0].caption, "bomb.png");
@@ -273,7 +275,7 @@ TEST(MemoryBound, ASourceTooLongForTheModernRoadIsRefusedAndTheLongestConverts) 
       {"100,000,000 x 1", 100'000'000, 1, false},
       {"1 x 20,000,000", 1, 20'000'000, false},
       {"340,000 x 2", 340'000, 2, true},
-      {"2 x 340,000", 2, 340'000, true},
+      {"2 x 230,000", 2, 230'000, true},  // each size's own shrink costs every row
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -607,6 +609,9 @@ class MadeFiles final : public FileSystem {
   Expected<std::unique_ptr<WritableFile>, WriteFailure> CreateReplacing(
       const std::string& path) override {
     return written.CreateReplacing(path);
+  }
+  std::optional<FileIdentity> IdentityOf(const std::string& path) override {
+    return path == kPngPath ? std::nullopt : written.IdentityOf(path);
   }
   static constexpr const char* kPngPath = "in.png";
   test::MemoryFileSystem written;

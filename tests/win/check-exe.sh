@@ -11,7 +11,7 @@ if ! grep -q 'Subsystem[[:space:]]*00000002' <<<"${headers}"; then
   exit 1
 fi
 
-system_dlls='^(kernel32|user32|gdi32|comctl32|comdlg32|shell32|shlwapi|ole32|oleaut32|advapi32|msvcrt|ucrtbase|api-ms-win-.*)\.dll$'
+system_dlls='^(kernel32|user32|gdi32|comctl32|comdlg32|shell32|shlwapi|ole32|oleaut32|windowscodecs|advapi32|msvcrt|ucrtbase|api-ms-win-.*)\.dll$'
 status=0
 while read -r dll; do
   if ! grep -qiE "${system_dlls}" <<<"${dll}"; then

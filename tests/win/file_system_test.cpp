@@ -41,15 +41,16 @@ bool OthersCanOpen(const std::string& path, DWORD access) {
   return true;
 }
 
-// The bitmap being read and the icon being written are opened with share mode 0: no other
-// program can read or change them until we let go.
-TEST(FileSystemOnWindows, OpensTheBitmapAndTheTemporaryIconExclusively) {
+// The bitmap being read may be read by others too (the preview and the conversion of one
+// picture at once) but not changed; the icon being written is opened with share mode 0: no
+// other program can read or change it until we let go.
+TEST(FileSystemOnWindows, OpensTheBitmapForReadingAloneAndTheTemporaryIconExclusively) {
   TestFolder folder;
   const std::string bitmap = folder.WriteBitmap("a.bmp", 4, 4);
   {
     const std::unique_ptr<ReadableFile> reading = DefaultFileSystem().OpenRead(bitmap);
     ASSERT_NE(reading, nullptr);
-    EXPECT_FALSE(OthersCanOpen(bitmap, GENERIC_READ));
+    EXPECT_TRUE(OthersCanOpen(bitmap, GENERIC_READ));
     EXPECT_FALSE(OthersCanOpen(bitmap, GENERIC_WRITE));
   }
   EXPECT_TRUE(OthersCanOpen(bitmap, GENERIC_READ | GENERIC_WRITE)) << "closed with its object";

@@ -374,11 +374,14 @@ TEST_F(OptionsDialogTest, PngPictureShowsItsFactsAndConvertsAsA32BitBitmap) {
     const std::vector<std::uint8_t> png = EncodePng(TwoColourPicture(alpha));
     // The bitmap file the PNG becomes, as the options dialog's file layer shows it.
     const std::string pngPath = folder.Write("logo.png", png);
-    PngAsBitmapFiles asBitmaps(DefaultFileSystem());
-    const std::unique_ptr<ReadableFile> view = asBitmaps.OpenRead(pngPath);
-    ASSERT_TRUE(view);
-    std::vector<std::uint8_t> bitmap(static_cast<std::size_t>(view->Size()));
-    ASSERT_EQ(view->Read(bitmap.data(), bitmap.size()).value_or(0), bitmap.size());
+    std::vector<std::uint8_t> bitmap;
+    {
+      PngAsBitmapFiles asBitmaps(DefaultFileSystem());
+      const std::unique_ptr<ReadableFile> view = asBitmaps.OpenRead(pngPath);
+      ASSERT_TRUE(view);
+      bitmap.resize(static_cast<std::size_t>(view->Size()));
+      ASSERT_EQ(view->Read(bitmap.data(), bitmap.size()).value_or(0), bitmap.size());
+    }
     const std::string bmpPath = folder.Write("same.bmp", bitmap);
     for (const std::string& path : {pngPath, bmpPath}) {
       Prepare(path);

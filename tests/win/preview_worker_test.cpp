@@ -73,8 +73,8 @@ IconRecipe TwoSizes() {
 // is taken up, a small blue one: one message comes, and it brings the blue picture's images.
 TEST(PreviewWorker, LatestRequestWinsAndStaleResultsAreDropped) {
   TestFolder folder;
-  const std::string large = folder.Write("large.png", Plain(3000, 255, 0));
-  const std::string second = folder.Write("second.png", Plain(3000, 255, 0));
+  const std::string large = folder.Write("large.png", Plain(8000, 255, 0));
+  const std::string second = folder.Write("second.png", Plain(8000, 255, 0));
   const std::string small = folder.Write("small.png", Plain(20, 0, 255));
   MessageWindow window;
   PreviewWorker worker(window.Handle(), kReady);
@@ -101,7 +101,7 @@ TEST(PreviewWorker, LatestRequestWinsAndStaleResultsAreDropped) {
 // posted to the window afterwards.
 TEST(PreviewWorker, DestroyingItNeverWaitsForThePicture) {
   TestFolder folder;
-  const std::string large = folder.Write("large.png", Plain(3000, 255, 0));
+  const std::string large = folder.Write("large.png", Plain(8000, 255, 0));
   MessageWindow window;
   std::chrono::steady_clock::duration destroying{};
   {

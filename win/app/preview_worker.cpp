@@ -39,10 +39,13 @@ class SilentHost : public MessageHost {
   void ShowMessage(const std::string&, const std::string&, MessageKind) override {}
 };
 
-std::vector<RgbaImage> MakePreviewImages(const std::string& path, const IconRecipe& recipe) {
+// The images of the picture at `path`; none once `stop` is requested (a newer request, or
+// the worker going), which abandons the picture between its rows.
+std::vector<RgbaImage> MakePreviewImages(const std::string& path, const IconRecipe& recipe,
+                                         std::stop_token stop) {
   SilentHost host;
   CIconBuilder builder(host);
-  const IconImages made = MakeIconImages({{path}, recipe, false, {}}, builder);
+  const IconImages made = MakeIconImages({{path}, recipe, false, {}, stop}, builder);
   std::vector<RgbaImage> images;
   for (const IconBlock& block : made.blocks) {
     if (auto pixels = IconBlockPixels(block.bytes)) images.push_back(std::move(*pixels));
@@ -67,7 +70,7 @@ void Run(const std::shared_ptr<PreviewWorker::Shared>& shared) {
     }
     std::vector<RgbaImage> images;
     try {
-      images = MakePreviewImages(job.path, job.recipe);
+      images = MakePreviewImages(job.path, job.recipe, stop);
     } catch (const std::exception&) {
       // No memory for the preview: it shows nothing; the conversion says why.
     }

@@ -1,5 +1,7 @@
-// The file layer's platform half on Windows: files are opened by CreateFileW with share
-// mode 0, so that no other program can open them while we hold them, and handed to the C
+// The file layer's platform half on Windows: files are opened by CreateFileW sharing
+// reading alone (a picture may be read by the preview and the conversion at once, but
+// nobody may change it while we read it; an icon being written shares nothing), and handed
+// to the C
 // run time as streams; the shell hears of each file written. A failure's reason is GetLastError's
 // code, in a category of its own that gives the system's text and the portable std::errc it stands
 // for.
@@ -92,8 +94,8 @@ std::FILE* StreamOf(HANDLE handle, bool forWriting) {
 }  // namespace
 
 std::FILE* OpenStream(const fs::path& path) {
-  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   return StreamOf(handle, false);
 }
