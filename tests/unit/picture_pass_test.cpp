@@ -79,8 +79,8 @@ TEST(PicturePass, APictureThatFitsIsDecodedOnceAndOneThatDoesNotAgainWithTheSame
     EXPECT_EQ(kept.reads, 1);
     EXPECT_EQ(streamed.reads, 2);
     EXPECT_EQ(fromMemory.pictures, fromFile.pictures);
-    EXPECT_EQ(fromMemory.used.kind, alpha ? TransparencyUsed::Kind::Alpha
-                                          : TransparencyUsed::Kind::Background);
+    EXPECT_EQ(fromMemory.used.kind,
+              alpha ? TransparencyUsed::Kind::Alpha : TransparencyUsed::Kind::Background);
     EXPECT_EQ(fromFile.used.kind, fromMemory.used.kind);
   }
 }
