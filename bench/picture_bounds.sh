@@ -9,20 +9,16 @@
 #  - under `ulimit -v 1500000`, the broken 2 GiB PNG and the 16384² one before two good
 #    pictures: every picture but the broken one gives its icon, and the exit status is 1.
 #
-#   bench/picture_bounds.sh [ORVALEN_CLI]   # builds orvalen-cli in build/compare when not given
+#   bench/picture_bounds.sh                 # builds orvalen-cli in build/compare
+#   ORVALEN_CLI=path/to/orvalen-cli bench/picture_bounds.sh
 # Files are made once in build/bound-cases (about 2.5 GB of disk, most of it sparse).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 for tool in convert /usr/bin/time python3; do
   command -v "${tool}" >/dev/null || { echo "picture_bounds.sh: ${tool} is missing (scripts/install-deps.sh)"; exit 2; }
 done
-cli="${1:-}"
-if [ -z "${cli}" ]; then
-  cmake -S "${root}" -B "${root}/build/compare" -DCMAKE_BUILD_TYPE=Release -DORVALEN_BENCH=OFF >/dev/null
-  cmake --build "${root}/build/compare" -j 2 --target orvalen-cli >/dev/null
-  cli="${root}/build/compare/cli/orvalen-cli"
-fi
-cli="$(realpath "${cli}")"
+# shellcheck source=bench/orvalen_cli.sh
+source "${root}/bench/orvalen_cli.sh"
 cases="${root}/build/bound-cases"
 mkdir -p "${cases}"
 python3 "${root}/bench/make_bound_cases.py" "${cases}"
