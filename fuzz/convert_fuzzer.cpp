@@ -77,17 +77,12 @@ void CheckSampledFill(orvalen::CIconBuilder& builder, const orvalen::PackedDib& 
           "the image from the sampled pixels is the one from the whole bitmap");
 }
 
-bool StartsAsPng(const std::uint8_t* data, std::size_t size) {
-  return size >= orvalen::kPngSignature.size() &&
-         std::equal(orvalen::kPngSignature.begin(), orvalen::kPngSignature.end(), data);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvalen;
   // A PNG takes the modern road whatever the recipe: not this target's.
-  if (StartsAsPng(data, size)) return 0;
+  if (HasPngSignature(std::span(data, size))) return 0;
   test::MemoryFileSystem files;
   files.AddFile(kBitmapPath, std::span(data, size));
   fuzz::QuietHost host;

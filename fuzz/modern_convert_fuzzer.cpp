@@ -80,11 +80,6 @@ void CheckImages(const orvalen::IconReport& report, const orvalen::IconRecipe& r
   }
 }
 
-bool StartsAsPng(const std::uint8_t* data, std::size_t size) {
-  return size >= orvalen::kPngSignature.size() &&
-         std::equal(orvalen::kPngSignature.begin(), orvalen::kPngSignature.end(), data);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -102,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(status == 0 || (status == 1 && files.written.empty()),
           "the modern road converts, or fails and writes nothing");
   if (status == 1) return 0;
-  if (!StartsAsPng(data, size)) {
+  if (!HasPngSignature(std::span(data, size))) {
     fuzz::QuietHost readerHost;
     CIconBuilder builder(readerHost, files);
     Require(builder.CheckBitmapFile(kPicturePath).has_value(),
