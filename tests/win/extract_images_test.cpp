@@ -192,28 +192,55 @@ TEST_F(ExtractImagesTest, AFileThatIsNoIconGetsOneBoxAndTheOthersGoOn) {
   EXPECT_EQ(FilesIn(out), kAppImages);
 }
 
-// The system's folder dialog, as a user meets it: it opens on the icon's folder with its
-// title, and OK takes that folder.
-TEST_F(ExtractImagesTest, TheSystemsFolderDialogOpensOnTheIconsFolder) {
+// The first window of `className` inside `parent`, at any depth; null when there is none.
+HWND FindDescendant(HWND parent, const wchar_t* className) {
+  struct Search {
+    const wchar_t* className;
+    HWND found;
+  } search{className, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        wchar_t name[64] = {};
+        GetClassNameW(child, name, 64);
+        if (lstrcmpiW(name, s->className) != 0) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The system's folder dialog, as a user meets it: titled, it opens in the icon's folder,
+// which shows its one folder (folders only); the folder's path typed and OK take it.
+TEST_F(ExtractImagesTest, TheSystemsFolderDialogOpensInTheIconsFolder) {
   const std::string icon = CopyAppIcon("app.ico");
+  const std::string out = folder.File("out");
+  ASSERT_TRUE(CreateDirectoryW(Widen(out).c_str(), nullptr));
   shell.useSystemFolderDialog = true;
   StartExtraction({icon})
       .OnDialog([&](HWND browse) {
-        bool titled = false;
-        for (HWND child = GetWindow(browse, GW_CHILD); child != nullptr;
-             child = GetWindow(child, GW_HWNDNEXT)) {
-          titled = titled || WindowText(child) == L"选择保存图像的文件夹";
-        }
-        EXPECT_TRUE(titled) << "the dialog shows its title";
+        EXPECT_EQ(WindowText(browse), L"选择保存图像的文件夹");
         EXPECT_FALSE(IsWindowEnabled(main)) << "the main window waits for the dialog";
+        const HWND shown = FindDescendant(browse, WC_LISTVIEWW);
+        ASSERT_NE(shown, nullptr);
+        wchar_t name[64] = {};
+        LVITEMW item{};
+        item.pszText = name;
+        item.cchTextMax = 64;
+        SendMessageW(shown, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+        EXPECT_EQ(SendMessageW(shown, LVM_GETITEMCOUNT, 0, 0), 1);
+        EXPECT_STREQ(name, L"out") << "the icon's folder, its folders alone";
+        SetWindowTextW(FindDescendant(browse, WC_EDITW), Widen(out).c_str());
         PostMessageW(browse, WM_COMMAND, IDOK, 0);
       })
       .Then([&](HWND) {
-        EXPECT_EQ(Status(main), Extracted(11, folder.Path()));
+        EXPECT_EQ(Status(main), Extracted(11, out));
         Quit(main);
       });
   RunMainDialog();
-  EXPECT_EQ(FilesIn(folder.Path()).size(), 12u);
+  EXPECT_EQ(FilesIn(out), kAppImages);
 }
 
 }  // namespace

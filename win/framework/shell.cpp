@@ -1,6 +1,6 @@
 #include "win/framework/shell.h"
 
-#include <shlobj.h>
+#include <shobjidl.h>
 
 #include <memory>
 
@@ -8,18 +8,21 @@ namespace orvalen {
 
 namespace {
 
-// An item list the shell allocated for the caller (CoTaskMemFree).
-struct ItemListFree {
-  void operator()(LPITEMIDLIST items) const { CoTaskMemFree(items); }
+// Holds one reference to a component object, released when it goes.
+struct ReleaseObject {
+  void operator()(IUnknown* object) const { object->Release(); }
 };
-using ItemList = std::unique_ptr<ITEMIDLIST, ItemListFree>;
+template <class T>
+using ObjectRef = std::unique_ptr<T, ReleaseObject>;
 
-// Selects the start folder (passed as the callback's data) once the dialog is up.
-int CALLBACK SelectStartFolder(HWND dialog, UINT message, LPARAM, LPARAM start) {
-  if (message == BFFM_INITIALIZED && start != 0) {
-    SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, start);
+// The shell item of the folder at `path`; null when there is none.
+ObjectRef<IShellItem> FolderItem(const std::wstring& path) {
+  IShellItem* item = nullptr;
+  if (path.empty() ||
+      FAILED(SHCreateItemFromParsingName(path.c_str(), nullptr, IID_PPV_ARGS(&item)))) {
+    return nullptr;
   }
-  return 0;
+  return ObjectRef<IShellItem>(item);
 }
 
 class PlatformShell : public Shell {
@@ -36,21 +39,25 @@ class PlatformShell : public Shell {
   }
   std::optional<std::wstring> ChooseFolder(HWND owner, const std::wstring& title,
                                            const std::wstring& start) override {
-    BROWSEINFOW request{};
-    request.hwndOwner = owner;
-    request.lpszTitle = title.c_str();
-    request.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    request.lpfn = SelectStartFolder;
-    request.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
-    const ItemList chosen(SHBrowseForFolderW(&request));
-    if (!chosen) return std::nullopt;
-    // The longest path the shell's W calls take.
-    std::wstring path(32768, L'\0');
-    if (!SHGetPathFromIDListEx(chosen.get(), path.data(), static_cast<DWORD>(path.size()), 0)) {
+    IFileOpenDialog* created = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_PPV_ARGS(&created)))) {
       return std::nullopt;
     }
-    path.resize(wcslen(path.c_str()));
-    return path;
+    const ObjectRef<IFileOpenDialog> dialog(created);
+    FILEOPENDIALOGOPTIONS options = 0;
+    dialog->GetOptions(&options);
+    dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+    dialog->SetTitle(title.c_str());
+    if (const ObjectRef<IShellItem> folder = FolderItem(start)) dialog->SetFolder(folder.get());
+    IShellItem* chosen = nullptr;
+    if (FAILED(dialog->Show(owner)) || FAILED(dialog->GetResult(&chosen))) return std::nullopt;
+    const ObjectRef<IShellItem> result(chosen);
+    PWSTR path = nullptr;
+    if (FAILED(result->GetDisplayName(SIGDN_FILESYSPATH, &path))) return std::nullopt;
+    std::wstring text(path);
+    CoTaskMemFree(path);
+    return text;
   }
 };
 
