@@ -172,6 +172,28 @@ TEST_F(ExtractImagesTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
   EXPECT_EQ(replaced->Width(), 16u);
 }
 
+// With more icons to come the question offers Yes to all, which replaces the files in the
+// way of every icon that follows without asking again.
+TEST_F(ExtractImagesTest, YesToAllReplacesForTheIconsThatFollow) {
+  const std::vector<std::string> icons = {CopyAppIcon("a.ico"), CopyAppIcon("b.ico")};
+  const std::string out = ChooseNewFolder();
+  folder.Write("out\\a-16x16-8.png", {'a'});
+  folder.Write("out\\b-16x16-8.png", {'b'});
+  StartExtraction(icons)
+      .OnDialog([&](HWND question) {
+        EXPECT_EQ(ItemText(question, IDC_REPLACE_TEXT), L"a-16x16-8.png 已存在。要替换它吗?");
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(question, IDC_YES_TO_ALL)));
+        Click(question, IDC_YES_TO_ALL);
+      })
+      .Then([&](HWND) {
+        EXPECT_EQ(Status(main), Extracted(22, out));
+        Quit(main);
+      });
+  RunMainDialog();
+  EXPECT_EQ(FilesIn(out).size(), 22u);
+  EXPECT_GT(Bytes(folder.File("out\\b-16x16-8.png")).size(), 1u);
+}
+
 // A file that is no icon gets one box that names it and says why; the next icon is taken
 // apart all the same.
 TEST_F(ExtractImagesTest, AFileThatIsNoIconGetsOneBoxAndTheOthersGoOn) {
