@@ -277,6 +277,12 @@ bool IsNonFileAt(const std::string& path) {
   return IsSomethingElse(fs::symlink_status(*target, unknown));
 }
 
+std::error_code MakeFolders(const std::string& path) {
+  std::error_code error;
+  fs::create_directories(PathFromUtf8(path), error);
+  return error;
+}
+
 std::unique_ptr<FileSystem> DiskFileSystemDrawingNames(std::function<std::string()> drawName) {
   return std::make_unique<StdFileSystem>(std::move(drawName));
 }

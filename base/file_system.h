@@ -128,6 +128,11 @@ FileSystem& DefaultFileSystem();
 // before anything is made for that path.
 bool IsNonFileAt(const std::string& path);
 
+// Makes the folder at `path` and every folder above it that is missing, as `mkdir -p` does;
+// a folder already there is no error. The system's reason when it cannot (a file stands in
+// the way, no permission).
+std::error_code MakeFolders(const std::string& path);
+
 // The same file layer, drawing its temporary names from `drawName` (each draw one name, with
 // no folder) in place of the random ones: for tests that must make a name be taken.
 std::unique_ptr<FileSystem> DiskFileSystemDrawingNames(std::function<std::string()> drawName);

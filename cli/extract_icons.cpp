@@ -8,24 +8,22 @@ namespace {
 
 // Why an icon cannot be taken apart.
 std::string Wording(PictureError error, Language l) {
-  switch (error) {
-    case PictureError::Open: return cli::Wording(Message::OpenFile, l);
-    case PictureError::Read: return cli::Wording(Message::ReadFile, l);
-    case PictureError::NotBitmap:
-    case PictureError::Os2Bitmap:
-    case PictureError::NotPicture:
-      return Say(l, "not an icon this program can read", "不是本程序认可的图标文件");
-    case PictureError::TooLarge:
-      return Say(l, "the icon is too large to read", "图标太大, 无法读取");
-    case PictureError::Stopped: return Say(l, "stopped", "已停止");
-  }
-  return cli::Wording(Message::ReadFile, l);
+  return IconReadWording(error, l).value_or(cli::Wording(MessageOf(error), l));
 }
 
 }  // namespace
 
 int ExtractIcons(const std::vector<std::string>& paths, const std::string& folder, bool force,
                  std::ostream& out, std::ostream& err, FileSystem& files, Language l) {
+  if (!folder.empty()) {
+    if (const std::error_code error = MakeFolders(folder)) {
+      err << "orvalen-cli: " << folder << Say(l, ": cannot create the folder", ": 无法创建文件夹");
+      if (const std::string reason = SystemReasonText(error); !reason.empty())
+        err << ": " << reason;
+      err << '\n';
+      return 1;
+    }
+  }
   int status = 0;
   for (const std::string& path : paths) {
     const ExtractionResult result = ExtractIconImages(files, path, folder, force);

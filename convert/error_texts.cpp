@@ -86,26 +86,29 @@ std::string WriteErrorText(IconWriteStatus status, WriteErrorBox box) {
   return text;
 }
 
+std::string SystemReasonText(const std::error_code& reason) {
+  if (!reason) return {};
+  std::string text = reason.message();
+  constexpr std::string_view kIdeographicFullStop = "\u3002";  // how Chinese texts end
+  while (!text.empty()) {
+    if (text.ends_with(kIdeographicFullStop)) {
+      text.resize(text.size() - kIdeographicFullStop.size());
+    } else if (text.back() == '.' || text.back() == ' ' || text.back() == '\n' ||
+               text.back() == '\r') {
+      text.pop_back();
+    } else {
+      break;
+    }
+  }
+  // "Permission denied" becomes "permission denied"; "NTFS ..." stays as it is.
+  const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  if (text.size() > 1 && upper(text[0]) && !upper(text[1])) text[0] += 'a' - 'A';
+  return text;
+}
+
 std::string WriteFailureReason(const WriteFailure& failure) {
   if (failure.step == WriteStep::NotRegularFile) return "not a regular file";
-  if (failure.reason) {
-    std::string text = failure.reason.message();
-    constexpr std::string_view kIdeographicFullStop = "\u3002";  // how Chinese texts end
-    while (!text.empty()) {
-      if (text.ends_with(kIdeographicFullStop)) {
-        text.resize(text.size() - kIdeographicFullStop.size());
-      } else if (text.back() == '.' || text.back() == ' ' || text.back() == '\n' ||
-                 text.back() == '\r') {
-        text.pop_back();
-      } else {
-        break;
-      }
-    }
-    // "Permission denied" becomes "permission denied"; "NTFS ..." stays as it is.
-    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-    if (text.size() > 1 && upper(text[0]) && !upper(text[1])) text[0] += 'a' - 'A';
-    if (!text.empty()) return text;
-  }
+  if (std::string text = SystemReasonText(failure.reason); !text.empty()) return text;
   switch (failure.step) {
     case WriteStep::CreateTemporary: return "the temporary file could not be created";
     case WriteStep::Write: return "the disk took fewer bytes than were written";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 
 #include "format/bitmap_reader.h"
 #include "format/icon_file_writer.h"
@@ -64,5 +65,9 @@ std::string WriteErrorText(IconWriteStatus status, WriteErrorBox box);
 // device"; its text in the system's language, first letter lowered, without a closing full
 // stop), else what failed.
 std::string WriteFailureReason(const WriteFailure& failure);
+
+// The system's own words for `reason`, as WriteFailureReason gives them: first letter lowered,
+// without a closing full stop; empty when there is no reason or the system has no words.
+std::string SystemReasonText(const std::error_code& reason);
 
 }  // namespace orvalen

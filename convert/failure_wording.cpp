@@ -25,6 +25,21 @@ std::string WriteFailureWording(const WriteFailure& failure, Language language) 
   return CannotWrite(WriteFailureReason(failure), language);
 }
 
+std::optional<std::string> IconReadWording(PictureError error, Language language) {
+  switch (error) {
+    case PictureError::Open:
+    case PictureError::Read: return std::nullopt;
+    case PictureError::NotBitmap:
+    case PictureError::Os2Bitmap:
+    case PictureError::NotPicture:
+      return Say(language, "not an icon this program can read", "不是本程序认可的图标文件");
+    case PictureError::TooLarge:
+      return Say(language, "the icon is too large to read", "图标太大, 无法读取");
+    case PictureError::Stopped: return Say(language, "stopped", "已停止");
+  }
+  return std::nullopt;
+}
+
 std::string NotRegularFileWording(Language language) {
   return CannotWrite(Say(language, "not a regular file", "不是普通文件"), language);
 }

@@ -63,9 +63,7 @@ class ExtractCli : public ::testing::Test {
 TEST_F(ExtractCli, ThePngsEqualWhatIcotoolTakesOut) {
   if (!test::HasCommand("icotool")) GTEST_SKIP() << "icotool (icoutils) is not installed";
   WriteOldIcon("old.ico");
-  const auto o = RunCli("--extract -o out old.ico", dir.Path());
-  ASSERT_EQ(o.status, 1) << "the folder does not exist yet: " << o.out;
-  std::filesystem::create_directory(dir.File("out"));
+  // The folder does not exist yet: it is made.
   const auto ok = RunCli("--extract -o out old.ico", dir.Path());
   ASSERT_EQ(ok.status, 0) << ok.out;
   const char* names[] = {"old-16x16-8.png", "old-32x32-8.png", "old-48x48-8.png", "old-32x32-4.png",
@@ -93,6 +91,25 @@ TEST_F(ExtractCli, ThePngsEqualWhatIcotoolTakesOut) {
     }
     EXPECT_EQ(differences, 0);
   }
+}
+
+// A missing folder is made with every folder above it, as mkdir -p makes it; a file in its
+// way is refused before any icon is read.
+TEST_F(ExtractCli, MakesTheOutputFolderWithItsParents) {
+  WriteOldIcon("old.ico");
+  const auto deep = RunCli("--extract -o a/b/c old.ico", dir.Path());
+  EXPECT_EQ(deep.status, 0) << deep.out;
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "a" / "b" / "c" / "old-48x48-32.png"));
+
+  test::WriteFile(dir.File("taken"), {'x'});
+  const auto blocked = RunCli("--extract -o taken/out old.ico", dir.Path());
+  EXPECT_EQ(blocked.status, 1);
+  EXPECT_NE(blocked.out.find("orvalen-cli: taken/out: cannot create the folder"), std::string::npos)
+      << blocked.out;
+  const auto chinese = RunCli("--extract -o taken old.ico", dir.Path(), test::kChineseRun);
+  EXPECT_EQ(chinese.status, 1);
+  EXPECT_NE(chinese.out.find("taken: 无法创建文件夹"), std::string::npos) << chinese.out;
+  EXPECT_EQ(test::ReadFile(dir.File("taken")).size(), 1u);
 }
 
 TEST_F(ExtractCli, KeepsExistingFilesUnlessForced) {

@@ -40,16 +40,6 @@ void SetDepth(HWND options, int position) {
 
 class BatchTest : public MainDialogTest {
  protected:
-  // Puts the paths into the list in this order, every row selected.
-  void AddSelected(HWND main, const std::vector<std::string>& paths) {
-    std::vector<std::wstring> names;
-    for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
-      names.push_back(Widen(*path));  // a drop appends in reverse
-    }
-    DropFiles(main, names);
-    SendMessageW(main, WM_COMMAND, ID_BITMAP_SELECT_ALL, 0);
-  }
-
   void Convert(HWND main) { PostMessageW(main, WM_COMMAND, ID_BITMAP_CONVERT, 0); }
   // The first step: the bitmaps go into the list, all selected, and Enter's command starts
   // the batch.
@@ -449,6 +439,61 @@ TEST_F(BatchTest, MultiImageBatchOfFourWithOneSkippedHoldsTheThreeConverted) {
   EXPECT_EQ(ReadIconEntries(folder.File("multi_resource_icon.ico")),
             (std::vector<IconEntry>{{16, 16, 8}, {32, 32, 8}, {48, 48, 8}}));
 }
+
+struct NotBitmapCase {
+  const char* name;
+  const wchar_t* source;  // a real picture that is no bitmap
+  const char* copy;       // its name in the batch's folder
+  bool multiImage;
+};
+
+class ClassicRoadRefuses : public BatchTest, public testing::WithParamInterface<NotBitmapCase> {};
+
+// The classic road converts bitmaps alone: an icon, a JPEG or a GIF gets the reader's one
+// message, captioned with its path, and no options dialog; its row is passed over and the
+// batch goes on, in either mode.
+TEST_P(ClassicRoadRefuses, APictureThatIsNoBitmapWithTheReadersMessage) {
+  const NotBitmapCase& c = GetParam();
+  const std::string picture = folder.File(c.copy);
+  ASSERT_TRUE(CopyFileW(c.source, Widen(picture).c_str(), FALSE));
+  const std::vector<std::string> pictures = {picture, folder.WriteBitmap("b.bmp", 16, 16)};
+  script.OnDialog([&](HWND dialog) {
+    main = dialog;
+    if (c.multiImage) SendMessageW(main, WM_COMMAND, ID_BITMAP_MULTI_RESOURCE, 0);
+    AddSelected(main, pictures);
+    Convert(main);
+  });
+  script
+      .OnDialog([&](HWND box) {
+        EXPECT_EQ(WindowText(box), Widen(picture));
+        EXPECT_EQ(ItemText(box, kMessageBoxText), L"不是认可的位图格式文件");
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+      })
+      .OnDialog([&](HWND options) {
+        EXPECT_EQ(WindowText(options), L"图标转换") << "one message, then the next bitmap";
+        Click(options, IDC_CONVERT);
+      })
+      .Then([&](HWND) {
+        EXPECT_EQ(RowsWithSelection(main), std::vector<std::wstring>{Widen(c.copy)});
+        Quit(main);
+      });
+  RunMainDialog();
+  const std::string icon = c.multiImage ? "multi_resource_icon.ico" : "b.ico";
+  EXPECT_EQ(ReadIconEntries(folder.File(icon)), (std::vector<IconEntry>{{16, 16, 8}}));
+  EXPECT_EQ(FilesIn(folder.Path()).size(), 3u) << "nothing made of the picture";
+}
+
+#define ORVALEN_TEST_PICTURE(name) L"" ORVALEN_WIN_TEST_DATA "/" name
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ClassicRoadRefuses,
+    testing::Values(NotBitmapCase{"Icon", ORVALEN_APP_ICON, "old.ico", false},
+                    NotBitmapCase{"IconInAMultiImageBatch", ORVALEN_APP_ICON, "old.ico", true},
+                    NotBitmapCase{"Jpeg", ORVALEN_TEST_PICTURE("baseline-420.jpg"), "photo.jpg",
+                                  false},
+                    NotBitmapCase{"Gif", ORVALEN_TEST_PICTURE("animated.gif"), "anim.gif", false},
+                    NotBitmapCase{"GifInAMultiImageBatch", ORVALEN_TEST_PICTURE("animated.gif"),
+                                  "anim.gif", true}),
+    CaseName<NotBitmapCase>);
 
 }  // namespace
 }  // namespace orvalen::test

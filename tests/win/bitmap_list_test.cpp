@@ -100,8 +100,10 @@ TEST_F(MainDialogTest, FileDialogAddsInReverseOrderAndSkipsRowsAlreadyListed) {
     EXPECT_EQ(request.owner, main) << "the dialog disables the main window while it is open";
     EXPECT_EQ(request.flags, 0x81200u);  // explorer, multiple selection, existing files
     static constexpr wchar_t kFilter[] =
-        L"Windows 位图 (*.bmp)\0*.bmp\0PNG 图像 (*.png)\0*.png\0"
-        L"所有图像 (*.bmp;*.png)\0*.bmp;*.png\0所有文件 (*.*)\0*.*\0";
+        L"Windows 位图 (*.bmp)\0*.bmp\0PNG 图像 (*.png)\0*.png\0图标 (*.ico)\0*.ico\0"
+        L"JPEG 图像 (*.jpg;*.jpeg)\0*.jpg;*.jpeg\0GIF 图像 (*.gif)\0*.gif\0"
+        L"所有图像 (*.bmp;*.png;*.ico;*.jpg;*.jpeg;*.gif)\0*.bmp;*.png;*.ico;*.jpg;*.jpeg;*.gif\0"
+        L"所有文件 (*.*)\0*.*\0";
     EXPECT_EQ(request.filter, DoubleNullList(kFilter, std::size(kFilter) - 1));
     EXPECT_EQ(request.filterIndex, 1u);
     EXPECT_EQ(request.title, L"添加图像");
@@ -134,19 +136,25 @@ TEST_F(MainDialogTest, FileDialogOpensWithTheFilterUsedLast) {
   RunMainDialog();
 }
 
-// Only names ending in "bmp" or "png" in any letter case come in, dots or not; a Unicode
-// name keeps every character; a name dropped twice gives one row. The last row is
-// scrolled to.
+// Only names ending in "bmp", "png", "ico", "jpg", "jpeg" or "gif" in any letter case come
+// in, dots or not; a Unicode name keeps every character; a name dropped twice gives one row.
+// The last row is scrolled to.
 TEST_F(MainDialogTest, DropAddsPictureNamesInReverseOrderAndShowsTheLastRow) {
   script.OnDialog([&](HWND main) {
-    DropFiles(main, {L"C:\\d\\picture.BMP", L"C:\\d\\notes.txt", L"C:\\d\\xbmp",
-                     L"C:\\d\\图片ü😀.bmp", L"C:\\d\\picture.BMP", L"C:\\d\\bmp.txt",
-                     L"C:\\d\\logo.PnG", L"C:\\d\\photo.jpg", L"C:\\d\\png.gif"});
-    EXPECT_EQ(Rows(main), (std::vector<Row>{{L"logo.PnG", L"C:\\d"},
+    DropFiles(main,
+              {L"C:\\d\\picture.BMP", L"C:\\d\\notes.txt", L"C:\\d\\xbmp", L"C:\\d\\图片ü😀.bmp",
+               L"C:\\d\\picture.BMP", L"C:\\d\\bmp.txt", L"C:\\d\\logo.PnG", L"C:\\d\\photo.jpg",
+               L"C:\\d\\png.gif", L"C:\\d\\old.ICO", L"C:\\d\\scan.JPEG", L"C:\\d\\scan.tif",
+               L"C:\\d\\ico.cur", L"C:\\d\\jpeg.jpe"});
+    EXPECT_EQ(Rows(main), (std::vector<Row>{{L"scan.JPEG", L"C:\\d"},
+                                            {L"old.ICO", L"C:\\d"},
+                                            {L"png.gif", L"C:\\d"},
+                                            {L"photo.jpg", L"C:\\d"},
+                                            {L"logo.PnG", L"C:\\d"},
                                             {L"picture.BMP", L"C:\\d"},
                                             {L"图片ü😀.bmp", L"C:\\d"},
                                             {L"xbmp", L"C:\\d"}}));
-    EXPECT_EQ(RowPath(ListOf(main), 2), "C:\\d\\图片ü😀.bmp");
+    EXPECT_EQ(RowPath(ListOf(main), 6), "C:\\d\\图片ü😀.bmp");
 
     std::vector<std::wstring> many;
     for (int i = 0; i < 40; ++i) {
@@ -154,7 +162,7 @@ TEST_F(MainDialogTest, DropAddsPictureNamesInReverseOrderAndShowsTheLastRow) {
     }
     DropFiles(main, many);
     const int last = ListOf(main).ItemCount() - 1;
-    ASSERT_EQ(last, 43);
+    ASSERT_EQ(last, 47);
     EXPECT_GT(SendMessageW(List(main), LVM_GETTOPINDEX, 0, 0), 0);
     RECT item{LVIR_BOUNDS, 0, 0, 0};
     RECT client{};

@@ -327,7 +327,9 @@ TEST_F(MainDialogTest, RightClickOnEmptyListOpensTheContextMenuAtTheCursor) {
                 Item(L"全选", ID_BITMAP_SELECT_ALL), Item(L"插入选项", ID_BITMAP_INVERT_SELECTION),
                 Separator(), Item(L"转换", ID_BITMAP_CONVERT),
                 Item(L"转换为现代图标", ID_BITMAP_CONVERT_MODERN),
-                Item(L"属性", ID_BITMAP_PROPERTIES)}));
+                MenuEntry{L"提取图像...", ID_BITMAP_EXTRACT_IMAGES, false, false, false},
+                Item(L"属性", ID_BITMAP_PROPERTIES)}))
+            << "taking icons apart waits for a selected icon";
         POINT cursor{};
         GetCursorPos(&cursor);
         RECT placed{};

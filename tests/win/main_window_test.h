@@ -7,15 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/win/command_recorder.h"
 #include "tests/win/dialog_items.h"
 #include "tests/win/dialog_script.h"
+#include "tests/win/drop_files.h"
 #include "tests/win/shell_recorder.h"
 #include "win/app/main_dialog.h"
 #include "win/app/resource.h"
 #include "win/framework/application.h"
 #include "win/framework/list_control.h"
+#include "win/framework/wide_text.h"
 
 namespace orvalen::test {
 
@@ -42,6 +45,16 @@ class MainDialogTest : public testing::Test {
     EXPECT_FALSE(script.TimedOut()) << "a dialog did not end in time";
     EXPECT_TRUE(script.Finished()) << "not every step ran";
     return code;
+  }
+
+  // Puts the paths into the list in this order, every row selected.
+  static void AddSelected(HWND main, const std::vector<std::string>& paths) {
+    std::vector<std::wstring> names;
+    for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
+      names.push_back(Widen(*path));  // a drop appends in reverse
+    }
+    DropFiles(main, names);
+    SendMessageW(main, WM_COMMAND, ID_BITMAP_SELECT_ALL, 0);
   }
 
   DialogScript script;

@@ -215,7 +215,7 @@ Seen RunOnce(const std::string& picture, int filter, void (*changes)(HWND modern
 }
 
 // What the user chose is there at the next start, kept for the user: the file dialog's
-// filter (a new profile opens on every picture, the third entry), the modern dialog's
+// filter (a new profile opens on every picture, the sixth entry), the modern dialog's
 // preset, ground and zoom. Nothing is written beside the program. (A filter chosen in the
 // system's file dialog from another process does not reach the program under Wine, so the
 // filter kept is the new profile's.)
@@ -229,12 +229,12 @@ TEST(Program, SettingsSurviveARestart) {
     Choose(modern, IDC_MODERN_GROUND, 2);
     Choose(modern, IDC_MODERN_ZOOM, 3);
   });
-  EXPECT_EQ(first.filter, 2) << "every picture";
+  EXPECT_EQ(first.filter, 5) << "every picture";
   EXPECT_EQ(first.preset, 0);
   EXPECT_EQ(first.ground, 0);
   EXPECT_EQ(first.zoom, 0);
   const Seen second = RunOnce(picture, 1, [](HWND) {});
-  EXPECT_EQ(second.filter, 2) << "the filter was kept";
+  EXPECT_EQ(second.filter, 5) << "the filter was kept";
   EXPECT_EQ(second.preset, 1);
   EXPECT_EQ(second.ground, 2);
   EXPECT_EQ(second.zoom, 3);

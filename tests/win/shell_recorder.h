@@ -41,6 +41,12 @@ struct FileDialogRequest {
   DWORD filterIndex;  // the filter the dialog opens with, 1 for the first
 };
 
+struct FolderDialogRequest {
+  HWND owner;
+  std::wstring title;
+  std::wstring start;
+};
+
 class ShellRecorder : public Shell {
  public:
   ShellRecorder() { Application::Current()->SetShell(this); }
@@ -96,6 +102,15 @@ class ShellRecorder : public Shell {
     return true;
   }
 
+  // Records the request; answers with `folderAnswer` (nothing: cancelled), or runs the
+  // system's folder dialog when `useSystemFolderDialog`.
+  std::optional<std::wstring> ChooseFolder(HWND owner, const std::wstring& title,
+                                           const std::wstring& start) override {
+    folderDialogs.push_back({owner, title, start});
+    if (useSystemFolderDialog) return SystemShell().ChooseFolder(owner, title, start);
+    return folderAnswer;
+  }
+
   std::vector<OpenedDocument> opened;
   std::vector<ExecuteRequest> executed;
   std::vector<FileDialogRequest> fileDialogs;
@@ -105,6 +120,9 @@ class ShellRecorder : public Shell {
   std::vector<std::wstring> saveDialogs;  // the name each save dialog proposed
   std::optional<std::wstring> saveDialogAnswer;
   bool saveDialogCancelled = false;
+  std::vector<FolderDialogRequest> folderDialogs;
+  std::optional<std::wstring> folderAnswer;
+  bool useSystemFolderDialog = false;
 };
 
 // A file dialog's answer: one file as its full path; several as the folder, then each

@@ -10,6 +10,14 @@ std::string FileNameOf(const std::string& path) {
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
+bool NamesIconFile(const std::string& path) {
+  std::string name = FileNameOf(path);
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name.ends_with(".ico") || name.ends_with(".cur");
+}
+
 std::string JoinRowPath(const std::string& folder, const std::string& name) {
   const bool trailing = !folder.empty() && folder.back() == '\\';
   return folder.substr(0, trailing ? folder.size() - 1 : folder.size()) + "\\" + name;

@@ -14,6 +14,10 @@ inline constexpr int kFolderColumn = 1;
 // The part of `path` after its last backslash (or slash): the whole path when it has none.
 std::string FileNameOf(const std::string& path);
 
+// Whether the name of `path` ends with ".ico" or ".cur" in any letter case: a row that the
+// extract command offers to take apart (what the file holds decides whether it can be).
+bool NamesIconFile(const std::string& path);
+
 // A row's full path: the folder less one trailing backslash, a backslash, the name. A file
 // in a drive's root, whose folder is "C:\", so comes back as "C:\name".
 std::string JoinRowPath(const std::string& folder, const std::string& name);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -47,14 +48,12 @@ std::vector<std::string> ChosenPaths(const std::wstring& buffer) {
   return paths;
 }
 
-// The name's last three characters, lower-cased, are "bmp" or "png"; no dot is needed.
-bool EndsLikePicture(const std::wstring& name) {
-  const std::size_t keep = std::min<std::size_t>(name.size(), 3);
-  std::wstring tail = name.substr(name.size() - keep);
-  for (wchar_t& c : tail) {
-    c = static_cast<wchar_t>(std::towlower(c));
-  }
-  return tail == L"bmp" || tail == L"png";
+// Whether a name, lower-cased, ends like a picture the list takes: a bitmap, PNG, icon, JPEG
+// or GIF. No dot is needed ("xbmp" comes in, as it always has).
+bool EndsLikePicture(std::wstring name) {
+  static constexpr std::wstring_view kEndings[] = {L"bmp", L"png", L"ico", L"jpg", L"jpeg", L"gif"};
+  for (wchar_t& c : name) c = static_cast<wchar_t>(std::towlower(c));
+  return std::ranges::any_of(kEndings, [&](std::wstring_view end) { return name.ends_with(end); });
 }
 
 // The names of a drop, in the drop's order, each as long as it is.

@@ -34,6 +34,7 @@ constexpr MenuItem kContextMenuItems[] = {
     {0, nullptr},
     {ID_BITMAP_CONVERT, texts::kContextConvert},
     {ID_BITMAP_CONVERT_MODERN, texts::kContextConvertModern},
+    {ID_BITMAP_EXTRACT_IMAGES, texts::kContextExtractImages},
     {ID_BITMAP_PROPERTIES, texts::kContextProperties},
 };
 
@@ -61,6 +62,7 @@ std::span<const MessageEntry<CMainDialog>> CMainDialog::GetMessageMap() {
       MapCommand(ID_BITMAP_PROPERTIES, &CMainDialog::OnBitmapProperties),
       MapCommand(ID_BITMAP_CONVERT, &CMainDialog::OnBitmapConvert),
       MapCommand(ID_BITMAP_CONVERT_MODERN, &CMainDialog::OnBitmapConvertModern),
+      MapCommand(ID_BITMAP_EXTRACT_IMAGES, &CMainDialog::OnBitmapExtractImages),
       MapMessage(kDpiChangedMessage, &CMainDialog::OnDpiChanged),
       MapCommand(ID_BITMAP_MULTI_RESOURCE, &CMainDialog::OnBitmapMultiResource),
       MapCommand(ID_BITMAP_SELECT_ALL, &CMainDialog::OnBitmapSelectAll),
@@ -208,8 +210,11 @@ HCURSOR CMainDialog::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 void CMainDialog::OnFileQuit() { DestroyWindow(Hwnd()); }
 
 // The context menu opens where the cursor is, wherever the list was right-clicked, also on
-// its empty part; its commands come to this window.
+// its empty part; its commands come to this window. Taking icons apart is offered when the
+// selection holds one.
 void CMainDialog::OnRClickBitmapList(NMHDR*, LRESULT* result) {
+  EnableMenuItem(m_contextMenu.Handle(), ID_BITMAP_EXTRACT_IMAGES,
+                 MF_BYCOMMAND | (SelectedIcons().empty() ? MF_GRAYED : MF_ENABLED));
   POINT cursor;
   GetCursorPos(&cursor);
   TrackPopupMenu(m_contextMenu.Handle(), TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, Hwnd(), nullptr);

@@ -79,6 +79,10 @@ class CMainDialog : public MappedDialog<CMainDialog> {
   void ReportEmptySelection();
   // The modern icon dialog for the selected rows (modern_batch.cpp).
   void OnBitmapConvertModern();
+  // The selected icons' images as PNG files in a folder the user chooses (extract_images.cpp).
+  void OnBitmapExtractImages();
+  // The paths of the selected rows that name icons or cursors, top to bottom.
+  std::vector<std::string> SelectedIcons() const;
 
   Window m_status;                        // IDC_STATUS, the status line
   ListControl m_list;                     // IDC_BITMAP_LIST

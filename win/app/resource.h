@@ -87,6 +87,8 @@
 #define ID_BITMAP_SELECT_ALL 32780
 #define ID_BITMAP_INVERT_SELECTION 32781
 #define ID_BITMAP_CONVERT_MODERN 32782
+// Taking the selected icons apart (the list's context menu).
+#define ID_BITMAP_EXTRACT_IMAGES 32783
 
 // The standard help command (F1), in the range kept for standard commands: the
 // framework's kHelpCommand (0xE146).

@@ -20,6 +20,7 @@ inline constexpr wchar_t kContextInvertSelection[] = L"插入选项";
 inline constexpr wchar_t kContextConvert[] = L"转换";
 inline constexpr wchar_t kContextConvertModern[] = L"转换为现代图标";
 inline constexpr wchar_t kContextProperties[] = L"属性";
+inline constexpr wchar_t kContextExtractImages[] = L"提取图像...";
 
 // The file dialog of the add command: its title, and its filters as the dialog wants them
 // (pairs of text and pattern, each ended by a null, the whole list by a second null).
@@ -27,7 +28,10 @@ inline constexpr wchar_t kAddImagesTitle[] = L"添加图像";
 inline constexpr wchar_t kAddImagesFilter[] =
     L"Windows 位图 (*.bmp)\0*.bmp\0"
     L"PNG 图像 (*.png)\0*.png\0"
-    L"所有图像 (*.bmp;*.png)\0*.bmp;*.png\0"
+    L"图标 (*.ico)\0*.ico\0"
+    L"JPEG 图像 (*.jpg;*.jpeg)\0*.jpg;*.jpeg\0"
+    L"GIF 图像 (*.gif)\0*.gif\0"
+    L"所有图像 (*.bmp;*.png;*.ico;*.jpg;*.jpeg;*.gif)\0*.bmp;*.png;*.ico;*.jpg;*.jpeg;*.gif\0"
     L"所有文件 (*.*)\0*.*\0";
 
 // The batch: its message when nothing is selected, and the status line after each bitmap.
@@ -63,6 +67,10 @@ inline constexpr wchar_t kReplaceQuestionSuffix[] = L" 已存在。要替换它�
 inline constexpr wchar_t kConvertAllCaption[] = L"全部转换";
 inline constexpr wchar_t kConvertAllProgressFormat[] = L"正在转换第 %d 个, 共 %d 个: %ls";
 inline constexpr wchar_t kConvertAllStop[] = L"停止";
+// Taking icons apart: the folder dialog's title, and the status line once the images are
+// written (how many, and the folder).
+inline constexpr wchar_t kExtractFolderTitle[] = L"选择保存图像的文件夹";
+inline constexpr wchar_t kExtractedFormat[] = L"已提取 %zu 个图像到 %ls";
 // The save dialog of a multi-image modern icon: its one filter.
 inline constexpr wchar_t kIconFileFilter[] = L"图标文件 (*.ico)\0*.ico\0";
 

@@ -1,7 +1,10 @@
 #include "win/app/user_settings.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "win/app/texts.h"
 #include "win/framework/wide_text.h"
@@ -12,25 +15,27 @@ namespace {
 
 constexpr wchar_t kKey[] = L"Software\\Orvalen";
 
-// The 1-based index of the add-images filter whose text begins with `text`; 1 when none.
-DWORD FilterIndexOf(const wchar_t* text) {
-  DWORD index = 1;
+// The add-images filters' names, in the dialog's order: each entry's text before its
+// patterns ("所有图像" of "所有图像 (*.bmp;...)"). The choice is kept by name, so that it
+// survives entries added to the list.
+std::vector<std::wstring> FilterNames() {
+  std::vector<std::wstring> names;
   // The list is pairs of texts, each ended by a null; a second null ends it.
-  for (const wchar_t* entry = texts::kAddImagesFilter; *entry != L'\0'; ++index) {
-    if (std::wcsncmp(entry, text, std::wcslen(text)) == 0) return index;
-    entry += std::wcslen(entry) + 1;  // the pattern
+  for (const wchar_t* entry = texts::kAddImagesFilter; *entry != L'\0';) {
+    const std::wstring_view text = entry;
+    names.emplace_back(text.substr(0, text.find(L" (")));
+    entry += text.size() + 1;         // the pattern
     entry += std::wcslen(entry) + 1;  // the next text
   }
-  return 1;
+  return names;
 }
 
-DWORD FilterCount() {
-  DWORD count = 0;
-  for (const wchar_t* entry = texts::kAddImagesFilter; *entry != L'\0'; ++count) {
-    entry += std::wcslen(entry) + 1;
-    entry += std::wcslen(entry) + 1;
-  }
-  return count;
+// The 1-based index of the filter named `name`; nothing when there is none.
+std::optional<DWORD> FilterIndexOf(std::wstring_view name) {
+  const std::vector<std::wstring> names = FilterNames();
+  const auto found = std::find(names.begin(), names.end(), name);
+  if (found == names.end()) return std::nullopt;
+  return static_cast<DWORD>(found - names.begin() + 1);
 }
 
 class Key {
@@ -104,7 +109,7 @@ std::string ColorText(const Key& key, const wchar_t* name, const std::string& fa
 
 UserSettings LoadUserSettings() {
   UserSettings settings;
-  settings.addImagesFilter = FilterIndexOf(L"所有图像");
+  settings.addImagesFilter = FilterIndexOf(L"所有图像").value_or(1);
   const Key key(false);
   if (!key.IsOpen()) return settings;
   ModernControls& modern = settings.modern;
@@ -122,8 +127,9 @@ UserSettings LoadUserSettings() {
   modern.blueText = ColorText(key, L"Blue", modern.blueText);
   settings.preview.ground = key.Choice(L"PreviewGround", 3, settings.preview.ground);
   settings.preview.zoom = key.Choice(L"PreviewZoom", 4, settings.preview.zoom);
-  const std::optional<DWORD> filter = key.Number(L"AddImagesFilter");
-  if (filter && *filter >= 1 && *filter <= FilterCount()) settings.addImagesFilter = *filter;
+  if (const std::optional<std::wstring> name = key.Text(L"AddImagesFilterName")) {
+    settings.addImagesFilter = FilterIndexOf(*name).value_or(settings.addImagesFilter);
+  }
   settings.addImagesFolder = key.Text(L"AddImagesFolder").value_or(L"");
   return settings;
 }
@@ -146,7 +152,10 @@ void SaveUserSettings(const UserSettings& settings) {
   key.SetText(L"Blue", Widen(modern.blueText));
   key.SetNumber(L"PreviewGround", static_cast<DWORD>(settings.preview.ground));
   key.SetNumber(L"PreviewZoom", static_cast<DWORD>(settings.preview.zoom));
-  key.SetNumber(L"AddImagesFilter", settings.addImagesFilter);
+  const std::vector<std::wstring> filters = FilterNames();
+  if (settings.addImagesFilter >= 1 && settings.addImagesFilter <= filters.size()) {
+    key.SetText(L"AddImagesFilterName", filters[settings.addImagesFilter - 1]);
+  }
   key.SetText(L"AddImagesFolder", settings.addImagesFolder);
 }
 

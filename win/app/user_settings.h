@@ -16,7 +16,7 @@ namespace orvalen {
 struct UserSettings {
   ModernControls modern;
   PreviewView preview;
-  DWORD addImagesFilter = 1;     // 1 for the first entry
+  DWORD addImagesFilter = 1;     // 1 for the first entry; stored by the entry's name
   std::wstring addImagesFolder;  // empty: where the system opens it
 };
 

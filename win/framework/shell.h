@@ -7,6 +7,7 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <optional>
 #include <string>
 
 namespace orvalen {
@@ -27,6 +28,11 @@ class Shell {
   // Runs the file-save dialog that `request` describes (GetSaveFileNameW); true when the
   // user chose a file, whose full path the dialog wrote into the request's name buffer.
   virtual bool ChooseFileToSave(OPENFILENAMEW& request) = 0;
+  // Runs the folder dialog (the file-open dialog choosing file-system folders,
+  // FOS_PICKFOLDERS), owned by `owner`, titled `title`, opening in `start` when that names a
+  // folder. The chosen folder's full path; nothing when the user cancelled.
+  virtual std::optional<std::wstring> ChooseFolder(HWND owner, const std::wstring& title,
+                                                   const std::wstring& start) = 0;
 };
 
 // The system's shell.
