@@ -728,7 +728,9 @@ TEST_F(ModernCli, DepthsBelow32StoreEachFitWithAnAndMask) {
       if (depth != 16) {
         const std::string check = StrictCheck(dir.File("out.ico"));
         checkerMissing = checkerMissing || check.empty();
-        if (!check.empty()) EXPECT_NE(check.find("rc=0"), std::string::npos) << check;
+        if (!check.empty()) {
+          EXPECT_NE(check.find("rc=0"), std::string::npos) << check;
+        }
       }
       if (!python.empty()) {
         EXPECT_EQ(test::CommandOutput(python + " -c \"" + pillowMap + "\" '" + dir.File("out.ico") +
