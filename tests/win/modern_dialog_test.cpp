@@ -8,14 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cwctype>
 #include <optional>
 #include <set>
 #include <span>
-#include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "convert/texts.h"
@@ -27,6 +24,7 @@
 #include "tests/win/dialog_template.h"
 #include "tests/win/drop_files.h"
 #include "tests/win/main_window_test.h"
+#include "tests/win/modern_batch_test.h"
 #include "tests/win/test_files.h"
 #include "win/app/modern_dialog.h"
 #include "win/framework/wide_text.h"
@@ -156,39 +154,6 @@ TEST_F(MainDialogTest, CtrlWAndTheContextMenuReportAnEmptySelection) {
   RunMainDialog();
 }
 
-class ModernBatchTest : public MainDialogTest {
- protected:
-  void AddSelected(HWND main, const std::vector<std::string>& paths) {
-    std::vector<std::wstring> names;
-    for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
-      names.push_back(Widen(*path));
-    }
-    DropFiles(main, names);
-    SendMessageW(main, WM_COMMAND, ID_BITMAP_SELECT_ALL, 0);
-  }
-  // The first step: the main window up, `paths` added and selected, multi-image mode
-  // switched on when asked, and the modern dialog asked for.
-  DialogScript& OpenOn(std::vector<std::string> paths, bool multiImage = false) {
-    return script.OnDialog([this, paths, multiImage](HWND dialog) {
-      main = dialog;
-      AddSelected(main, paths);
-      if (multiImage) SendMessageW(main, WM_COMMAND, ID_BITMAP_MULTI_RESOURCE, 0);
-      PostMessageW(main, WM_COMMAND, ID_BITMAP_CONVERT_MODERN, 0);
-    });
-  }
-  std::vector<std::wstring> RowsWithSelection() {
-    const ListControl list = ListOf(main);
-    std::vector<std::wstring> rows;
-    for (int row = 0; row < list.ItemCount(); ++row) {
-      rows.push_back(list.ItemText(row, 0) + (list.IsSelected(row) ? L"*" : L""));
-    }
-    return rows;
-  }
-
-  TestFolder folder;
-  HWND main = nullptr;
-};
-
 // The dialog opens on the first selected row with the Windows preset; a preset checks its
 // sizes; a size or a depth chosen by hand makes it Custom. Skip goes to the next row,
 // which starts where the first left off; Cancel ends the batch. Rows stay in the list.
@@ -199,8 +164,7 @@ TEST_F(ModernBatchTest, PresetsSizesDepthsCarryToTheNextPicture) {
   OpenOn({png, bmp, third})
       .OnDialog([&](HWND dialog) {
         EXPECT_EQ(GetWindow(dialog, GW_OWNER), main);
-        EXPECT_EQ(ItemText(dialog, IDC_MODERN_FACTS),
-                  L"logo.png\n64 x 48 像素, 32 位\n有 Alpha 通道");
+        EXPECT_EQ(SettledFacts(dialog), L"logo.png\n64 x 48 像素, 32 位\n有 Alpha 通道");
         EXPECT_EQ(ComboEntries(dialog, IDC_MODERN_PRESET),
                   (std::vector<std::wstring>{L"Windows 应用图标", L"网站图标", L"自定义"}));
         EXPECT_EQ(ComboEntries(dialog, IDC_MODERN_DEPTH),
@@ -842,60 +806,6 @@ TEST_F(ModernBatchTest, MultiImageIconGoesWhereTheSaveDialogSays) {
       .Then([&](HWND) {
         EXPECT_EQ(RowsWithSelection(), std::vector<std::wstring>{});
         EXPECT_EQ(ReadIconEntries(folder.File("chosen.ico")).size(), 8u);
-        Quit(main);
-      });
-  RunMainDialog();
-}
-
-// Sends WM_NULL to a window every few milliseconds from a thread of its own, as a watchdog
-// of the system does, and keeps the longest time the window took to answer.
-class AnswerProbe {
- public:
-  explicit AnswerProbe(HWND window)
-      : m_thread([this, window](std::stop_token stop) {
-          while (!stop.stop_requested()) {
-            const ULONGLONG start = GetTickCount64();
-            DWORD_PTR unused = 0;
-            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &unused);
-            m_longest = std::max<ULONGLONG>(m_longest, GetTickCount64() - start);
-            Sleep(20);
-          }
-        }) {}
-  // The longest wait so far, in milliseconds.
-  ULONGLONG Longest() const { return m_longest; }
-
- private:
-  std::atomic<ULONGLONG> m_longest{0};
-  std::jthread m_thread;  // last: stopped and joined first
-};
-
-// A picture large enough to take a while: reading it, making its preview and converting it
-// leave the windows answering within 200 ms; Cancel while its preview is being made closes
-// the dialog at once.
-TEST_F(ModernBatchTest, WindowsAnswerWhileALargePictureIsWorkedOn) {
-  const std::string large = folder.Write("large.png", PictureOfSize(3000, 3000));
-  std::optional<AnswerProbe> probe;
-  ULONGLONG cancelled = 0;
-  script
-      .OnDialog([&](HWND dialog) {
-        main = dialog;
-        probe.emplace(main);
-        AddSelected(main, {large});
-        PostMessageW(main, WM_COMMAND, ID_BITMAP_CONVERT_MODERN, 0);
-      })
-      .OnDialog([&](HWND dialog) {
-        cancelled = GetTickCount64();
-        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-      })
-      .Then([&](HWND) {
-        EXPECT_LT(GetTickCount64() - cancelled, 500u) << "Cancel waited for the preview";
-        PostMessageW(main, WM_COMMAND, ID_BITMAP_CONVERT_MODERN, 0);
-      })
-      .OnDialog([&](HWND dialog) { Click(dialog, IDC_CONVERT); })
-      .Then([&](HWND) {
-        EXPECT_EQ(ReadIconEntries(folder.File("large.ico")).size(), 8u);
-        EXPECT_LT(probe->Longest(), 200u) << "a window did not answer";
-        probe.reset();
         Quit(main);
       });
   RunMainDialog();

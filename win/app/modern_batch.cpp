@@ -58,29 +58,14 @@ struct ModernBatch {
   ConversionRun run{DefaultFileSystem()};  // the icons this batch has written
 };
 
-// What the dialog shows of a picture: the facts of its headers and whether it has alpha.
-struct ShownFacts {
-  PictureFacts facts;
-  bool hasAlpha = false;
-};
-
-// Whether the picture at `path` has alpha; false when it cannot be read (its conversion says why).
-bool HasAlpha(const std::string& path) {
-  auto pictures = OpenPictureFile(DefaultFileSystem(), path);
-  if (!pictures || pictures->empty()) return false;
-  const auto alpha = PictureHasAlpha(*pictures->front());
-  return alpha && *alpha;
-}
-
-// The facts of the picture at `path`, read off the window's thread; nothing when it cannot be
-// read, its box then shown.
-std::optional<ShownFacts> ReadFactsOffThread(HWND owner, const std::string& path) {
+// The facts of the picture at `path`, read from its headers off the window's thread; nothing
+// when it cannot be read, its box then shown. (Whether it has alpha the dialog finds out.)
+std::optional<PictureFacts> ReadFactsOffThread(HWND owner, const std::string& path) {
   FailureCollector host;
-  std::optional<ShownFacts> facts;
+  std::optional<PictureFacts> facts;
   RunOffThread(owner, [&] {
     CIconBuilder reader(host);
-    if (const std::optional<PictureFacts> read = ReadPictureFacts(reader, path))
-      facts = ShownFacts{*read, read->mayHaveAlpha && HasAlpha(path)};
+    facts = ReadPictureFacts(reader, path);
   });
   if (!facts) {
     ShowFailureBox(owner, path, host.First().value_or(Failure{path, texts::kReadFileError}));
@@ -121,7 +106,7 @@ bool RunModernDialogs(HWND owner, ListControl& list, ModernControls& controls, P
     if (!convertAll) {
       // A picture that cannot be read, or has gone since it was listed, gets its box and no
       // dialog; the batch goes on.
-      const std::optional<ShownFacts> facts = ReadFactsOffThread(owner, path);
+      const std::optional<PictureFacts> facts = ReadFactsOffThread(owner, path);
       if (!facts) {
         list.SetSelected(row, false);
         row = list.NextSelected(row);
@@ -129,8 +114,7 @@ bool RunModernDialogs(HWND owner, ListControl& list, ModernControls& controls, P
       }
       std::vector<std::string> icon = pictures;
       icon.push_back(path);
-      CModernDialog dialog(nullptr, controls, view, std::move(icon), multiImage, facts->facts,
-                           facts->hasAlpha);
+      CModernDialog dialog(nullptr, controls, view, std::move(icon), multiImage, *facts);
       const INT_PTR code = dialog.DoModal();
       if (code == kEndCancelled) {
         return false;

@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cwchar>
 #include <iterator>
+#include <stop_token>
 
 #include "base/decimal_text.h"
+#include "base/file_system.h"
 #include "convert/conversion_job.h"
 #include "convert/icon_conversion.h"
 #include "convert/texts.h"
 #include "dialog_model/preview_canvas.h"
+#include "format/picture_source.h"
 #include "win/app/bitmap_rows.h"
 #include "win/app/icon_save_dialog.h"
 #include "win/app/resource.h"
@@ -39,8 +42,19 @@ void SetSpinRange(HWND dialog, int spin, std::uint32_t largest) {
 // The widest a label's picture name may make its image's place, in widths of "256".
 constexpr std::uint32_t kNameWidthInSizes = 4;
 
-// The worker's word that the preview's images are ready.
+// The worker's word that the preview's images are ready, and the alpha check's that it has
+// its answer.
 constexpr UINT kPreviewReady = WM_APP + 1;
+constexpr UINT kAlphaKnown = WM_APP + 2;
+
+// Whether the picture at `path` has a pixel less than opaque; false when it cannot be read
+// (its conversion says why) or `stop` came first.
+bool PictureAtHasAlpha(const std::string& path, std::stop_token stop) {
+  auto pictures = OpenPictureFile(DefaultFileSystem(), path);
+  if (!pictures || pictures->empty()) return false;
+  const auto alpha = PictureHasAlpha(*pictures->front(), std::move(stop));
+  return alpha && *alpha;
+}
 
 int SizeBox(std::size_t index) { return IDC_MODERN_SIZE_16 + static_cast<int>(index); }
 
@@ -87,14 +101,14 @@ PreviewScale PreviewScaleOf(HWND dialog, PreviewZoom zoom, std::span<const std::
 
 CModernDialog::CModernDialog(Dialog* parent, ModernControls& controls, PreviewView& view,
                              std::vector<std::string> pictures, bool multiImage,
-                             const PictureFacts& facts, bool hasAlpha)
+                             const PictureFacts& facts)
     : MappedDialog(IDD_MODERN, parent),
       m_controls(controls),
       m_view(view),
       m_pictures(std::move(pictures)),
       m_multiImage(multiImage),
       m_facts(facts),
-      m_hasAlpha(hasAlpha) {}
+      m_hasAlpha(facts.mayHaveAlpha ? std::nullopt : std::optional(false)) {}
 
 std::span<const MessageEntry<CModernDialog>> CModernDialog::GetMessageMap() {
   static const MessageEntry<CModernDialog> map[] = {
@@ -128,6 +142,7 @@ std::span<const MessageEntry<CModernDialog>> CModernDialog::GetMessageMap() {
       MapCommand(IDC_MODERN_SAVE_AS, &CModernDialog::OnSaveAs),
       MapCommand(IDC_SKIP, &CModernDialog::OnSkip),
       MapMessage(kPreviewReady, &CModernDialog::OnPreviewReady),
+      MapMessage(kAlphaKnown, &CModernDialog::OnAlphaKnown),
       MapMessage(WM_DRAWITEM, &CModernDialog::OnDrawItem),
       MapMessage(WM_DESTROY, &CModernDialog::OnDestroy),
   };
@@ -155,6 +170,11 @@ bool CModernDialog::OnInitDialog() {
   ShowControls();
   m_preview = std::make_unique<PreviewWorker>(hwnd, kPreviewReady);
   RequestPreview();
+  if (!m_hasAlpha) {
+    m_alphaCheck = std::make_unique<BackgroundTask<bool>>(
+        hwnd, kAlphaKnown,
+        [path = m_pictures.back()](std::stop_token stop) { return PictureAtHasAlpha(path, stop); });
+  }
   return true;  // the focus goes to the first tab stop, the preset list
 }
 
@@ -164,7 +184,9 @@ void CModernDialog::ShowPictureFacts() {
   std::swprintf(text, std::size(text), texts::kModernFactsFormat, name.c_str(),
                 static_cast<unsigned>(m_facts.width), static_cast<unsigned>(m_facts.height),
                 static_cast<unsigned>(m_facts.bitCount),
-                m_hasAlpha ? texts::kModernHasAlpha : texts::kModernNoAlpha);
+                !m_hasAlpha   ? texts::kModernCheckingAlpha
+                : *m_hasAlpha ? texts::kModernHasAlpha
+                              : texts::kModernNoAlpha);
   SetDlgItemTextW(Hwnd(), IDC_MODERN_FACTS, text);
 }
 
@@ -352,6 +374,13 @@ void CModernDialog::RequestPreview() {
   OnGround();
 }
 
+void CModernDialog::OnAlphaKnown() {
+  if (const std::optional<bool> alpha = m_alphaCheck->TakeResult()) {
+    m_hasAlpha = *alpha;
+    ShowPictureFacts();
+  }
+}
+
 void CModernDialog::OnPreviewReady() {
   if (auto icon = m_preview->TakeResult()) {
     m_previewIcon = std::move(*icon);
@@ -444,6 +473,7 @@ void CModernDialog::ReadColorTexts() {
 void CModernDialog::OnDestroy() {
   Default();
   m_preview.reset();
+  m_alphaCheck.reset();
   if (SendDlgItemMessageW(Hwnd(), IDC_MODERN_PRESET, CB_GETCOUNT, 0, 0) > 0) {
     ReadColorTexts();
   }

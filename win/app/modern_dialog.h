@@ -30,6 +30,7 @@
 #include "dialog_model/modern_rules.h"
 #include "dialog_model/preview_canvas.h"
 #include "dialog_model/preview_icon.h"
+#include "win/app/background_task.h"
 #include "win/app/preview_worker.h"
 #include "win/framework/dialog.h"
 
@@ -45,12 +46,12 @@ PreviewScale PreviewScaleOf(HWND dialog, PreviewZoom zoom,
 class CModernDialog : public MappedDialog<CModernDialog> {
  public:
   // `pictures`: the icon's, the dialog's own last (before it, in `multiImage` mode, those
-  // taken already). `facts`: the dialog's picture's, read before (the dialog reads no file
-  // itself), and whether it has alpha (`hasAlpha`, PictureHasAlpha). Save as is offered
-  // unless `multiImage` (the icon is then saved once at the end).
+  // taken already). `facts`: the dialog's picture's, read from its headers before (the
+  // dialog reads no file on its thread); when they allow alpha, whether a pixel is less than
+  // opaque (PictureHasAlpha) is read off the thread while the dialog shows. Save as is
+  // offered unless `multiImage` (the icon is then saved once at the end).
   CModernDialog(Dialog* parent, ModernControls& controls, PreviewView& view,
-                std::vector<std::string> pictures, bool multiImage, const PictureFacts& facts,
-                bool hasAlpha);
+                std::vector<std::string> pictures, bool multiImage, const PictureFacts& facts);
 
   // Where the user chose to save the icon when the dialog ended with IDC_MODERN_SAVE_AS;
   // empty otherwise.
@@ -81,6 +82,7 @@ class CModernDialog : public MappedDialog<CModernDialog> {
   void OnMarginText();
   void OnGround();  // ground or zoom: draws the preview again
   void OnPreviewReady();
+  void OnAlphaKnown();
   void OnDrawItem(WPARAM, LPARAM lParam);
   // Asks the worker for the images of the recipe the controls now make.
   void RequestPreview();
@@ -93,7 +95,7 @@ class CModernDialog : public MappedDialog<CModernDialog> {
   void ReadColorTexts();
   // The number in the box `id`, at most `largest`; a larger one typed is shown as `largest`.
   std::uint32_t ReadNumberBox(int id, std::uint32_t largest);
-  // The picture's name, size, depth and whether it has alpha.
+  // The picture's name, size, depth and whether it has alpha (or that it is being read).
   void ShowPictureFacts();
   int Selection(int id) const;
 
@@ -108,7 +110,8 @@ class CModernDialog : public MappedDialog<CModernDialog> {
   std::vector<std::string> m_pictures;
   bool m_multiImage;
   PictureFacts m_facts;
-  bool m_hasAlpha;
+  std::optional<bool> m_hasAlpha;  // nothing while it is being read
+  std::unique_ptr<BackgroundTask<bool>> m_alphaCheck;
   std::string m_saveTarget;
   COLORREF m_customColors[16] = {};  // the colour chooser's custom colours
   bool m_showingControls = false;    // the controls are being set from m_controls
