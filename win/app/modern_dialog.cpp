@@ -46,6 +46,8 @@ constexpr std::uint32_t kNameWidthInSizes = 4;
 // its answer.
 constexpr UINT kPreviewReady = WM_APP + 1;
 constexpr UINT kAlphaKnown = WM_APP + 2;
+// The timer that starts the preview and the alpha check once the dialog is drawn.
+constexpr UINT_PTR kStartWorkTimer = 1;
 
 // Whether the picture at `path` has a pixel less than opaque; false when it cannot be read
 // (its conversion says why) or `stop` came first.
@@ -143,6 +145,7 @@ std::span<const MessageEntry<CModernDialog>> CModernDialog::GetMessageMap() {
       MapCommand(IDC_SKIP, &CModernDialog::OnSkip),
       MapMessage(kPreviewReady, &CModernDialog::OnPreviewReady),
       MapMessage(kAlphaKnown, &CModernDialog::OnAlphaKnown),
+      MapMessage(WM_TIMER, &CModernDialog::OnTimer),
       MapMessage(WM_DRAWITEM, &CModernDialog::OnDrawItem),
       MapMessage(WM_DESTROY, &CModernDialog::OnDestroy),
   };
@@ -168,13 +171,10 @@ bool CModernDialog::OnInitDialog() {
   SendDlgItemMessageW(hwnd, IDC_MODERN_TOLERANCE, EM_LIMITTEXT, 3, 0);
   SendDlgItemMessageW(hwnd, IDC_MODERN_MARGIN, EM_LIMITTEXT, 2, 0);
   ShowControls();
-  m_preview = std::make_unique<PreviewWorker>(hwnd, kPreviewReady);
-  RequestPreview();
-  if (!m_hasAlpha) {
-    m_alphaCheck = std::make_unique<BackgroundTask<bool>>(
-        hwnd, kAlphaKnown,
-        [path = m_pictures.back()](std::stop_token stop) { return PictureAtHasAlpha(path, stop); });
-  }
+  // The work starts once the dialog is up and drawn (a timer comes after painting): the
+  // threads it starts would otherwise take the processor from the window's own first steps.
+  m_previewPending = RecipeFrom(m_controls).has_value();
+  SetTimer(hwnd, kStartWorkTimer, 0, nullptr);
   return true;  // the focus goes to the first tab stop, the preset list
 }
 
@@ -362,7 +362,7 @@ std::span<const RgbaImage> CModernDialog::PreviewImages() const {
 
 // A recipe the worker has made the images of already is not asked for again.
 void CModernDialog::RequestPreview() {
-  if (m_previewed == m_controls) return;
+  if (!m_preview || m_previewed == m_controls) return;
   m_previewed = m_controls;
   // The images shown no longer answer the controls: none are shown until the new ones come.
   m_previewIcon.reset();
@@ -372,6 +372,18 @@ void CModernDialog::RequestPreview() {
     m_previewPending = true;
   }
   OnGround();
+}
+
+void CModernDialog::OnTimer(WPARAM id, LPARAM) {
+  if (id != kStartWorkTimer) return;
+  KillTimer(Hwnd(), kStartWorkTimer);
+  m_preview = std::make_unique<PreviewWorker>(Hwnd(), kPreviewReady);
+  RequestPreview();
+  if (!m_hasAlpha) {
+    m_alphaCheck = std::make_unique<BackgroundTask<bool>>(
+        Hwnd(), kAlphaKnown,
+        [path = m_pictures.back()](std::stop_token stop) { return PictureAtHasAlpha(path, stop); });
+  }
 }
 
 void CModernDialog::OnAlphaKnown() {

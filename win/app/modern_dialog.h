@@ -83,8 +83,9 @@ class CModernDialog : public MappedDialog<CModernDialog> {
   void OnGround();  // ground or zoom: draws the preview again
   void OnPreviewReady();
   void OnAlphaKnown();
+  void OnTimer(WPARAM id, LPARAM);
   void OnDrawItem(WPARAM, LPARAM lParam);
-  // Asks the worker for the images of the recipe the controls now make.
+  // Asks the worker for the images of the recipe the controls now make (once it is there).
   void RequestPreview();
   void OnSkip();
   void OnDestroy();
