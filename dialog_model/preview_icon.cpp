@@ -1,6 +1,7 @@
 #include "dialog_model/preview_icon.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "format/icon_block_pixels.h"
 
@@ -33,10 +34,14 @@ PreviewIcon MakePreviewIcon(const IconRequest& request, CIconBuilder& builder) {
                       MakeIconImages(request, builder),
                       {},
                       {}};
-  for (const IconBlock& block : preview.made.blocks) {
-    if (auto pixels = IconBlockPixels(block.bytes)) {
+  // Largest first, whatever the icon's order: the canvas gathers a ladder beside its largest.
+  std::vector<const IconBlock*> blocks;
+  for (const IconBlock& block : preview.made.blocks) blocks.push_back(&block);
+  std::ranges::stable_sort(blocks, std::ranges::greater{}, &IconBlock::width);
+  for (const IconBlock* block : blocks) {
+    if (auto pixels = IconBlockPixels(block->bytes)) {
       preview.images.push_back(std::move(*pixels));
-      preview.sources.push_back(SourceOf(block.width, preview.made.pictures));
+      preview.sources.push_back(SourceOf(block->width, preview.made.pictures));
     }
   }
   return preview;

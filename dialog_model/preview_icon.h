@@ -22,7 +22,7 @@ struct PreviewIcon {
   IconRecipe recipe;
   bool multiImage = false;
   IconImages made;                   // exactly as MakeIconImages made them
-  std::vector<RgbaImage> images;     // each block's pixels, in the icon's order
+  std::vector<RgbaImage> images;     // each block's pixels, the largest first
   std::vector<std::string> sources;  // the picture each image came from, one per image
 
   // Whether converting `request` would make exactly `made`: the same pictures, recipe and

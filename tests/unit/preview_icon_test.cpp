@@ -48,14 +48,18 @@ TEST_F(PreviewIconTest, EachImageIsABlockOfTheIconWithThePictureItCameFrom) {
   const PreviewIcon preview = MakePreviewIcon(request, builder);
   const IconImages made = MakeIconImages(request, builder);
   ASSERT_EQ(preview.made.blocks.size(), made.blocks.size());
-  ASSERT_EQ(preview.images.size(), 4u);
   for (std::size_t i = 0; i < made.blocks.size(); ++i) {
     EXPECT_EQ(preview.made.blocks[i].bytes, made.blocks[i].bytes) << i;
-    EXPECT_EQ(preview.images[i], *IconBlockPixels(made.blocks[i].bytes)) << i;
   }
-  EXPECT_EQ(preview.images[0].Width(), 16u) << "the first picture's images come first";
+  EXPECT_EQ(made.blocks[0].width, 16u) << "the icon holds the first picture's images first";
+  // The preview shows them largest first.
+  ASSERT_EQ(preview.images.size(), 4u);
+  const std::size_t blockOf[] = {1, 2, 3, 0};  // 256, 48, 32 from large.png, 16 from small.png
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(preview.images[i], *IconBlockPixels(made.blocks[blockOf[i]].bytes)) << i;
+  }
   EXPECT_EQ(preview.sources,
-            (std::vector<std::string>{"small.png", "large.png", "large.png", "large.png"}));
+            (std::vector<std::string>{"large.png", "large.png", "large.png", "small.png"}));
   EXPECT_TRUE(preview.Answers(request));
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <functional>
 #include <optional>
 #include <set>
 #include <span>
@@ -757,8 +758,10 @@ TEST_F(ModernBatchTest, MultiImagePreviewShowsTheIconThatWillBeWritten) {
   ASSERT_EQ(
       RunCommandLineConverter(L"-q -m --preset windows small.png middle.png large.png", cli.Path()),
       0u);
-  const std::vector<RgbaImage> icon = IconFileImages(cli.File("multi_resource_icon.ico"));
+  // The icon's images as the preview shows them: the largest first.
+  std::vector<RgbaImage> icon = IconFileImages(cli.File("multi_resource_icon.ico"));
   ASSERT_EQ(icon.size(), 8u);
+  std::ranges::stable_sort(icon, std::ranges::greater{}, &RgbaImage::Width);
   shell.saveDialogAnswer = Widen(folder.File("all.ico"));
   OpenOn({small, middle, large}, true)
       .OnDialog([&](HWND dialog) { Click(dialog, IDC_CONVERT); })
@@ -774,6 +777,10 @@ TEST_F(ModernBatchTest, MultiImagePreviewShowsTheIconThatWillBeWritten) {
                                        static_cast<std::uint32_t>(area.bottom), scale),
                         width, icon, scale);
         EXPECT_TRUE(WaitForPreview(dialog, icon, scale, expected) == expected);
+        const std::vector<PreviewPlace> places = PlacePreviewImages(icon, width, scale);
+        EXPECT_LE(places[0].y + 256 * scale.zoom + scale.labelHeight,
+                  static_cast<std::uint32_t>(area.bottom))
+            << "the 256 image and its label are cut off";
         EXPECT_TRUE(FirstLabelIsWritten(dialog, icon, scale, PreviewGround::Light, 0, 2));
         EXPECT_TRUE(FirstLabelIsWritten(dialog, icon, scale, PreviewGround::Light, 1, 2))
             << "no picture's name under the size";
