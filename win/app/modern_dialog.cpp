@@ -171,6 +171,7 @@ bool CModernDialog::OnInitDialog() {
   SendDlgItemMessageW(hwnd, IDC_MODERN_TOLERANCE, EM_LIMITTEXT, 3, 0);
   SendDlgItemMessageW(hwnd, IDC_MODERN_MARGIN, EM_LIMITTEXT, 2, 0);
   ShowControls();
+  m_controlsShown = true;
   // The work starts once the dialog is up and drawn (a timer comes after painting): the
   // threads it starts would otherwise take the processor from the window's own first steps.
   m_previewPending = RecipeFrom(m_controls).has_value();
@@ -295,20 +296,20 @@ std::uint32_t CModernDialog::ReadNumberBox(int id, std::uint32_t largest) {
 }
 
 void CModernDialog::OnToleranceText() {
-  if (m_showingControls || !m_preview) return;
+  if (m_showingControls || !m_controlsShown) return;
   m_controls.tolerance = ReadNumberBox(IDC_MODERN_TOLERANCE, kLargestTolerance);
   OnRecipeChoice();
 }
 
 void CModernDialog::OnMarginText() {
-  if (m_showingControls || !m_preview) return;
+  if (m_showingControls || !m_controlsShown) return;
   m_controls.marginPercent = ReadNumberBox(IDC_MODERN_MARGIN, IconRecipe::kMaxMarginPercent);
   OnRecipeChoice();
 }
 
 // A colour number typed (or set by the spin or the chooser) counts at once.
 void CModernDialog::OnColorText() {
-  if (m_showingControls || !m_preview) return;
+  if (m_showingControls || !m_controlsShown) return;
   ReadColorTexts();
   RequestPreview();
 }

@@ -116,6 +116,9 @@ class CModernDialog : public MappedDialog<CModernDialog> {
   std::string m_saveTarget;
   COLORREF m_customColors[16] = {};  // the colour chooser's custom colours
   bool m_showingControls = false;    // the controls are being set from m_controls
+  // The controls show m_controls: from then on a text typed is the user's (before, setting
+  // the spins' ranges may write their boxes).
+  bool m_controlsShown = false;
   std::unique_ptr<PreviewWorker> m_preview;
   std::optional<ModernControls> m_previewed;  // what the worker was last asked for
   std::optional<PreviewIcon> m_previewIcon;   // what the preview shows
