@@ -54,6 +54,8 @@ struct TransparencyRule {
     return {Kind::Auto, 0, tolerance};
   }
   static constexpr TransparencyRule OfColor(Rgb color) { return {Kind::Color, color}; }
+
+  bool operator==(const TransparencyRule&) const = default;
 };
 
 // A field left at its default is proposed for each picture by the road it takes (see
@@ -87,6 +89,8 @@ struct IconRecipe {
   // The modern road whatever the rest asks: the modern icon dialog's recipes, whose automatic
   // transparency and resizing are the modern road's even for one classic size and depth.
   bool modernRoad = false;
+
+  bool operator==(const IconRecipe&) const = default;
 };
 
 // The two roads. The classic road makes the one image of 16, 32 or 48 pixels at 4 to 24

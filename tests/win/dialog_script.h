@@ -37,6 +37,9 @@ class DialogScript {
   // caused have been handled.
   DialogScript& Then(Step step);
 
+  // How long a modal loop may go without the script's progress, from the next step on.
+  void SetTimeout(UINT timeoutMs) { m_timeoutMs = timeoutMs; }
+
   bool Finished() const { return m_steps.empty() && !m_running; }
   bool TimedOut() const { return m_timedOut; }
 

@@ -8,14 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cwctype>
+#include <functional>
 #include <optional>
 #include <set>
 #include <span>
-#include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "convert/texts.h"
@@ -27,6 +25,7 @@
 #include "tests/win/dialog_template.h"
 #include "tests/win/drop_files.h"
 #include "tests/win/main_window_test.h"
+#include "tests/win/modern_batch_test.h"
 #include "tests/win/test_files.h"
 #include "win/app/modern_dialog.h"
 #include "win/framework/wide_text.h"
@@ -156,39 +155,6 @@ TEST_F(MainDialogTest, CtrlWAndTheContextMenuReportAnEmptySelection) {
   RunMainDialog();
 }
 
-class ModernBatchTest : public MainDialogTest {
- protected:
-  void AddSelected(HWND main, const std::vector<std::string>& paths) {
-    std::vector<std::wstring> names;
-    for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
-      names.push_back(Widen(*path));
-    }
-    DropFiles(main, names);
-    SendMessageW(main, WM_COMMAND, ID_BITMAP_SELECT_ALL, 0);
-  }
-  // The first step: the main window up, `paths` added and selected, multi-image mode
-  // switched on when asked, and the modern dialog asked for.
-  DialogScript& OpenOn(std::vector<std::string> paths, bool multiImage = false) {
-    return script.OnDialog([this, paths, multiImage](HWND dialog) {
-      main = dialog;
-      AddSelected(main, paths);
-      if (multiImage) SendMessageW(main, WM_COMMAND, ID_BITMAP_MULTI_RESOURCE, 0);
-      PostMessageW(main, WM_COMMAND, ID_BITMAP_CONVERT_MODERN, 0);
-    });
-  }
-  std::vector<std::wstring> RowsWithSelection() {
-    const ListControl list = ListOf(main);
-    std::vector<std::wstring> rows;
-    for (int row = 0; row < list.ItemCount(); ++row) {
-      rows.push_back(list.ItemText(row, 0) + (list.IsSelected(row) ? L"*" : L""));
-    }
-    return rows;
-  }
-
-  TestFolder folder;
-  HWND main = nullptr;
-};
-
 // The dialog opens on the first selected row with the Windows preset; a preset checks its
 // sizes; a size or a depth chosen by hand makes it Custom. Skip goes to the next row,
 // which starts where the first left off; Cancel ends the batch. Rows stay in the list.
@@ -199,8 +165,7 @@ TEST_F(ModernBatchTest, PresetsSizesDepthsCarryToTheNextPicture) {
   OpenOn({png, bmp, third})
       .OnDialog([&](HWND dialog) {
         EXPECT_EQ(GetWindow(dialog, GW_OWNER), main);
-        EXPECT_EQ(ItemText(dialog, IDC_MODERN_FACTS),
-                  L"logo.png\n64 x 48 像素, 32 位\n有 Alpha 通道");
+        EXPECT_EQ(SettledFacts(dialog), L"logo.png\n64 x 48 像素, 32 位\n有 Alpha 通道");
         EXPECT_EQ(ComboEntries(dialog, IDC_MODERN_PRESET),
                   (std::vector<std::wstring>{L"Windows 应用图标", L"网站图标", L"自定义"}));
         EXPECT_EQ(ComboEntries(dialog, IDC_MODERN_DEPTH),
@@ -284,10 +249,11 @@ bool ShowsWhole(HWND dialog, int id, const wchar_t* text) {
   return extent.cx <= client.right - LOWORD(margins) - HIWORD(margins);
 }
 
-// The controls say what will be made: a fit, resampling or transparency chosen by hand
-// makes the preset Custom; the PNG box is enabled only while 256 is checked at 32 bits; the
-// colour boxes hold "255" whole; with no size checked Convert, Convert all and Enter do
-// nothing.
+// The controls say what will be made: a fit, resampling, transparency, margin or tolerance
+// chosen by hand makes the preset Custom, and a number past its range shows as the largest;
+// the tolerance counts only for the automatic ground; the PNG box is enabled only while 256
+// is checked at 32 bits; the colour boxes and the tolerance hold "255" whole; with no size
+// checked Convert, Convert all and Enter do nothing.
 TEST_F(ModernBatchTest, ControlsTellTheTruth) {
   const std::string picture = folder.WriteBitmap("picture.bmp", 16, 16);
   OpenOn({picture})
@@ -303,6 +269,27 @@ TEST_F(ModernBatchTest, ControlsTellTheTruth) {
           ChooseEntry(dialog, IDC_MODERN_PRESET, 1);
           EXPECT_EQ(ComboText(dialog, IDC_MODERN_FIT), L"留边") << "the preset's own choices";
         }
+        const std::wstring tolerance = std::to_wstring(TransparencyRule::kDefaultTolerance);
+        const std::wstring otherTolerance =
+            std::to_wstring((TransparencyRule::kDefaultTolerance + 1) % 256);
+        for (const auto& [id, typed] : {std::pair{IDC_MODERN_MARGIN, L"7"},
+                                        std::pair{IDC_MODERN_TOLERANCE, otherTolerance.c_str()}}) {
+          SCOPED_TRACE(id);
+          EXPECT_EQ(ComboText(dialog, IDC_MODERN_PRESET), L"网站图标");
+          SetDlgItemTextW(dialog, id, typed);
+          EXPECT_EQ(ComboText(dialog, IDC_MODERN_PRESET), L"自定义");
+          ChooseEntry(dialog, IDC_MODERN_PRESET, 1);
+        }
+        EXPECT_EQ(ItemText(dialog, IDC_MODERN_MARGIN), L"0") << "the preset's own margin";
+        EXPECT_EQ(ItemText(dialog, IDC_MODERN_TOLERANCE), tolerance);
+        SetDlgItemTextW(dialog, IDC_MODERN_MARGIN, L"40");
+        EXPECT_EQ(ItemText(dialog, IDC_MODERN_MARGIN), L"25");
+        SetDlgItemTextW(dialog, IDC_MODERN_TOLERANCE, L"300");
+        EXPECT_EQ(ItemText(dialog, IDC_MODERN_TOLERANCE), L"255");
+        EXPECT_TRUE(ShowsWhole(dialog, IDC_MODERN_TOLERANCE, L"255"));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_MODERN_TOLERANCE)));
+        ChooseEntry(dialog, IDC_MODERN_TRANSPARENCY, 1);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_MODERN_TOLERANCE))) << "no ground";
         ChooseEntry(dialog, IDC_MODERN_PRESET, 0);
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_MODERN_PNG)));
         SendDlgItemMessageW(dialog, IDC_MODERN_SIZE_256, BM_CLICK, 0, 0);
@@ -373,12 +360,26 @@ TEST_F(ModernBatchTest, UnreadableOrDeletedPictureGetsItsBoxAndTheBatchGoesOn) {
   RunMainDialog();
 }
 
+// A 32 x 32 bitmap of a blue square on white, with a rim of near-white noise around the
+// square: a tolerance decides whether the noise goes with the ground.
+std::vector<std::uint8_t> LogoOnNoisyWhite() {
+  std::vector<std::uint32_t> pixels(32 * 32, 0xFFFFFF);
+  for (int y = 8; y < 24; ++y) {
+    for (int x = 8; x < 24; ++x) {
+      const bool rim = y < 10 || y >= 22 || x < 10 || x >= 22;
+      pixels[y * 32 + x] = rim ? ((x + y) % 2 ? 0xEEEEEE : 0xFFFFFF) : 0x2050A0;
+    }
+  }
+  return MakeBitmap(32, 32, 24, pixels);
+}
+
 // Convert writes the picture's icon beside it and goes on to the next row; Convert all
 // converts the rest with the same settings and shows no more dialogs. Each icon is, byte
-// for byte, what orvalen-cli writes with the same preset; converted rows leave the list.
+// for byte, what orvalen-cli writes with the same recipe (a preset, then a margin and a
+// tolerance typed); converted rows leave the list.
 TEST_F(ModernBatchTest, ConvertAndConvertAllWriteWhatTheCommandLineWrites) {
   const std::string png = folder.Write("logo.png", PictureWithAlpha());
-  const std::string bmp = folder.WriteBitmap("plain.bmp", 20, 10);
+  const std::string bmp = folder.Write("plain.bmp", LogoOnNoisyWhite());
   const std::string third = folder.WriteBitmap("third.bmp", 8, 8);
   OpenOn({png, bmp, third})
       .OnDialog([&](HWND dialog) {
@@ -389,6 +390,8 @@ TEST_F(ModernBatchTest, ConvertAndConvertAllWriteWhatTheCommandLineWrites) {
         EXPECT_EQ(ItemText(dialog, IDC_MODERN_FACTS).substr(0, 9), L"plain.bmp");
         EXPECT_EQ(ItemText(main, IDC_STATUS), L"图标 logo.ico 已保存 (8 个图像)");
         ChooseEntry(dialog, IDC_MODERN_PRESET, 1);
+        SetDlgItemTextW(dialog, IDC_MODERN_MARGIN, L"10");
+        SetDlgItemTextW(dialog, IDC_MODERN_TOLERANCE, L"40");
         Click(dialog, IDC_CONVERT_ALL);
       })
       .Then([&](HWND) {
@@ -400,10 +403,18 @@ TEST_F(ModernBatchTest, ConvertAndConvertAllWriteWhatTheCommandLineWrites) {
 
   TestFolder cli;
   cli.Write("logo.png", PictureWithAlpha());
-  cli.WriteBitmap("plain.bmp", 20, 10);
+  cli.Write("plain.bmp", LogoOnNoisyWhite());
   cli.WriteBitmap("third.bmp", 8, 8);
   EXPECT_EQ(RunCommandLineConverter(L"-q --preset windows logo.png", cli.Path()), 0u);
-  EXPECT_EQ(RunCommandLineConverter(L"-q --preset favicon plain.bmp third.bmp", cli.Path()), 0u);
+  EXPECT_EQ(RunCommandLineConverter(
+                L"-q --preset favicon --margin 10 --tolerance 40 plain.bmp third.bmp", cli.Path()),
+            0u);
+  TestFolder exact;  // the tolerance counts: without it the noise stays
+  exact.Write("plain.bmp", LogoOnNoisyWhite());
+  EXPECT_EQ(RunCommandLineConverter(L"-q --preset favicon --margin 10 --tolerance 0 plain.bmp",
+                                    exact.Path()),
+            0u);
+  EXPECT_NE(ReadFile(exact.File("plain.ico")), ReadFile(cli.File("plain.ico")));
   for (const char* icon : {"logo.ico", "plain.ico", "third.ico"}) {
     SCOPED_TRACE(icon);
     ASSERT_TRUE(FileExists(folder.File(icon)));
@@ -617,15 +628,18 @@ std::vector<std::uint8_t> WaitForPreview(HWND dialog, std::span<const RgbaImage>
   return shown;
 }
 
-// Whether the band under the first image holds text: a pixel that is not the ground's.
+// Whether the band under the first image holds text: a pixel that is not the ground's. Of a
+// band of `lines` lines, the line `line` alone.
 bool FirstLabelIsWritten(HWND dialog, std::span<const RgbaImage> images, PreviewScale scale,
-                         PreviewGround ground) {
+                         PreviewGround ground, std::uint32_t line = 0, std::uint32_t lines = 1) {
   const std::uint32_t width = PreviewWidth(dialog);
   const std::vector<std::uint8_t> shown = PreviewPixels(dialog);
   const PreviewPlace place = PlacePreviewImages(images, width, scale).front();
-  const std::uint32_t top = place.y + images[0].Height() * scale.zoom;
-  for (std::uint32_t y = top; y < top + scale.labelHeight; ++y) {
-    for (std::uint32_t x = place.x; x < place.x + images[0].Width() * scale.zoom; ++x) {
+  const std::uint32_t lineHeight = scale.labelHeight / lines;
+  const std::uint32_t top = place.y + images[0].Height() * scale.zoom + line * lineHeight;
+  const std::uint32_t cell = std::max(images[0].Width() * scale.zoom, scale.labelWidth);
+  for (std::uint32_t y = top; y < top + lineHeight; ++y) {
+    for (std::uint32_t x = place.x; x < place.x + cell; ++x) {
       const std::uint8_t* p = shown.data() + (std::size_t{y} * width + x) * 4;
       const std::uint32_t color = std::uint32_t{p[2]} << 16 | p[1] << 8 | p[0];
       if (color != GroundColor(ground, x, y)) return true;
@@ -729,6 +743,57 @@ TEST_F(ModernBatchTest, MultiImageModeMakesOneIconOfThePicturesTaken) {
             ReadFile(cli.File("multi_resource_icon.ico")));
 }
 
+// Multi-image mode: the preview shows the icon the pictures taken so far and this one make,
+// each size from its best picture, with its size and its picture's name under it. Convert
+// writes the images the preview shows, not made again: a picture changed after its preview
+// changes nothing in them.
+TEST_F(ModernBatchTest, MultiImagePreviewShowsTheIconThatWillBeWritten) {
+  const std::string small = folder.Write("small.png", PictureOfSize(16, 16));
+  const std::string middle = folder.Write("middle.png", PictureOfSize(32, 32));
+  const std::string large = folder.Write("large.png", PictureOfSize(96, 64));
+  TestFolder cli;
+  cli.Write("small.png", PictureOfSize(16, 16));
+  cli.Write("middle.png", PictureOfSize(32, 32));
+  cli.Write("large.png", PictureOfSize(96, 64));
+  ASSERT_EQ(
+      RunCommandLineConverter(L"-q -m --preset windows small.png middle.png large.png", cli.Path()),
+      0u);
+  // The icon's images as the preview shows them: the largest first.
+  std::vector<RgbaImage> icon = IconFileImages(cli.File("multi_resource_icon.ico"));
+  ASSERT_EQ(icon.size(), 8u);
+  std::ranges::stable_sort(icon, std::ranges::greater{}, &RgbaImage::Width);
+  shell.saveDialogAnswer = Widen(folder.File("all.ico"));
+  OpenOn({small, middle, large}, true)
+      .OnDialog([&](HWND dialog) { Click(dialog, IDC_CONVERT); })
+      .OnDialog([&](HWND dialog) { Click(dialog, IDC_CONVERT); })
+      .OnDialog([&](HWND dialog) {
+        const std::vector<std::string> pictures = {small, middle, large};
+        const PreviewScale scale = PreviewScaleOf(dialog, PreviewZoom::Screen, pictures);
+        const std::uint32_t width = PreviewWidth(dialog);
+        RECT area{};
+        GetClientRect(GetDlgItem(dialog, IDC_MODERN_PREVIEW), &area);
+        const std::vector<std::uint8_t> expected =
+            ImagePixels(ComposePreview(icon, PreviewGround::Light, width,
+                                       static_cast<std::uint32_t>(area.bottom), scale),
+                        width, icon, scale);
+        EXPECT_TRUE(WaitForPreview(dialog, icon, scale, expected) == expected);
+        const std::vector<PreviewPlace> places = PlacePreviewImages(icon, width, scale);
+        EXPECT_LE(places[0].y + 256 * scale.zoom + scale.labelHeight,
+                  static_cast<std::uint32_t>(area.bottom))
+            << "the 256 image and its label are cut off";
+        EXPECT_TRUE(FirstLabelIsWritten(dialog, icon, scale, PreviewGround::Light, 0, 2));
+        EXPECT_TRUE(FirstLabelIsWritten(dialog, icon, scale, PreviewGround::Light, 1, 2))
+            << "no picture's name under the size";
+        folder.Write("large.png", PictureOfSize(64, 96));
+        Click(dialog, IDC_CONVERT);
+      })
+      .Then([&](HWND) {
+        EXPECT_EQ(ReadFile(folder.File("all.ico")), ReadFile(cli.File("multi_resource_icon.ico")));
+        Quit(main);
+      });
+  RunMainDialog();
+}
+
 // The save dialog's answer is where the icon goes; a cancelled save dialog writes nothing
 // and leaves every row.
 TEST_F(ModernBatchTest, MultiImageIconGoesWhereTheSaveDialogSays) {
@@ -748,60 +813,6 @@ TEST_F(ModernBatchTest, MultiImageIconGoesWhereTheSaveDialogSays) {
       .Then([&](HWND) {
         EXPECT_EQ(RowsWithSelection(), std::vector<std::wstring>{});
         EXPECT_EQ(ReadIconEntries(folder.File("chosen.ico")).size(), 8u);
-        Quit(main);
-      });
-  RunMainDialog();
-}
-
-// Sends WM_NULL to a window every few milliseconds from a thread of its own, as a watchdog
-// of the system does, and keeps the longest time the window took to answer.
-class AnswerProbe {
- public:
-  explicit AnswerProbe(HWND window)
-      : m_thread([this, window](std::stop_token stop) {
-          while (!stop.stop_requested()) {
-            const ULONGLONG start = GetTickCount64();
-            DWORD_PTR unused = 0;
-            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &unused);
-            m_longest = std::max<ULONGLONG>(m_longest, GetTickCount64() - start);
-            Sleep(20);
-          }
-        }) {}
-  // The longest wait so far, in milliseconds.
-  ULONGLONG Longest() const { return m_longest; }
-
- private:
-  std::atomic<ULONGLONG> m_longest{0};
-  std::jthread m_thread;  // last: stopped and joined first
-};
-
-// A picture large enough to take a while: reading it, making its preview and converting it
-// leave the windows answering within 200 ms; Cancel while its preview is being made closes
-// the dialog at once.
-TEST_F(ModernBatchTest, WindowsAnswerWhileALargePictureIsWorkedOn) {
-  const std::string large = folder.Write("large.png", PictureOfSize(3000, 3000));
-  std::optional<AnswerProbe> probe;
-  ULONGLONG cancelled = 0;
-  script
-      .OnDialog([&](HWND dialog) {
-        main = dialog;
-        probe.emplace(main);
-        AddSelected(main, {large});
-        PostMessageW(main, WM_COMMAND, ID_BITMAP_CONVERT_MODERN, 0);
-      })
-      .OnDialog([&](HWND dialog) {
-        cancelled = GetTickCount64();
-        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-      })
-      .Then([&](HWND) {
-        EXPECT_LT(GetTickCount64() - cancelled, 500u) << "Cancel waited for the preview";
-        PostMessageW(main, WM_COMMAND, ID_BITMAP_CONVERT_MODERN, 0);
-      })
-      .OnDialog([&](HWND dialog) { Click(dialog, IDC_CONVERT); })
-      .Then([&](HWND) {
-        EXPECT_EQ(ReadIconEntries(folder.File("large.ico")).size(), 8u);
-        EXPECT_LT(probe->Longest(), 200u) << "a window did not answer";
-        probe.reset();
         Quit(main);
       });
   RunMainDialog();

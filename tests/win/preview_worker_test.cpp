@@ -78,16 +78,17 @@ TEST(PreviewWorker, LatestRequestWinsAndStaleResultsAreDropped) {
   const std::string small = folder.Write("small.png", Plain(20, 0, 255));
   MessageWindow window;
   PreviewWorker worker(window.Handle(), kReady);
-  worker.Request(large, TwoSizes());
+  worker.Request({{large}, TwoSizes(), false, {}});
   EXPECT_FALSE(worker.TakeResult().has_value()) << "nothing is ready before its message";
   Sleep(200);  // the worker has taken the large picture up
-  worker.Request(second, TwoSizes());
-  worker.Request(small, TwoSizes());
+  worker.Request({{second}, TwoSizes(), false, {}});
+  worker.Request({{small}, TwoSizes(), false, {}});
   ASSERT_EQ(window.Pump(60000, true), 1) << "no preview came";
-  const std::optional<std::vector<RgbaImage>> images = worker.TakeResult();
-  ASSERT_TRUE(images.has_value());
-  ASSERT_EQ(images->size(), 2u);
-  for (const RgbaImage& image : *images) {
+  const std::optional<PreviewIcon> preview = worker.TakeResult();
+  ASSERT_TRUE(preview.has_value());
+  EXPECT_EQ(preview->pictures, std::vector<std::string>{small});
+  ASSERT_EQ(preview->images.size(), 2u);
+  for (const RgbaImage& image : preview->images) {
     const std::uint8_t* pixel = image.Row(image.Height() / 2).data() + image.Width() / 2 * 4;
     EXPECT_EQ(pixel[0], 0) << "a large picture's image";
     EXPECT_EQ(pixel[2], 255);
@@ -106,7 +107,7 @@ TEST(PreviewWorker, DestroyingItNeverWaitsForThePicture) {
   std::chrono::steady_clock::duration destroying{};
   {
     auto worker = std::make_optional<PreviewWorker>(window.Handle(), kReady);
-    worker->Request(large, TwoSizes());
+    worker->Request({{large}, TwoSizes(), false, {}});
     Sleep(200);
     const auto start = std::chrono::steady_clock::now();
     worker.reset();

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "convert/conversion_job.h"
+#include "convert/icon_recipe.h"
+#include "tests/win/dialog_items.h"
 #include "tests/win/list_rows.h"
 #include "tests/win/test_files.h"
 #include "win/app/resource.h"
@@ -162,11 +164,12 @@ constexpr int kFileNameBox = 0x47C;
 constexpr int kFileNameEdit = 0x480;
 
 // One run of the program: the add-images dialog's filter as it opens (then `filter` chosen
-// and `picture` added), and the modern dialog's preset, ground and zoom as it opens (then
-// `changes` made and the dialog cancelled); Escape ends the program.
+// and `picture` added), and the modern dialog's preset, ground, zoom, tolerance and margin as
+// it opens (then `changes` made and the dialog cancelled); Escape ends the program.
 struct Seen {
   int filter = -1;
   int preset = -1, ground = -1, zoom = -1;
+  std::wstring tolerance, margin;
 };
 Seen RunOnce(const std::string& picture, int filter, void (*changes)(HWND modern)) {
   Seen seen;
@@ -204,6 +207,8 @@ Seen RunOnce(const std::string& picture, int filter, void (*changes)(HWND modern
     seen.preset = Chosen(modern, IDC_MODERN_PRESET);
     seen.ground = Chosen(modern, IDC_MODERN_GROUND);
     seen.zoom = Chosen(modern, IDC_MODERN_ZOOM);
+    seen.tolerance = ItemText(modern, IDC_MODERN_TOLERANCE);
+    seen.margin = ItemText(modern, IDC_MODERN_MARGIN);
     changes(modern);
     PostMessageW(modern, WM_COMMAND, IDCANCEL, 0);
     for (int i = 0; i < 200 && IsWindow(modern); ++i) Sleep(50);
@@ -216,9 +221,9 @@ Seen RunOnce(const std::string& picture, int filter, void (*changes)(HWND modern
 
 // What the user chose is there at the next start, kept for the user: the file dialog's
 // filter (a new profile opens on every picture, the sixth entry), the modern dialog's
-// preset, ground and zoom. Nothing is written beside the program. (A filter chosen in the
-// system's file dialog from another process does not reach the program under Wine, so the
-// filter kept is the new profile's.)
+// preset, ground, zoom, tolerance and margin. Nothing is written beside the program. (A filter
+// chosen in the system's file dialog from another process does not reach the program under Wine, so
+// the filter kept is the new profile's.)
 TEST(Program, SettingsSurviveARestart) {
   RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Orvalen");  // a new profile
   TestFolder folder;
@@ -228,16 +233,22 @@ TEST(Program, SettingsSurviveARestart) {
     Choose(modern, IDC_MODERN_PRESET, 1);
     Choose(modern, IDC_MODERN_GROUND, 2);
     Choose(modern, IDC_MODERN_ZOOM, 3);
+    SetDlgItemTextW(modern, IDC_MODERN_TOLERANCE, L"12");
+    SetDlgItemTextW(modern, IDC_MODERN_MARGIN, L"10");
   });
   EXPECT_EQ(first.filter, 5) << "every picture";
   EXPECT_EQ(first.preset, 0);
   EXPECT_EQ(first.ground, 0);
   EXPECT_EQ(first.zoom, 0);
+  EXPECT_EQ(first.tolerance, std::to_wstring(TransparencyRule::kDefaultTolerance));
+  EXPECT_EQ(first.margin, L"0");
   const Seen second = RunOnce(picture, 1, [](HWND) {});
   EXPECT_EQ(second.filter, 5) << "the filter was kept";
-  EXPECT_EQ(second.preset, 1);
+  EXPECT_EQ(second.preset, 2) << "the tolerance and the margin made the favicon preset Custom";
   EXPECT_EQ(second.ground, 2);
   EXPECT_EQ(second.zoom, 3);
+  EXPECT_EQ(second.tolerance, L"12");
+  EXPECT_EQ(second.margin, L"10");
   EXPECT_EQ(FilesIn(FolderOf(Narrow(ProgramPath()))), beside);
   RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Orvalen");
 }

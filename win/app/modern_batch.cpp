@@ -58,29 +58,14 @@ struct ModernBatch {
   ConversionRun run{DefaultFileSystem()};  // the icons this batch has written
 };
 
-// What the dialog shows of a picture: the facts of its headers and whether it has alpha.
-struct ShownFacts {
-  PictureFacts facts;
-  bool hasAlpha = false;
-};
-
-// Whether the picture at `path` has alpha; false when it cannot be read (its conversion says why).
-bool HasAlpha(const std::string& path) {
-  auto pictures = OpenPictureFile(DefaultFileSystem(), path);
-  if (!pictures || pictures->empty()) return false;
-  const auto alpha = PictureHasAlpha(*pictures->front());
-  return alpha && *alpha;
-}
-
-// The facts of the picture at `path`, read off the window's thread; nothing when it cannot be
-// read, its box then shown.
-std::optional<ShownFacts> ReadFactsOffThread(HWND owner, const std::string& path) {
+// The facts of the picture at `path`, read from its headers off the window's thread; nothing
+// when it cannot be read, its box then shown. (Whether it has alpha the dialog finds out.)
+std::optional<PictureFacts> ReadFactsOffThread(HWND owner, const std::string& path) {
   FailureCollector host;
-  std::optional<ShownFacts> facts;
+  std::optional<PictureFacts> facts;
   RunOffThread(owner, [&] {
     CIconBuilder reader(host);
-    if (const std::optional<PictureFacts> read = ReadPictureFacts(reader, path))
-      facts = ShownFacts{*read, read->mayHaveAlpha && HasAlpha(path)};
+    facts = ReadPictureFacts(reader, path);
   });
   if (!facts) {
     ShowFailureBox(owner, path, host.First().value_or(Failure{path, texts::kReadFileError}));
@@ -95,37 +80,41 @@ int SelectedFrom(const ListControl& list, int row) {
   return count;
 }
 
-// One row taken: its picture, whether more rows follow, and where its icon goes (empty:
-// beside the picture).
+// One row taken: its picture, whether more rows follow, where its icon goes (empty: beside
+// the picture), and the preview its dialog ended with (none after Convert all).
 struct TakenRow {
   std::string path;
   bool more = false;
   std::string target;
+  std::optional<PreviewIcon> preview;
 };
 
 // Shows the dialog for each selected row in turn (none after Convert all) and hands each
 // row taken to `take`. Save as is offered unless `multiImage`. False when cancelled.
 bool RunModernDialogs(HWND owner, ListControl& list, ModernControls& controls, PreviewView& view,
-                      bool multiImage, const std::function<RowFate(const TakenRow&)>& take) {
+                      bool multiImage, const std::function<RowFate(TakenRow&)>& take) {
   bool convertAll = false;
   std::optional<BatchProgress> progress;  // while Convert all goes through the rest
   int taken = 0;
+  std::vector<std::string> pictures;  // multi-image mode: the icon's pictures so far
   for (int row = list.NextSelected(-1); row != -1;) {
     if (progress && progress->StopAsked()) break;
     const std::string path = RowPath(list, row);
     const bool more = list.NextSelected(row) != -1;
     std::string target;
+    std::optional<PreviewIcon> preview;
     if (!convertAll) {
       // A picture that cannot be read, or has gone since it was listed, gets its box and no
       // dialog; the batch goes on.
-      const std::optional<ShownFacts> facts = ReadFactsOffThread(owner, path);
+      const std::optional<PictureFacts> facts = ReadFactsOffThread(owner, path);
       if (!facts) {
         list.SetSelected(row, false);
         row = list.NextSelected(row);
         continue;
       }
-      CModernDialog dialog(nullptr, controls, view, path, facts->facts, facts->hasAlpha,
-                           !multiImage);
+      std::vector<std::string> icon = pictures;
+      icon.push_back(path);
+      CModernDialog dialog(nullptr, controls, view, std::move(icon), multiImage, *facts);
       const INT_PTR code = dialog.DoModal();
       if (code == kEndCancelled) {
         return false;
@@ -137,10 +126,13 @@ bool RunModernDialogs(HWND owner, ListControl& list, ModernControls& controls, P
       }
       convertAll = code == IDC_CONVERT_ALL;
       target = dialog.SaveTarget();
+      preview = dialog.TakePreview();
       if (convertAll) progress.emplace(owner, SelectedFrom(list, row));
     }
     if (progress) progress->Show(++taken, path);
-    if (take({path, more, target}) == RowFate::Done) {
+    if (multiImage) pictures.push_back(path);
+    TakenRow takenRow{path, more, target, std::move(preview)};
+    if (take(takenRow) == RowFate::Done) {
       list.DeleteRow(row);
       row = list.NextSelected(row - 1);
     } else {
@@ -165,11 +157,26 @@ struct IconOutcome {
   std::wstring status;
 };
 
-// Makes the request's icon and writes it. A target that is a folder or another non-file is
-// refused before anything else; an icon that exists is replaced only when the user says so
-// (Yes to all offered when `offerYesToAll`). A failure has shown its one box by the time it
-// returns.
-IconOutcome MakeAndWrite(ModernBatch& batch, const IconRequest& request, bool offerYesToAll) {
+// The images of the request's icon: the preview's when it answers the request (nothing made
+// again), else made off the window's thread.
+IconImages ImagesFor(ModernBatch& batch, const IconRequest& request,
+                     std::optional<PreviewIcon> preview, CIconBuilder& builder) {
+  if (!preview || !preview->Answers(request)) {
+    IconImages images;
+    RunOffThread(batch.owner, [&] { images = MakeIconImages(request, builder); });
+    return images;
+  }
+  IconImages images = std::move(preview->made);
+  if (!request.target.empty()) images.target = request.target;  // as MakeIconImages sets it
+  return images;
+}
+
+// Makes the request's icon, or takes the preview's images of it, and writes it. A target
+// that is a folder or another non-file is refused before anything else; an icon that exists
+// is replaced only when the user says so (Yes to all offered when `offerYesToAll`). A
+// failure has shown its one box by the time it returns.
+IconOutcome MakeAndWrite(ModernBatch& batch, const IconRequest& request, bool offerYesToAll,
+                         std::optional<PreviewIcon> preview) {
   FailureCollector host;
   CIconBuilder builder(host);
   const std::string& firstPicture = request.pictures.front();
@@ -178,8 +185,7 @@ IconOutcome MakeAndWrite(ModernBatch& batch, const IconRequest& request, bool of
     ShowFailureBox(batch.owner, firstPicture, {target, NotRegularFileWording(Language::Chinese)});
     return {{}, Widen(texts::kConversionFailed)};
   }
-  IconImages images;
-  RunOffThread(batch.owner, [&] { images = MakeIconImages(request, builder); });
+  IconImages images = ImagesFor(batch, request, std::move(preview), builder);
   const bool exists = !images.target.empty() && PathFileExistsW(Widen(images.target).c_str());
   if (exists && !batch.replaceAll) {
     const ReplaceAnswer answer = CReplaceQuestion(images.target, offerYesToAll).Ask();
@@ -212,28 +218,30 @@ void CMainDialog::OnBitmapConvertModern() {
   ModernBatch batch;
   batch.owner = Hwnd();
   if (!m_multiResource) {
-    RunModernDialogs(
-        Hwnd(), m_list, m_modernControls, m_previewView, false, [&](const TakenRow& row) {
-          // The dialog ends with Convert only when its controls make a recipe.
-          const IconOutcome outcome = MakeAndWrite(
-              batch, {{row.path}, *RecipeFrom(m_modernControls), false, row.target}, row.more);
-          if (!outcome.status.empty()) m_status.SetText(outcome.status);
-          return outcome.converted.empty() ? RowFate::Kept : RowFate::Done;
-        });
+    RunModernDialogs(Hwnd(), m_list, m_modernControls, m_previewView, false, [&](TakenRow& row) {
+      // The dialog ends with Convert only when its controls make a recipe.
+      const IconOutcome outcome =
+          MakeAndWrite(batch, {{row.path}, *RecipeFrom(m_modernControls), false, row.target},
+                       row.more, std::move(row.preview));
+      if (!outcome.status.empty()) m_status.SetText(outcome.status);
+      return outcome.converted.empty() ? RowFate::Kept : RowFate::Done;
+    });
     return;
   }
   std::vector<std::string> taken;
-  const bool finished = RunModernDialogs(Hwnd(), m_list, m_modernControls, m_previewView, true,
-                                         [&](const TakenRow& row) {
-                                           taken.push_back(row.path);
-                                           return RowFate::Kept;
-                                         });
+  std::optional<PreviewIcon> lastPreview;  // of the last dialog, which showed the whole icon
+  const bool finished =
+      RunModernDialogs(Hwnd(), m_list, m_modernControls, m_previewView, true, [&](TakenRow& row) {
+        taken.push_back(row.path);
+        lastPreview = std::move(row.preview);
+        return RowFate::Kept;
+      });
   if (!finished || taken.empty()) return;
   const std::optional<std::string> target =
       ChooseIconPath(Hwnd(), MultiIconPath(FolderOf(taken.back())));
   if (!target) return;
-  const IconOutcome outcome =
-      MakeAndWrite(batch, {taken, *RecipeFrom(m_modernControls), true, *target}, false);
+  const IconOutcome outcome = MakeAndWrite(
+      batch, {taken, *RecipeFrom(m_modernControls), true, *target}, false, std::move(lastPreview));
   if (!outcome.status.empty()) m_status.SetText(outcome.status);
   const std::vector<std::string>& converted = outcome.converted;
   for (int row = m_list.ItemCount() - 1; row >= 0; --row) {

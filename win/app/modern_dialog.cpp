@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cwchar>
 #include <iterator>
+#include <stop_token>
 
 #include "base/decimal_text.h"
+#include "base/file_system.h"
 #include "convert/conversion_job.h"
 #include "convert/icon_conversion.h"
 #include "convert/texts.h"
 #include "dialog_model/preview_canvas.h"
+#include "format/picture_source.h"
 #include "win/app/bitmap_rows.h"
 #include "win/app/icon_save_dialog.h"
 #include "win/app/resource.h"
@@ -24,15 +27,36 @@ namespace orvalen {
 
 namespace {
 
-constexpr int kSpinControls[] = {IDC_RED_SPIN, IDC_GREEN_SPIN, IDC_BLUE_SPIN};
+constexpr int kColorSpins[] = {IDC_RED_SPIN, IDC_GREEN_SPIN, IDC_BLUE_SPIN};
 constexpr int kColorControls[] = {IDC_RED,  IDC_RED_SPIN,  IDC_GREEN,     IDC_GREEN_SPIN,
                                   IDC_BLUE, IDC_BLUE_SPIN, IDC_PICK_COLOR};
-// Low word the up-down's maximum (255), high word its minimum (0): as the colour numbers
-// grow upwards.
-constexpr LPARAM kSpinRange = MAKELPARAM(255, 0);
+constexpr int kToleranceControls[] = {IDC_MODERN_TOLERANCE, IDC_MODERN_TOLERANCE_SPIN};
+constexpr std::uint32_t kLargestTolerance = 255;
 
-// The worker's word that the preview's images are ready.
+// An up-down's range from 0 to `largest`: the low word its maximum, the high word its minimum,
+// so that the numbers grow upwards.
+void SetSpinRange(HWND dialog, int spin, std::uint32_t largest) {
+  SendDlgItemMessageW(dialog, spin, UDM_SETRANGE, 0, MAKELPARAM(largest, 0));
+}
+
+// The widest a label's picture name may make its image's place, in widths of "256".
+constexpr std::uint32_t kNameWidthInSizes = 4;
+
+// The worker's word that the preview's images are ready, and the alpha check's that it has
+// its answer.
 constexpr UINT kPreviewReady = WM_APP + 1;
+constexpr UINT kAlphaKnown = WM_APP + 2;
+// The timer that starts the preview and the alpha check once the dialog is drawn.
+constexpr UINT_PTR kStartWorkTimer = 1;
+
+// Whether the picture at `path` has a pixel less than opaque; false when it cannot be read
+// (its conversion says why) or `stop` came first.
+bool PictureAtHasAlpha(const std::string& path, std::stop_token stop) {
+  auto pictures = OpenPictureFile(DefaultFileSystem(), path);
+  if (!pictures || pictures->empty()) return false;
+  const auto alpha = PictureHasAlpha(*pictures->front(), std::move(stop));
+  return alpha && *alpha;
+}
 
 int SizeBox(std::size_t index) { return IDC_MODERN_SIZE_16 + static_cast<int>(index); }
 
@@ -52,31 +76,41 @@ std::string DialogItemText(HWND dialog, int id) {
 
 }  // namespace
 
-PreviewScale PreviewScaleOf(HWND dialog, PreviewZoom zoom) {
+PreviewScale PreviewScaleOf(HWND dialog, PreviewZoom zoom, std::span<const std::string> pictures) {
   const HDC dc = GetDC(dialog);
   const HGDIOBJ old =
       SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
-  SIZE widest{};
-  GetTextExtentPoint32W(dc, L"256", 3, &widest);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, L"256", 3, &size);
+  const auto sizeWidth = static_cast<std::uint32_t>(size.cx);
+  std::uint32_t width = sizeWidth;
+  for (const std::string& picture : pictures) {
+    const std::wstring name = Widen(FileNameOf(picture));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &extent);
+    width = std::max(
+        width, std::min(static_cast<std::uint32_t>(extent.cx), sizeWidth * kNameWidthInSizes));
+  }
   SelectObject(dc, old);
   ReleaseDC(dialog, dc);
   const auto dpi = static_cast<std::uint32_t>(WindowDpi(dialog));
-  return {ZoomFactor(zoom, dpi), PreviewLabelHeight(static_cast<std::uint32_t>(metrics.tmHeight)),
-          static_cast<std::uint32_t>(widest.cx)};
+  const auto lines = pictures.empty() ? 1u : 2u;
+  return {ZoomFactor(zoom, dpi),
+          PreviewLabelHeight(static_cast<std::uint32_t>(metrics.tmHeight) * lines), width};
 }
 
 CModernDialog::CModernDialog(Dialog* parent, ModernControls& controls, PreviewView& view,
-                             std::string path, const PictureFacts& facts, bool hasAlpha,
-                             bool offerSaveAs)
+                             std::vector<std::string> pictures, bool multiImage,
+                             const PictureFacts& facts)
     : MappedDialog(IDD_MODERN, parent),
       m_controls(controls),
       m_view(view),
-      m_path(std::move(path)),
+      m_pictures(std::move(pictures)),
+      m_multiImage(multiImage),
       m_facts(facts),
-      m_hasAlpha(hasAlpha),
-      m_offerSaveAs(offerSaveAs) {}
+      m_hasAlpha(facts.mayHaveAlpha ? std::nullopt : std::optional(false)) {}
 
 std::span<const MessageEntry<CModernDialog>> CModernDialog::GetMessageMap() {
   static const MessageEntry<CModernDialog> map[] = {
@@ -100,6 +134,8 @@ std::span<const MessageEntry<CModernDialog>> CModernDialog::GetMessageMap() {
       MapControlNotification(IDC_RED, EN_CHANGE, &CModernDialog::OnColorText),
       MapControlNotification(IDC_GREEN, EN_CHANGE, &CModernDialog::OnColorText),
       MapControlNotification(IDC_BLUE, EN_CHANGE, &CModernDialog::OnColorText),
+      MapControlNotification(IDC_MODERN_TOLERANCE, EN_CHANGE, &CModernDialog::OnToleranceText),
+      MapControlNotification(IDC_MODERN_MARGIN, EN_CHANGE, &CModernDialog::OnMarginText),
       MapCommand(IDC_MODERN_GROUND, &CModernDialog::OnGround),
       MapCommand(IDC_MODERN_ZOOM, &CModernDialog::OnGround),
       MapCommand(IDC_PICK_COLOR, &CModernDialog::OnPickColor),
@@ -108,6 +144,8 @@ std::span<const MessageEntry<CModernDialog>> CModernDialog::GetMessageMap() {
       MapCommand(IDC_MODERN_SAVE_AS, &CModernDialog::OnSaveAs),
       MapCommand(IDC_SKIP, &CModernDialog::OnSkip),
       MapMessage(kPreviewReady, &CModernDialog::OnPreviewReady),
+      MapMessage(kAlphaKnown, &CModernDialog::OnAlphaKnown),
+      MapMessage(WM_TIMER, &CModernDialog::OnTimer),
       MapMessage(WM_DRAWITEM, &CModernDialog::OnDrawItem),
       MapMessage(WM_DESTROY, &CModernDialog::OnDestroy),
   };
@@ -127,22 +165,29 @@ bool CModernDialog::OnInitDialog() {
   FillCombo(hwnd, IDC_MODERN_ZOOM, texts::kModernZooms);
   Select(hwnd, IDC_MODERN_GROUND, static_cast<std::size_t>(m_view.ground));
   Select(hwnd, IDC_MODERN_ZOOM, static_cast<std::size_t>(m_view.zoom));
-  for (const int spin : kSpinControls) {
-    SendDlgItemMessageW(hwnd, spin, UDM_SETRANGE, 0, kSpinRange);
-  }
+  for (const int spin : kColorSpins) SetSpinRange(hwnd, spin, 255);
+  SetSpinRange(hwnd, IDC_MODERN_TOLERANCE_SPIN, kLargestTolerance);
+  SetSpinRange(hwnd, IDC_MODERN_MARGIN_SPIN, IconRecipe::kMaxMarginPercent);
+  SendDlgItemMessageW(hwnd, IDC_MODERN_TOLERANCE, EM_LIMITTEXT, 3, 0);
+  SendDlgItemMessageW(hwnd, IDC_MODERN_MARGIN, EM_LIMITTEXT, 2, 0);
   ShowControls();
-  m_preview = std::make_unique<PreviewWorker>(hwnd, kPreviewReady);
-  RequestPreview();
+  m_controlsShown = true;
+  // The work starts once the dialog is up and drawn (a timer comes after painting): the
+  // threads it starts would otherwise take the processor from the window's own first steps.
+  m_previewPending = RecipeFrom(m_controls).has_value();
+  SetTimer(hwnd, kStartWorkTimer, 0, nullptr);
   return true;  // the focus goes to the first tab stop, the preset list
 }
 
 void CModernDialog::ShowPictureFacts() {
-  const std::wstring name = Widen(FileNameOf(m_path));
+  const std::wstring name = Widen(FileNameOf(m_pictures.back()));
   wchar_t text[512];
   std::swprintf(text, std::size(text), texts::kModernFactsFormat, name.c_str(),
                 static_cast<unsigned>(m_facts.width), static_cast<unsigned>(m_facts.height),
                 static_cast<unsigned>(m_facts.bitCount),
-                m_hasAlpha ? texts::kModernHasAlpha : texts::kModernNoAlpha);
+                !m_hasAlpha   ? texts::kModernCheckingAlpha
+                : *m_hasAlpha ? texts::kModernHasAlpha
+                              : texts::kModernNoAlpha);
   SetDlgItemTextW(Hwnd(), IDC_MODERN_FACTS, text);
 }
 
@@ -161,6 +206,8 @@ void CModernDialog::ShowControls() {
   SetDlgItemTextW(hwnd, IDC_RED, Widen(m_controls.redText).c_str());
   SetDlgItemTextW(hwnd, IDC_GREEN, Widen(m_controls.greenText).c_str());
   SetDlgItemTextW(hwnd, IDC_BLUE, Widen(m_controls.blueText).c_str());
+  SetDlgItemInt(hwnd, IDC_MODERN_TOLERANCE, m_controls.tolerance, FALSE);
+  SetDlgItemInt(hwnd, IDC_MODERN_MARGIN, m_controls.marginPercent, FALSE);
   m_showingControls = false;
   EnableDependentControls();
 }
@@ -172,11 +219,15 @@ void CModernDialog::EnableDependentControls() {
   for (const int id : kColorControls) {
     EnableWindow(GetDlgItem(hwnd, id), byColor);
   }
+  const bool automatic = m_controls.transparency == ModernTransparency::Auto;
+  for (const int id : kToleranceControls) {
+    EnableWindow(GetDlgItem(hwnd, id), automatic);
+  }
   // Without a size there is no icon to make.
   const bool anySize = RecipeFrom(m_controls).has_value();
   EnableWindow(GetDlgItem(hwnd, IDC_CONVERT), anySize);
   EnableWindow(GetDlgItem(hwnd, IDC_CONVERT_ALL), anySize);
-  EnableWindow(GetDlgItem(hwnd, IDC_MODERN_SAVE_AS), anySize && m_offerSaveAs);
+  EnableWindow(GetDlgItem(hwnd, IDC_MODERN_SAVE_AS), anySize && !m_multiImage);
 }
 
 int CModernDialog::Selection(int id) const {
@@ -223,15 +274,42 @@ void CModernDialog::OnChoice() {
   m_controls.pngFor256 = IsDlgButtonChecked(Hwnd(), IDC_MODERN_PNG) == BST_CHECKED;
   m_controls.transparency = static_cast<ModernTransparency>(
       index(IDC_MODERN_TRANSPARENCY, static_cast<std::size_t>(m_controls.transparency)));
+  OnRecipeChoice();
+}
+
+void CModernDialog::OnRecipeChoice() {
   KeepPresetTruthful(m_controls);
   Select(Hwnd(), IDC_MODERN_PRESET, static_cast<std::size_t>(m_controls.preset));
   EnableDependentControls();
   RequestPreview();
 }
 
+std::uint32_t CModernDialog::ReadNumberBox(int id, std::uint32_t largest) {
+  const auto typed =
+      static_cast<std::uint32_t>(std::max(0, LeadingInt(DialogItemText(Hwnd(), id))));
+  if (typed <= largest) return typed;
+  m_showingControls = true;
+  SetDlgItemInt(Hwnd(), id, largest, FALSE);
+  SendDlgItemMessageW(Hwnd(), id, EM_SETSEL, 0, -1);
+  m_showingControls = false;
+  return largest;
+}
+
+void CModernDialog::OnToleranceText() {
+  if (m_showingControls || !m_controlsShown) return;
+  m_controls.tolerance = ReadNumberBox(IDC_MODERN_TOLERANCE, kLargestTolerance);
+  OnRecipeChoice();
+}
+
+void CModernDialog::OnMarginText() {
+  if (m_showingControls || !m_controlsShown) return;
+  m_controls.marginPercent = ReadNumberBox(IDC_MODERN_MARGIN, IconRecipe::kMaxMarginPercent);
+  OnRecipeChoice();
+}
+
 // A colour number typed (or set by the spin or the chooser) counts at once.
 void CModernDialog::OnColorText() {
-  if (m_showingControls || !m_preview) return;
+  if (m_showingControls || !m_controlsShown) return;
   ReadColorTexts();
   RequestPreview();
 }
@@ -247,41 +325,78 @@ void CModernDialog::OnGround() {
 }
 
 // Each image's size in its label band, centred under the image, or under the label's width
-// where that is wider.
+// where that is wider; in multi-image mode the name of its picture under it, cut short with
+// an ellipsis where it is wider still.
 void CModernDialog::DrawLabels(HDC dc, const RECT& area, PreviewScale scale) const {
-  const std::vector<PreviewPlace> places = PlacePreviewImages(
-      m_previewImages, static_cast<std::uint32_t>(area.right - area.left), scale);
+  const std::span<const RgbaImage> images = PreviewImages();
+  const std::vector<PreviewPlace> places =
+      PlacePreviewImages(images, static_cast<std::uint32_t>(area.right - area.left), scale);
   SetTextColor(
       dc, m_view.ground == PreviewGround::Dark ? RGB(0xF0, 0xF0, 0xF0) : RGB(0x40, 0x40, 0x40));
+  const LONG lineHeight =
+      static_cast<LONG>(m_multiImage ? scale.labelHeight / 2 : scale.labelHeight);
   for (std::size_t i = 0; i < places.size(); ++i) {
-    const RgbaImage& image = m_previewImages[i];
-    const std::wstring label = std::to_wstring(image.Width());
+    const RgbaImage& image = images[i];
     const LONG left = area.left + static_cast<LONG>(places[i].x);
     const LONG top = area.top + static_cast<LONG>(places[i].y + image.Height() * scale.zoom);
     const auto width = std::max(image.Width() * scale.zoom, scale.labelWidth);
-    RECT box{left, top, left + static_cast<LONG>(width),
-             top + static_cast<LONG>(scale.labelHeight)};
-    DrawTextW(dc, label.c_str(), -1, &box, DT_CENTER | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
+    RECT box{left, top, left + static_cast<LONG>(width), top + lineHeight};
+    const std::wstring size = std::to_wstring(image.Width());
+    DrawTextW(dc, size.c_str(), -1, &box, DT_CENTER | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
+    if (!m_multiImage) continue;
+    const std::wstring name = Widen(FileNameOf(m_previewIcon->sources[i]));
+    OffsetRect(&box, 0, lineHeight);
+    DrawTextW(dc, name.c_str(), -1, &box,
+              DT_CENTER | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
+}
+
+std::span<const std::string> CModernDialog::LabelledPictures() const {
+  if (!m_multiImage) return {};
+  return m_pictures;
+}
+
+std::span<const RgbaImage> CModernDialog::PreviewImages() const {
+  if (!m_previewIcon) return {};
+  return m_previewIcon->images;
 }
 
 // A recipe the worker has made the images of already is not asked for again.
 void CModernDialog::RequestPreview() {
-  if (m_previewed == m_controls) return;
+  if (!m_preview || m_previewed == m_controls) return;
   m_previewed = m_controls;
   // The images shown no longer answer the controls: none are shown until the new ones come.
-  m_previewImages.clear();
+  m_previewIcon.reset();
   m_previewPending = false;
   if (const std::optional<IconRecipe> recipe = RecipeFrom(m_controls)) {
-    m_preview->Request(m_path, *recipe);
+    m_preview->Request({m_pictures, *recipe, m_multiImage, {}});
     m_previewPending = true;
   }
   OnGround();
 }
 
+void CModernDialog::OnTimer(WPARAM id, LPARAM) {
+  if (id != kStartWorkTimer) return;
+  KillTimer(Hwnd(), kStartWorkTimer);
+  m_preview = std::make_unique<PreviewWorker>(Hwnd(), kPreviewReady);
+  RequestPreview();
+  if (!m_hasAlpha) {
+    m_alphaCheck = std::make_unique<BackgroundTask<bool>>(
+        Hwnd(), kAlphaKnown,
+        [path = m_pictures.back()](std::stop_token stop) { return PictureAtHasAlpha(path, stop); });
+  }
+}
+
+void CModernDialog::OnAlphaKnown() {
+  if (const std::optional<bool> alpha = m_alphaCheck->TakeResult()) {
+    m_hasAlpha = *alpha;
+    ShowPictureFacts();
+  }
+}
+
 void CModernDialog::OnPreviewReady() {
-  if (auto images = m_preview->TakeResult()) {
-    m_previewImages = std::move(*images);
+  if (auto icon = m_preview->TakeResult()) {
+    m_previewIcon = std::move(*icon);
     m_previewPending = false;
     OnGround();
   }
@@ -295,9 +410,9 @@ void CModernDialog::OnDrawItem(WPARAM, LPARAM lParam) {
   const RECT& area = item->rcItem;
   const auto width = static_cast<std::uint32_t>(area.right - area.left);
   const auto height = static_cast<std::uint32_t>(area.bottom - area.top);
-  const PreviewScale scale = PreviewScaleOf(Hwnd(), m_view.zoom);
+  const PreviewScale scale = PreviewScaleOf(Hwnd(), m_view.zoom, LabelledPictures());
   const std::vector<std::uint8_t> canvas =
-      ComposePreview(m_previewImages, m_view.ground, width, height, scale);
+      ComposePreview(PreviewImages(), m_view.ground, width, height, scale);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = static_cast<LONG>(width);
@@ -350,8 +465,9 @@ void CModernDialog::OnConvertAll() {
 
 // The save dialog proposes the icon beside the picture; cancelled, the dialog stays.
 void CModernDialog::OnSaveAs() {
-  if (!m_offerSaveAs || !RecipeFrom(m_controls)) return;
-  if (std::optional<std::string> target = ChooseIconPath(Hwnd(), SingleIconPath(m_path))) {
+  if (m_multiImage || !RecipeFrom(m_controls)) return;
+  if (std::optional<std::string> target =
+          ChooseIconPath(Hwnd(), SingleIconPath(m_pictures.back()))) {
     m_saveTarget = std::move(*target);
     EndDialog(IDC_MODERN_SAVE_AS);
   }
@@ -370,6 +486,7 @@ void CModernDialog::ReadColorTexts() {
 void CModernDialog::OnDestroy() {
   Default();
   m_preview.reset();
+  m_alphaCheck.reset();
   if (SendDlgItemMessageW(Hwnd(), IDC_MODERN_PRESET, CB_GETCOUNT, 0, 0) > 0) {
     ReadColorTexts();
   }

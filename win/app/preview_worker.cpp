@@ -8,16 +8,13 @@
 #include <utility>
 
 #include "convert/icon_builder.h"
-#include "convert/icon_conversion.h"
 #include "convert/message_host.h"
-#include "format/icon_block_pixels.h"
 
 namespace orvalen {
 
 struct PreviewWorker::Shared {
   struct Job {
-    std::string path;
-    IconRecipe recipe;
+    IconRequest request;
     std::uint64_t number = 0;
   };
 
@@ -25,11 +22,11 @@ struct PreviewWorker::Shared {
   UINT message;
   std::mutex mutex;
   std::condition_variable wake;
-  std::optional<Job> waiting;                    // the latest request not yet taken up
-  std::uint64_t latest = 0;                      // the number of the latest request
-  std::stop_source running;                      // stops the job being made
-  std::optional<std::vector<RgbaImage>> result;  // the latest request's images
-  bool closed = false;                           // the worker is gone: post nothing more
+  std::optional<Job> waiting;         // the latest request not yet taken up
+  std::uint64_t latest = 0;           // the number of the latest request
+  std::stop_source running;           // stops the job being made
+  std::optional<PreviewIcon> result;  // the latest request's preview
+  bool closed = false;                // the worker is gone: post nothing more
 };
 
 namespace {
@@ -39,18 +36,14 @@ class SilentHost : public MessageHost {
   void ShowMessage(const std::string&, const std::string&, MessageKind) override {}
 };
 
-// The images of the picture at `path`; none once `stop` is requested (a newer request, or
-// the worker going), which abandons the picture between its rows.
-std::vector<RgbaImage> MakePreviewImages(const std::string& path, const IconRecipe& recipe,
-                                         std::stop_token stop) {
+// The preview of `request`; without images once `stop` is requested (a newer request, or
+// the worker going), which abandons the pictures between their rows.
+PreviewIcon MakePreview(IconRequest request, std::stop_token stop) {
   SilentHost host;
   CIconBuilder builder(host);
-  const IconImages made = MakeIconImages({{path}, recipe, false, {}, stop}, builder);
-  std::vector<RgbaImage> images;
-  for (const IconBlock& block : made.blocks) {
-    if (auto pixels = IconBlockPixels(block.bytes)) images.push_back(std::move(*pixels));
-  }
-  return images;
+  request.target.clear();
+  request.stop = std::move(stop);
+  return MakePreviewIcon(request, builder);
 }
 
 // The thread: takes the latest request, makes its images, and hands them over when they
@@ -68,9 +61,9 @@ void Run(const std::shared_ptr<PreviewWorker::Shared>& shared) {
       shared->running = std::stop_source();
       stop = shared->running.get_token();
     }
-    std::vector<RgbaImage> images;
+    PreviewIcon preview;
     try {
-      images = MakePreviewImages(job.path, job.recipe, stop);
+      preview = MakePreview(job.request, stop);
     } catch (const std::exception&) {
       // No memory for the preview: it shows nothing; the conversion says why.
     }
@@ -78,7 +71,7 @@ void Run(const std::shared_ptr<PreviewWorker::Shared>& shared) {
       const std::lock_guard lock(shared->mutex);
       if (shared->closed) return;
       if (stop.stop_requested() || job.number != shared->latest) continue;
-      shared->result = std::move(images);
+      shared->result = std::move(preview);
       // Under the lock: the worker cannot close between this check and the post.
       PostMessageW(shared->window, shared->message, 0, 0);
     }
@@ -102,17 +95,17 @@ PreviewWorker::~PreviewWorker() {
   m_shared->wake.notify_one();
 }
 
-void PreviewWorker::Request(const std::string& path, const IconRecipe& recipe) {
+void PreviewWorker::Request(const IconRequest& request) {
   {
     const std::lock_guard lock(m_shared->mutex);
-    m_shared->waiting = Shared::Job{path, recipe, ++m_shared->latest};
+    m_shared->waiting = Shared::Job{request, ++m_shared->latest};
     m_shared->result.reset();
     m_shared->running.request_stop();
   }
   m_shared->wake.notify_one();
 }
 
-std::optional<std::vector<RgbaImage>> PreviewWorker::TakeResult() {
+std::optional<PreviewIcon> PreviewWorker::TakeResult() {
   const std::lock_guard lock(m_shared->mutex);
   return std::exchange(m_shared->result, std::nullopt);
 }

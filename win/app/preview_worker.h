@@ -1,7 +1,7 @@
-// Makes the modern dialog's preview images off the GUI thread. Each request names a
-// picture and a recipe; one worker thread makes the icon's images in memory with the
-// engine (MakeIconImages: the very blocks a conversion writes), reads each block back to
-// its pixels (format/icon_block_pixels.h) and posts `message` to the window.
+// Makes the modern dialog's preview off the GUI thread. Each request names the pictures of
+// an icon and a recipe; one worker thread makes the icon's preview with the engine
+// (dialog_model/preview_icon.h: the very blocks a conversion writes, and their pixels) and
+// posts `message` to the window.
 //
 // The latest request wins: a request made while the worker is busy replaces any that waits
 // and asks the one being made to stop; a result that no longer answers the latest request
@@ -14,14 +14,11 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
-#include <vector>
 
-#include "convert/icon_recipe.h"
-#include "raster/rgba_image.h"
+#include "convert/icon_conversion.h"
+#include "dialog_model/preview_icon.h"
 
 namespace orvalen {
 
@@ -33,10 +30,11 @@ class PreviewWorker {
   PreviewWorker(const PreviewWorker&) = delete;
   PreviewWorker& operator=(const PreviewWorker&) = delete;
 
-  void Request(const std::string& path, const IconRecipe& recipe);
-  // The images of the latest request, in the icon's order, once its message has come;
-  // nothing while it is not ready. Empty images when the picture gave none.
-  std::optional<std::vector<RgbaImage>> TakeResult();
+  // `request`'s target and stop token are not used.
+  void Request(const IconRequest& request);
+  // The preview of the latest request once its message has come; nothing while it is not
+  // ready. No images when the pictures gave none.
+  std::optional<PreviewIcon> TakeResult();
 
   struct Shared;  // what the thread and the worker share (preview_worker.cpp)
 

@@ -75,6 +75,11 @@
 // The modern icon dialog's preview zoom and its Save as button.
 #define IDC_MODERN_ZOOM 1054
 #define IDC_MODERN_SAVE_AS 1055
+// The modern icon dialog's tolerance of the automatic ground and its margin, with their spins.
+#define IDC_MODERN_TOLERANCE 1056
+#define IDC_MODERN_TOLERANCE_SPIN 1057
+#define IDC_MODERN_MARGIN 1058
+#define IDC_MODERN_MARGIN_SPIN 1059
 
 // Menu and accelerator commands (ID_), 32771 and up
 #define ID_HELP_ABOUT 32771

@@ -57,6 +57,8 @@ inline constexpr const wchar_t* kModernZooms[] = {L"同屏幕缩放", L"实际�
 inline constexpr wchar_t kModernFactsFormat[] = L"%ls\n%u x %u 像素, %u 位\n%ls";
 inline constexpr wchar_t kModernHasAlpha[] = L"有 Alpha 通道";
 inline constexpr wchar_t kModernNoAlpha[] = L"无 Alpha 通道";
+// While the rows are read to tell whether a pixel is less than opaque.
+inline constexpr wchar_t kModernCheckingAlpha[] = L"正在检查 Alpha 通道…";
 // What the preview says while its images are being made.
 inline constexpr wchar_t kModernPreviewPending[] = L"正在生成预览…";
 // The modern batch: the status line after each icon (its file name and how many images it

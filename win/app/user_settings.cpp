@@ -125,6 +125,9 @@ UserSettings LoadUserSettings() {
   modern.redText = ColorText(key, L"Red", modern.redText);
   modern.greenText = ColorText(key, L"Green", modern.greenText);
   modern.blueText = ColorText(key, L"Blue", modern.blueText);
+  modern.tolerance = key.Choice(L"Tolerance", 256, modern.tolerance);
+  modern.marginPercent =
+      key.Choice(L"Margin", IconRecipe::kMaxMarginPercent + 1, modern.marginPercent);
   settings.preview.ground = key.Choice(L"PreviewGround", 3, settings.preview.ground);
   settings.preview.zoom = key.Choice(L"PreviewZoom", 4, settings.preview.zoom);
   if (const std::optional<std::wstring> name = key.Text(L"AddImagesFilterName")) {
@@ -150,6 +153,8 @@ void SaveUserSettings(const UserSettings& settings) {
   key.SetText(L"Red", Widen(modern.redText));
   key.SetText(L"Green", Widen(modern.greenText));
   key.SetText(L"Blue", Widen(modern.blueText));
+  key.SetNumber(L"Tolerance", modern.tolerance);
+  key.SetNumber(L"Margin", modern.marginPercent);
   key.SetNumber(L"PreviewGround", static_cast<DWORD>(settings.preview.ground));
   key.SetNumber(L"PreviewZoom", static_cast<DWORD>(settings.preview.zoom));
   const std::vector<std::wstring> filters = FilterNames();
