@@ -25,18 +25,25 @@ double LeastGroundAlpha(Rgb ground, Rgb pixel) {
   return std::min(alpha, 1.0);
 }
 
+BlendShare ShareAlong(Rgb ground, Rgb pixel, Rgb artwork) {
+  const auto g = Channels(ground), p = Channels(pixel), a = Channels(artwork);
+  double along = 0, length = 0;
+  for (std::size_t c = 0; c < 3; ++c) {
+    along += (p[c] - g[c]) * (a[c] - g[c]);
+    length += (a[c] - g[c]) * (a[c] - g[c]);
+  }
+  const double share = length > 0 ? along / length : 0;
+  double offWay = 0;
+  for (std::size_t c = 0; c < 3; ++c)
+    offWay = std::max(offWay, std::abs(p[c] - (g[c] + share * (a[c] - g[c]))));
+  return {share, offWay};
+}
+
 std::array<std::uint8_t, 4> UnmixGround(Rgb ground, Rgb pixel, std::optional<Rgb> artwork) {
   const auto g = Channels(ground), p = Channels(pixel);
   double alpha = LeastGroundAlpha(ground, pixel);
-  if (artwork) {
-    // The pixel projected on the line from the ground to the artwork's colour.
-    const auto a = Channels(*artwork);
-    double along = 0, length = 0;
-    for (std::size_t c = 0; c < 3; ++c) {
-      along += (p[c] - g[c]) * (a[c] - g[c]);
-      length += (a[c] - g[c]) * (a[c] - g[c]);
-    }
-    if (length > 0) alpha = std::clamp(along / length, alpha, 1.0);
+  if (artwork && *artwork != ground) {
+    alpha = std::clamp(ShareAlong(ground, pixel, *artwork).share, alpha, 1.0);
   }
   const std::uint8_t alphaByte = Byte(alpha * 255.0);
   if (alphaByte == 0) {

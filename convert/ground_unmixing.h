@@ -15,6 +15,15 @@ namespace orvalen {
 // channel, how far the pixel lies from the ground towards black or white.
 double LeastGroundAlpha(Rgb ground, Rgb pixel);
 
+// Where `pixel` lies along the way from `ground` to `artwork`: the share of the artwork's
+// colour (0 at the ground, 1 at the artwork, unclamped) and how far the pixel lies off that
+// way (the largest difference of one channel).
+struct BlendShare {
+  double share;
+  double offWay;
+};
+BlendShare ShareAlong(Rgb ground, Rgb pixel, Rgb artwork);
+
 // `pixel` as straight RGBA with the ground taken out. With `artwork`, the colour of the
 // artwork beside it, the alpha is the share of that colour along the way from the ground to
 // it (never less than LeastGroundAlpha, at most 1); without, LeastGroundAlpha. The colour is

@@ -28,6 +28,10 @@ int Distance(Rgb a, Rgb b) {
 constexpr int kSharpDistance = 24;
 
 
+// How far (the largest difference of one channel) a pixel may lie off the way from the
+// ground to a colour beside it and still be taken for a blend of the two.
+constexpr double kMostOffWay = 24;
+
 struct Seed {
   std::uint32_t x, y;
 };
@@ -261,19 +265,25 @@ void PictureTransparency::Apply(std::uint32_t y, const RowsAround& around,
     const std::uint32_t left = x >= kReach ? x - kReach : 0;
     const std::uint32_t right = std::min(x + kReach, m_width - 1);
     bool nearGround = false;
+    for (const Line& line : lines) {
+      nearGround = nearGround || std::any_of(line.ground.begin() + left,
+                                             line.ground.begin() + right + 1,
+                                             [](bool ground) { return ground; });
+    }
+    if (!nearGround) continue;
+    // The artwork this pixel blends with the ground: the most opaque pixel around it, off
+    // the ground, when the pixel could be a blend of the two; else (a shadow's pixel beside
+    // coloured artwork) the least alpha alone.
     std::optional<Rgb> artwork;
     double artworkAlpha = 0;
     for (const Line& line : lines) {
       for (std::uint32_t i = left; i <= right; ++i) {
-        if (line.ground[i]) {
-          nearGround = true;
-        } else if (line.alpha[i] >= artworkAlpha) {
-          artworkAlpha = line.alpha[i];
-          artwork = ColorAt(line.rgba, i);
-        }
+        if (line.ground[i] || line.alpha[i] < artworkAlpha) continue;
+        artworkAlpha = line.alpha[i];
+        artwork = ColorAt(line.rgba, i);
       }
     }
-    if (!nearGround) continue;
+    if (artwork && ShareAlong(m_ground, colour, *artwork).offWay > kMostOffWay) artwork.reset();
     const std::array<std::uint8_t, 4> unmixed = UnmixGround(m_ground, colour, artwork);
     std::copy(unmixed.begin(), unmixed.end(), out.begin() + std::size_t{x} * 4);
   }
