@@ -28,6 +28,9 @@ int Distance(Rgb a, Rgb b) {
 constexpr int kSharpDistance = 24;
 
 
+// How close to the ground's colour a flat ground's pixels lie.
+constexpr int kFlatDistance = 2;
+
 // How far (the largest difference of one channel) a pixel may lie off the way from the
 // ground to a colour beside it and still be taken for a blend of the two.
 constexpr double kMostOffWay = 24;
@@ -138,6 +141,7 @@ bool PictureTransparency::Scan(std::uint32_t y, std::span<const std::uint8_t> rg
     if (borderRow || x == 0 || x + 1 == m_width) {
       ++m_borderPixels;
       m_borderNear += near ? 1 : 0;
+      m_borderFlat += distance <= kFlatDistance ? 1 : 0;
     }
     if (!near) {
       m_oneColour = false;
@@ -187,11 +191,13 @@ bool PictureTransparency::FillFrom(std::uint32_t x, std::uint32_t y) {
 }
 
 // Whether what the first pass saw is a ground rather than part of a photo: the four
-// corners share it, it covers enough of the border, and where it meets the rest it mostly
-// meets it sharply (a logo's edge, not a sky's gradient or a faint pattern).
+// corners share it, it covers enough of the border, most of it there is flat (not a sky's
+// gradient), and where it meets the rest it mostly meets it sharply (a logo's edge, not a
+// faint pattern).
 bool PictureTransparency::ShowsGround() const {
   if (!m_cornersAgree || m_oneColour || m_pending.empty()) return false;
   if (m_borderNear * 100 < m_borderPixels * kMinBorderPercent) return false;
+  if (m_borderFlat * 100 < m_borderNear * kMinFlatPercent) return false;
   return m_meetings.Sharp() >= m_meetings.Soft();
 }
 

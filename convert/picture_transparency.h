@@ -76,6 +76,9 @@ class PictureTransparency {
   static constexpr std::size_t kMaxPendingSpans = std::size_t{1} << 14;
   // The share of the border, in per cent, the ground must cover at least.
   static constexpr std::uint64_t kMinBorderPercent = 15;
+  // The share of the ground's pixels on the border, in per cent, that must lie within two
+  // of its colour: a flat ground, however noisy its edges or a compressed picture.
+  static constexpr std::uint64_t kMinFlatPercent = 50;
 
   PictureTransparency(const TransparencyRule& rule, std::uint32_t width, std::uint32_t height);
 
@@ -115,7 +118,7 @@ class PictureTransparency {
   bool m_cornersAgree = true;
   bool m_oneColour = true;  // every pixel is near the ground's colour
   Rgb m_ground = 0;
-  std::uint64_t m_borderPixels = 0, m_borderNear = 0;
+  std::uint64_t m_borderPixels = 0, m_borderNear = 0, m_borderFlat = 0;
   GroundMeetings m_meetings;
   // One bit per pixel, rows top first: set where the pixel is near the ground's colour and
   // the search has not reached it yet. After the search, a pixel near the ground's colour
