@@ -28,9 +28,6 @@ int Distance(Rgb a, Rgb b) {
 constexpr int kSharpDistance = 24;
 
 
-// How close to the ground's colour a flat ground's pixels lie.
-constexpr int kFlatDistance = 2;
-
 // How far (the largest difference of one channel) a pixel may lie off the way from the
 // ground to a colour beside it and still be taken for a blend of the two.
 constexpr double kMostOffWay = 24;
@@ -141,7 +138,6 @@ bool PictureTransparency::Scan(std::uint32_t y, std::span<const std::uint8_t> rg
     if (borderRow || x == 0 || x + 1 == m_width) {
       ++m_borderPixels;
       m_borderNear += near ? 1 : 0;
-      m_borderFlat += distance <= kFlatDistance ? 1 : 0;
     }
     if (!near) {
       m_oneColour = false;
@@ -191,13 +187,11 @@ bool PictureTransparency::FillFrom(std::uint32_t x, std::uint32_t y) {
 }
 
 // Whether what the first pass saw is a ground rather than part of a photo: the four
-// corners share it, it covers enough of the border, most of it there is flat (not a sky's
-// gradient), and where it meets the rest it mostly meets it sharply (a logo's edge, not a
-// faint pattern).
+// corners share it, it covers enough of the border, and where it meets the rest it mostly
+// meets it sharply (a logo's edge, not a sky's gradient or a faint pattern).
 bool PictureTransparency::ShowsGround() const {
   if (!m_cornersAgree || m_oneColour || m_pending.empty()) return false;
   if (m_borderNear * 100 < m_borderPixels * kMinBorderPercent) return false;
-  if (m_borderFlat * 100 < m_borderNear * kMinFlatPercent) return false;
   return m_meetings.Sharp() >= m_meetings.Soft();
 }
 
@@ -243,21 +237,19 @@ void PictureTransparency::Apply(std::uint32_t y, const RowsAround& around,
   const std::size_t rowBytes = std::size_t{m_width} * 4;
   if (m_used.kind != TransparencyUsed::Kind::Background || y >= m_height || bytes < rowBytes)
     return;
-  // Of each row around y: which pixels are ground, and how opaque each would be over it.
+  // Of each row around y, which pixels are ground.
   struct Line {
     std::span<const std::uint8_t> rgba;
-    std::vector<bool> ground;
-    std::vector<double> alpha;
+    std::vector<std::uint8_t> ground;
   };
   std::vector<Line> lines;
   for (std::uint32_t i = 0; i < around.rows.size(); ++i) {
     const std::int64_t lineY = std::int64_t{y} + i - kReach;
     if (lineY < 0 || lineY >= m_height || around.rows[i].size() < rowBytes) continue;
-    Line line{around.rows[i], std::vector<bool>(m_width), std::vector<double>(m_width)};
+    Line line{around.rows[i], std::vector<std::uint8_t>(m_width)};
     for (std::uint32_t x = 0; x < m_width; ++x) {
-      const Rgb colour = ColorAt(line.rgba, x);
-      line.ground[x] = NearGround(colour) && !Pending(x, static_cast<std::uint32_t>(lineY));
-      line.alpha[x] = LeastGroundAlpha(m_ground, colour);
+      line.ground[x] = NearGround(ColorAt(line.rgba, x)) &&
+                       !Pending(x, static_cast<std::uint32_t>(lineY));
     }
     lines.push_back(std::move(line));
   }
@@ -274,7 +266,7 @@ void PictureTransparency::Apply(std::uint32_t y, const RowsAround& around,
     for (const Line& line : lines) {
       nearGround = nearGround || std::any_of(line.ground.begin() + left,
                                              line.ground.begin() + right + 1,
-                                             [](bool ground) { return ground; });
+                                             [](std::uint8_t ground) { return ground != 0; });
     }
     if (!nearGround) continue;
     // The artwork this pixel blends with the ground: the most opaque pixel around it, off
@@ -284,9 +276,12 @@ void PictureTransparency::Apply(std::uint32_t y, const RowsAround& around,
     double artworkAlpha = 0;
     for (const Line& line : lines) {
       for (std::uint32_t i = left; i <= right; ++i) {
-        if (line.ground[i] || line.alpha[i] < artworkAlpha) continue;
-        artworkAlpha = line.alpha[i];
-        artwork = ColorAt(line.rgba, i);
+        if (line.ground[i]) continue;
+        const Rgb candidate = ColorAt(line.rgba, i);
+        const double alpha = LeastGroundAlpha(m_ground, candidate);
+        if (alpha < artworkAlpha) continue;
+        artworkAlpha = alpha;
+        artwork = candidate;
       }
     }
     if (artwork && ShareAlong(m_ground, colour, *artwork).offWay > kMostOffWay) artwork.reset();

@@ -11,8 +11,8 @@
 // same colour inside the artwork stays. The pixels next to the cleared region that blend
 // artwork and ground get their alpha and colour back by unmixing the ground's colour. A
 // picture keeps every pixel when it does not show a ground: one colour alone, the ground
-// covering too little of the border, or a ground that meets the rest softly (a photo's
-// sky, a wallpaper's faint pattern). A colour: every pixel of it, on top of the picture's
+// covering too little of the border, or meeting the rest mostly softly (a photo's sky, a
+// wallpaper's faint pattern). A colour: every pixel of it, on top of the picture's
 // alpha.
 #pragma once
 
@@ -76,9 +76,6 @@ class PictureTransparency {
   static constexpr std::size_t kMaxPendingSpans = std::size_t{1} << 14;
   // The share of the border, in per cent, the ground must cover at least.
   static constexpr std::uint64_t kMinBorderPercent = 15;
-  // The share of the ground's pixels on the border, in per cent, that must lie within two
-  // of its colour: a flat ground, however noisy its edges or a compressed picture.
-  static constexpr std::uint64_t kMinFlatPercent = 50;
 
   PictureTransparency(const TransparencyRule& rule, std::uint32_t width, std::uint32_t height);
 
@@ -118,7 +115,7 @@ class PictureTransparency {
   bool m_cornersAgree = true;
   bool m_oneColour = true;  // every pixel is near the ground's colour
   Rgb m_ground = 0;
-  std::uint64_t m_borderPixels = 0, m_borderNear = 0, m_borderFlat = 0;
+  std::uint64_t m_borderPixels = 0, m_borderNear = 0;
   GroundMeetings m_meetings;
   // One bit per pixel, rows top first: set where the pixel is near the ground's colour and
   // the search has not reached it yet. After the search, a pixel near the ground's colour
