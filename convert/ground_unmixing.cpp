@@ -11,7 +11,9 @@ std::array<double, 3> Channels(Rgb c) {
           static_cast<double>(BlueOf(c))};
 }
 
-std::uint8_t Byte(double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0))); }
+std::uint8_t Byte(double v) {
+  return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
+}
 
 }  // namespace
 

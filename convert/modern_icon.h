@@ -4,8 +4,8 @@
 // an AND mask. The source arrives row by row, so a large picture is never held whole.
 #pragma once
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <span>
 #include <vector>
 

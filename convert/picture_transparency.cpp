@@ -27,7 +27,6 @@ int Distance(Rgb a, Rgb b) {
 // least; and three times the tolerance when that is more.
 constexpr int kSharpDistance = 24;
 
-
 // How far (the largest difference of one channel) a pixel may lie off the way from the
 // ground to a colour beside it and still be taken for a blend of the two.
 constexpr double kMostOffWay = 24;
@@ -248,8 +247,8 @@ void PictureTransparency::Apply(std::uint32_t y, const RowsAround& around,
     if (lineY < 0 || lineY >= m_height || around.rows[i].size() < rowBytes) continue;
     Line line{around.rows[i], std::vector<std::uint8_t>(m_width)};
     for (std::uint32_t x = 0; x < m_width; ++x) {
-      line.ground[x] = NearGround(ColorAt(line.rgba, x)) &&
-                       !Pending(x, static_cast<std::uint32_t>(lineY));
+      line.ground[x] =
+          NearGround(ColorAt(line.rgba, x)) && !Pending(x, static_cast<std::uint32_t>(lineY));
     }
     lines.push_back(std::move(line));
   }
@@ -264,9 +263,9 @@ void PictureTransparency::Apply(std::uint32_t y, const RowsAround& around,
     const std::uint32_t right = std::min(x + kReach, m_width - 1);
     bool nearGround = false;
     for (const Line& line : lines) {
-      nearGround = nearGround || std::any_of(line.ground.begin() + left,
-                                             line.ground.begin() + right + 1,
-                                             [](std::uint8_t ground) { return ground != 0; });
+      nearGround =
+          nearGround || std::any_of(line.ground.begin() + left, line.ground.begin() + right + 1,
+                                    [](std::uint8_t ground) { return ground != 0; });
     }
     if (!nearGround) continue;
     // The artwork this pixel blends with the ground: the most opaque pixel around it, off

@@ -52,7 +52,8 @@ std::vector<std::string> AlphaAfter(const TransparencyRule& rule, const RgbaImag
     RowsAround around;
     for (std::uint32_t i = 0; i < around.rows.size(); ++i) {
       const std::int64_t r = std::int64_t{y} + i - RowsAround::kReach;
-      if (r >= 0 && r < picture.Height()) around.rows[i] = picture.Row(static_cast<std::uint32_t>(r));
+      if (r >= 0 && r < picture.Height())
+        around.rows[i] = picture.Row(static_cast<std::uint32_t>(r));
     }
     transparency.Apply(y, around, row);
     std::string line;
