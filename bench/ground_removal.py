@@ -150,6 +150,8 @@ def main():
                                             sum(s >= 30 for s in scores), len(cut)))
         for r in sorted(results, key=lambda r: r[1])[:3]:
             print("|   lowest: %s | | %.1f | | cut %d of %d |" % (r[0], r[1], r[2], r[3]))
+        for r in cut:
+            print("|   cut: %s | | %.1f | | cut %d of %d |" % (r[0], r[1], r[2], r[3]))
     lost = []
     pictures = photos(work) if only != "logos" else []
     for real, path in pictures:
