@@ -11,8 +11,11 @@ the true picture is opaque and the icon's pixel nearly transparent.
 Photos: the wallpapers and screenshots of the installed Debian desktop packages
 (desktop-base, gnome-backgrounds), raster and SVG, at most 1600 pixels along a side so
 that the search runs; a photo loses area where its icon's pixel is less than opaque.
+Pictures with transparency of their own (a splash screen's sprites) are left out: flattened
+they are artwork on a ground, and as they are, `auto` keeps their alpha. Rendered photos
+are kept in WORK_FOLDER and reused by the next run.
 
-usage: ground_removal.py ORVALEN_CLI WORK_FOLDER [--tolerance N]
+usage: ground_removal.py ORVALEN_CLI WORK_FOLDER [--only logos|photos] [CLI OPTION...]
 Prints one table row per kind of picture, and the photos that lost area.
 """
 import glob
@@ -100,10 +103,17 @@ def photos(work):
         if real in seen or "logo" in os.path.basename(real) or "emblem" in real:
             continue
         seen.add(real)
-        out = os.path.join(work, "photo-%03d.png" % len(made))
-        if subprocess.run(["convert", "-background", "none", real + "[0]", "-resize",
-                           "1600x1600>", "-alpha", "off", "PNG24:" + out],
-                          capture_output=True).returncode == 0:
+        out = os.path.join(work, "photo-%03d.png" % len(seen))
+        if not os.path.exists(out) and not os.path.exists(out + ".has-alpha"):
+            if subprocess.run(["convert", "-background", "none", real + "[0]", "-resize",
+                               "1600x1600>", "PNG32:" + out], capture_output=True).returncode:
+                continue
+            with Image.open(out) as rendered:
+                opaque = rendered.getchannel("A").getextrema()[0] == 255
+                rendered.convert("RGB").save(out)
+            if not opaque:
+                os.replace(out, out + ".has-alpha")
+        if os.path.exists(out):
             made.append((real, out))
     return made
 
@@ -111,9 +121,12 @@ def photos(work):
 def main():
     cli, work = sys.argv[1], sys.argv[2]
     extra = sys.argv[3:]
+    only = None
+    if extra[:1] == ["--only"]:
+        only, extra = extra[1], extra[2:]
     os.makedirs(work, exist_ok=True)
     rows = {}
-    for name, image in icons():
+    for name, image in icons() if only != "photos" else []:
         cases = [(g, flatten(image, GROUNDS[g]), image) for g in GROUNDS]
         cases.append(("white, JPEG 85", flatten(image, GROUNDS["white"]), image))
         tight = trimmed(image)
@@ -137,8 +150,10 @@ def main():
                                             sum(s >= 30 for s in scores), len(cut)))
         for r in sorted(results, key=lambda r: r[1])[:3]:
             print("|   lowest: %s | | %.1f | | cut %d of %d |" % (r[0], r[1], r[2], r[3]))
+        for r in cut:
+            print("|   cut: %s | | %.1f | | cut %d of %d |" % (r[0], r[1], r[2], r[3]))
     lost = []
-    pictures = photos(work)
+    pictures = photos(work) if only != "logos" else []
     for real, path in pictures:
         made = convert(cli, path, os.path.join(work, "photo.ico"), extra)
         box = made.getchannel("A").getbbox()

@@ -47,7 +47,7 @@ struct TransparencyRule {
   // pixel may lie from the corners' colour and still be background; 0, the exact colour.
   std::uint8_t tolerance = kDefaultTolerance;
 
-  static constexpr std::uint8_t kDefaultTolerance = 0;
+  static constexpr std::uint8_t kDefaultTolerance = 8;
 
   static constexpr TransparencyRule Opaque() { return {Kind::None, 0}; }
   static constexpr TransparencyRule Automatic(std::uint8_t tolerance = kDefaultTolerance) {

@@ -6,11 +6,12 @@ namespace orvalen {
 namespace {
 
 // The most bytes one column of the source costs while the pictures are made: the reader's
-// column index (4) and its row at up to 8 bytes a pixel, the row as RGBA twice (8: as read
-// and with the transparent colour cleared), as premultiplied floats (16), and the area
-// average's weight (4) with the room a growing vector of weights takes while it moves
-// (up to three times its doubles and floats: 36). Rounded up.
-constexpr std::uint64_t kBytesPerSourceColumn = 80;
+// column index (4) and its row at up to 8 bytes a pixel, the row as RGBA (4: as read), the
+// rows kept around it while a removed ground's edges are unmixed (5 x 4) with the row
+// changed (4) and which of those rows' pixels are ground (5), as premultiplied floats
+// (16), and the area average's weight (4) with the room a growing vector of weights takes
+// while it moves (up to three times its doubles and floats: 36). Rounded up.
+constexpr std::uint64_t kBytesPerSourceColumn = 104;
 // Likewise one row: the reader's row index, the resampler's list of the outputs the row
 // counts for (where its entries start and its one or two entries), and its weight as for
 // a column.

@@ -11,17 +11,46 @@ ModernIconMaker::ModernIconMaker(std::uint32_t sourceWidth, std::uint32_t source
                                  const PictureTransparency& transparency,
                                  std::uint32_t marginPercent)
     : m_pictures(sourceWidth, sourceHeight, std::move(sides), fit, filter, marginPercent),
-      m_transparency(transparency) {}
+      m_transparency(transparency),
+      m_sourceHeight(sourceHeight) {}
+
+void ModernIconMaker::AddChanged(std::uint32_t y, const RowsAround& around) {
+  m_out.resize(around.rows[RowsAround::kReach].size());
+  m_transparency.Apply(y, around, m_out);
+  m_pictures.AddRow(y, m_out);
+}
+
+void ModernIconMaker::AddWaiting(std::uint32_t y, std::uint32_t newest) {
+  RowsAround around;
+  for (std::uint32_t i = 0; i < around.rows.size(); ++i) {
+    const std::int64_t row = std::int64_t{y} + i - RowsAround::kReach;
+    const std::int64_t age = std::int64_t{newest} - row;  // 0: the newest row
+    if (row >= 0 && age >= 0 && age < static_cast<std::int64_t>(m_recent.size()))
+      around.rows[i] = m_recent[m_recent.size() - 1 - static_cast<std::size_t>(age)];
+  }
+  AddChanged(y, around);
+}
 
 void ModernIconMaker::AddRow(std::uint32_t y, std::span<const std::uint8_t> rgba) {
-  if (m_transparency.Used().kind == TransparencyUsed::Kind::None ||
-      m_transparency.Used().kind == TransparencyUsed::Kind::Alpha) {
+  const TransparencyUsed::Kind kind = m_transparency.Used().kind;
+  if (kind == TransparencyUsed::Kind::None || kind == TransparencyUsed::Kind::Alpha) {
     m_pictures.AddRow(y, rgba);
     return;
   }
-  m_row.assign(rgba.begin(), rgba.end());
-  m_transparency.Apply(y, m_row);
-  m_pictures.AddRow(y, m_row);
+  if (!m_transparency.NeedsNeighbours()) {
+    RowsAround around;
+    around.rows[RowsAround::kReach] = rgba;
+    AddChanged(y, around);
+    return;
+  }
+  // A row goes on once the rows below it within reach have come; the last rows at once.
+  std::rotate(m_recent.begin(), m_recent.begin() + 1, m_recent.end());
+  m_recent.back().assign(rgba.begin(), rgba.end());
+  constexpr std::uint32_t kReach = RowsAround::kReach;
+  if (y >= kReach) AddWaiting(y - kReach, y);
+  if (y + 1 == m_sourceHeight) {
+    for (std::uint32_t row = y >= kReach ? y - kReach + 1 : 0; row <= y; ++row) AddWaiting(row, y);
+  }
 }
 
 std::vector<RgbaImage> ModernIconMaker::FinishPictures() { return m_pictures.Finish(); }

@@ -4,6 +4,7 @@
 // an AND mask. The source arrives row by row, so a large picture is never held whole.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -20,7 +21,8 @@ namespace orvalen {
 class ModernIconMaker {
  public:
   // `transparency` (kept by reference, past its first pass) clears what becomes transparent
-  // in each row before it is resized.
+  // in each row before it is resized; when it needs the rows around one, each row goes on
+  // once the rows below it within RowsAround::kReach have come.
   ModernIconMaker(std::uint32_t sourceWidth, std::uint32_t sourceHeight,
                   std::vector<std::uint32_t> sides, FitMode fit, ResizeFilter filter,
                   const PictureTransparency& transparency, std::uint32_t marginPercent = 0);
@@ -32,9 +34,16 @@ class ModernIconMaker {
   std::vector<RgbaImage> FinishPictures();
 
  private:
+  void AddChanged(std::uint32_t y, const RowsAround& around);
+  // Row `y` changed, the last row added being `newest`.
+  void AddWaiting(std::uint32_t y, std::uint32_t newest);
+
   IconPictureMaker m_pictures;
   const PictureTransparency& m_transparency;
-  std::vector<std::uint8_t> m_row;
+  std::uint32_t m_sourceHeight;
+  std::vector<std::uint8_t> m_out;
+  // The last rows as read, the newest last: the rows waiting to go on and those above them.
+  std::array<std::vector<std::uint8_t>, 2 * RowsAround::kReach + 1> m_recent;
 };
 
 // The blocks of the pictures. At 32 bits: a PNG image for a side of `pngFrom` and more

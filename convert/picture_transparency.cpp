@@ -1,6 +1,10 @@
 #include "convert/picture_transparency.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
+
+#include "convert/ground_unmixing.h"
 
 namespace orvalen {
 namespace {
@@ -19,15 +23,67 @@ int Distance(Rgb a, Rgb b) {
   return most;
 }
 
+// How far from the ground a pixel past a meeting must lie for the meeting to be sharp, at
+// least; and three times the tolerance when that is more.
+constexpr int kSharpDistance = 24;
+
+// How far (the largest difference of one channel) a pixel may lie off the way from the
+// ground to a colour beside it and still be taken for a blend of the two.
+constexpr double kMostOffWay = 24;
+
 struct Seed {
   std::uint32_t x, y;
 };
 
 }  // namespace
 
+GroundMeetings::GroundMeetings(int tolerance)
+    : m_tolerance(tolerance), m_far(std::max(kSharpDistance, 3 * tolerance)) {}
+
+void GroundMeetings::Count(int farthest) { ++(farthest >= m_far ? m_sharp : m_soft); }
+
+void GroundMeetings::Add(int distance) {
+  const bool near = distance <= m_tolerance;
+  if (near) {
+    if (m_watching > 0) Count(m_watchedFarthest);  // a run past the meeting shorter than three
+    m_watching = 0;
+    if (m_started && !m_previousNear) Count(std::max({m_recent[0], m_recent[1], m_recent[2]}));
+  } else if (m_started && m_previousNear) {
+    m_watching = 2;
+    m_watchedFarthest = distance;
+    if (m_watchedFarthest >= m_far) {
+      Count(m_watchedFarthest);
+      m_watching = 0;
+    }
+  } else if (m_watching > 0) {
+    m_watchedFarthest = std::max(m_watchedFarthest, distance);
+    if (--m_watching == 0 || m_watchedFarthest >= m_far) {
+      Count(m_watchedFarthest);
+      m_watching = 0;
+    }
+  }
+  // Only the far pixels of the current run matter when the ground comes back.
+  if (near) {
+    m_recent[0] = m_recent[1] = m_recent[2] = 0;
+  } else {
+    m_recent[2] = m_recent[1];
+    m_recent[1] = m_recent[0];
+    m_recent[0] = distance;
+  }
+  m_started = true;
+  m_previousNear = near;
+}
+
+void GroundMeetings::EndLine() {
+  if (m_watching > 0) Count(m_watchedFarthest);
+  m_watching = 0;
+  m_started = false;
+  m_recent[0] = m_recent[1] = m_recent[2] = 0;
+}
+
 PictureTransparency::PictureTransparency(const TransparencyRule& rule, std::uint32_t width,
                                          std::uint32_t height)
-    : m_width(width), m_height(height), m_tolerance(rule.tolerance) {
+    : m_width(width), m_height(height), m_tolerance(rule.tolerance), m_meetings(rule.tolerance) {
   switch (rule.kind) {
     case TransparencyRule::Kind::None: break;
     case TransparencyRule::Kind::Color: m_used = {TransparencyUsed::Kind::Color, rule.color}; break;
@@ -35,33 +91,61 @@ PictureTransparency::PictureTransparency(const TransparencyRule& rule, std::uint
   }
 }
 
-bool PictureTransparency::NearCorner(Rgb color) const {
-  return Distance(color, m_corner) <= m_tolerance;
+bool PictureTransparency::NearGround(Rgb color) const {
+  return Distance(color, m_ground) <= m_tolerance;
+}
+
+// The ground's colour: per channel, the median of the top row's pixels that lie within
+// twice the tolerance of the top-left pixel, so that one noisy corner does not set it.
+void PictureTransparency::LearnGround(std::span<const std::uint8_t> firstRow) {
+  const Rgb corner = ColorAt(firstRow, 0);
+  std::array<std::array<std::uint32_t, 256>, 3> counts{};
+  std::uint32_t samples = 0;
+  for (std::size_t x = 0; x < m_width; ++x) {
+    if (Distance(ColorAt(firstRow, x), corner) > 2 * m_tolerance) continue;
+    for (std::size_t c = 0; c < 3; ++c) ++counts[c][firstRow[x * 4 + c]];
+    ++samples;
+  }
+  std::array<std::uint32_t, 3> median{};
+  for (std::size_t c = 0; c < 3; ++c) {
+    std::uint32_t seen = 0;
+    while (seen + counts[c][median[c]] <= samples / 2) seen += counts[c][median[c]++];
+  }
+  m_ground = MakeRgb(median[0], median[1], median[2]);
 }
 
 bool PictureTransparency::Scan(std::uint32_t y, std::span<const std::uint8_t> rgba) {
   if (!m_scanning || m_hasAlpha) return false;
   if (y >= m_height || rgba.size() < std::size_t{m_width} * 4) return true;
   if (y == 0) {
-    m_corner = ColorAt(rgba, 0);
+    LearnGround(rgba);
     const std::uint64_t pixels = std::uint64_t{m_width} * m_height;
     if (pixels <= kMaxSearchedPixels)
       m_pending.assign(static_cast<std::size_t>((pixels + 7) / 8), 0);
   }
-  if (y == 0 || y + 1 == m_height) {
+  const bool borderRow = y == 0 || y + 1 == m_height;
+  if (borderRow) {
     m_cornersAgree =
-        m_cornersAgree && NearCorner(ColorAt(rgba, 0)) && NearCorner(ColorAt(rgba, m_width - 1));
+        m_cornersAgree && NearGround(ColorAt(rgba, 0)) && NearGround(ColorAt(rgba, m_width - 1));
   }
   const std::size_t rowStart = std::size_t{y} * m_width;
   for (std::size_t x = 0; x < m_width; ++x) {
     if (rgba[x * 4 + 3] != 0xFF) m_hasAlpha = true;
-    if (!NearCorner(ColorAt(rgba, x))) {
+    const int distance = Distance(ColorAt(rgba, x), m_ground);
+    m_meetings.Add(distance);
+    const bool near = distance <= m_tolerance;
+    if (borderRow || x == 0 || x + 1 == m_width) {
+      ++m_borderPixels;
+      m_borderNear += near ? 1 : 0;
+    }
+    if (!near) {
       m_oneColour = false;
     } else if (!m_pending.empty()) {
       const std::size_t bit = rowStart + x;
       m_pending[bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
     }
   }
+  m_meetings.EndLine();
   return !m_hasAlpha;
 }
 
@@ -101,6 +185,15 @@ bool PictureTransparency::FillFrom(std::uint32_t x, std::uint32_t y) {
   return true;
 }
 
+// Whether what the first pass saw is a ground rather than part of a photo: the four
+// corners share it, it covers enough of the border, and where it meets the rest it mostly
+// meets it sharply (a logo's edge, not a sky's gradient or a faint pattern).
+bool PictureTransparency::ShowsGround() const {
+  if (!m_cornersAgree || m_oneColour || m_pending.empty()) return false;
+  if (m_borderNear * 100 < m_borderPixels * kMinBorderPercent) return false;
+  return m_meetings.Sharp() >= m_meetings.Soft();
+}
+
 void PictureTransparency::FinishScan() {
   if (!m_scanning) return;
   m_scanning = false;
@@ -108,8 +201,7 @@ void PictureTransparency::FinishScan() {
     m_used = {TransparencyUsed::Kind::Alpha, 0};
     return;
   }
-  // A photo, a picture of one colour, or one too large to search: nothing is cleared.
-  if (!m_cornersAgree || m_oneColour || m_pending.empty()) {
+  if (!ShowsGround()) {
     m_pending.clear();
     return;
   }
@@ -126,19 +218,74 @@ void PictureTransparency::FinishScan() {
     m_pending.clear();
     return;
   }
-  m_used = {TransparencyUsed::Kind::Background, m_corner};
+  m_used = {TransparencyUsed::Kind::Background, m_ground};
 }
 
-void PictureTransparency::Apply(std::uint32_t y, std::span<std::uint8_t> rgba) const {
+void PictureTransparency::Apply(std::uint32_t y, const RowsAround& around,
+                                std::span<std::uint8_t> out) const {
+  constexpr std::uint32_t kReach = RowsAround::kReach;
+  const std::span<const std::uint8_t> row = around.rows[kReach];
+  const std::size_t bytes = std::min(row.size(), out.size());
+  std::copy_n(row.begin(), bytes, out.begin());
   if (m_used.kind == TransparencyUsed::Kind::Color) {
-    for (std::size_t x = 0; x + 1 <= rgba.size() / 4; ++x) {
-      if (ColorAt(rgba, x) == m_used.color) rgba[x * 4 + 3] = 0;
+    for (std::size_t x = 0; x < bytes / 4; ++x) {
+      if (ColorAt(row, x) == m_used.color) out[x * 4 + 3] = 0;
     }
-  } else if (m_used.kind == TransparencyUsed::Kind::Background && y < m_height &&
-             rgba.size() >= std::size_t{m_width} * 4) {
+    return;
+  }
+  const std::size_t rowBytes = std::size_t{m_width} * 4;
+  if (m_used.kind != TransparencyUsed::Kind::Background || y >= m_height || bytes < rowBytes)
+    return;
+  // Of each row around y, which pixels are ground.
+  struct Line {
+    std::span<const std::uint8_t> rgba;
+    std::vector<std::uint8_t> ground;
+  };
+  std::vector<Line> lines;
+  for (std::uint32_t i = 0; i < around.rows.size(); ++i) {
+    const std::int64_t lineY = std::int64_t{y} + i - kReach;
+    if (lineY < 0 || lineY >= m_height || around.rows[i].size() < rowBytes) continue;
+    Line line{around.rows[i], std::vector<std::uint8_t>(m_width)};
     for (std::uint32_t x = 0; x < m_width; ++x) {
-      if (NearCorner(ColorAt(rgba, x)) && !Pending(x, y)) rgba[std::size_t{x} * 4 + 3] = 0;
+      line.ground[x] =
+          NearGround(ColorAt(line.rgba, x)) && !Pending(x, static_cast<std::uint32_t>(lineY));
     }
+    lines.push_back(std::move(line));
+  }
+  for (std::uint32_t x = 0; x < m_width; ++x) {
+    const Rgb colour = ColorAt(row, x);
+    if (NearGround(colour)) {
+      // The ground, or its colour enclosed by the artwork (kept whole).
+      if (!Pending(x, y)) out[std::size_t{x} * 4 + 3] = 0;
+      continue;
+    }
+    const std::uint32_t left = x >= kReach ? x - kReach : 0;
+    const std::uint32_t right = std::min(x + kReach, m_width - 1);
+    bool nearGround = false;
+    for (const Line& line : lines) {
+      nearGround =
+          nearGround || std::any_of(line.ground.begin() + left, line.ground.begin() + right + 1,
+                                    [](std::uint8_t ground) { return ground != 0; });
+    }
+    if (!nearGround) continue;
+    // The artwork this pixel blends with the ground: the most opaque pixel around it, off
+    // the ground, when the pixel could be a blend of the two; else (a shadow's pixel beside
+    // coloured artwork) the least alpha alone.
+    std::optional<Rgb> artwork;
+    double artworkAlpha = 0;
+    for (const Line& line : lines) {
+      for (std::uint32_t i = left; i <= right; ++i) {
+        if (line.ground[i]) continue;
+        const Rgb candidate = ColorAt(line.rgba, i);
+        const double alpha = LeastGroundAlpha(m_ground, candidate);
+        if (alpha < artworkAlpha) continue;
+        artworkAlpha = alpha;
+        artwork = candidate;
+      }
+    }
+    if (artwork && ShareAlong(m_ground, colour, *artwork).offWay > kMostOffWay) artwork.reset();
+    const std::array<std::uint8_t, 4> unmixed = UnmixGround(m_ground, colour, artwork);
+    std::copy(unmixed.begin(), unmixed.end(), out.begin() + std::size_t{x} * 4);
   }
 }
 

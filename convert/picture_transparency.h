@@ -1,17 +1,22 @@
 // Which pixels of one picture become transparent on the modern road, before any resizing,
-// and the rows with them cleared (alpha 0). With TransparencyRule::Kind::Auto the picture is
-// read twice: a first pass learns whether it has alpha and what its corners hold, and finds
-// the background; the second pass, the one that makes the icon, clears it.
+// and the rows with them cleared. With TransparencyRule::Kind::Auto the picture is read
+// twice: a first pass learns whether it has alpha, what its ground looks like and where it
+// lies; the second pass, the one that makes the icon, takes the ground out.
 //
 // `auto`: a picture with alpha (a pixel less than fully opaque) keeps its own alpha and
-// nothing else; an opaque picture whose four corners share one colour (within the rule's
-// tolerance of the top-left pixel's: the largest difference of one channel, 0 by default)
-// loses the pixels of that colour where they touch the border (4-connected), so the same
-// colour inside the artwork stays, and a picture of that colour alone stays as it is; any
-// other picture (a photo) stays opaque. A colour: every pixel of it, on top of the
-// picture's alpha.
+// nothing else. An opaque picture loses its ground: the colour of the top border (the
+// per-channel median of its pixels near the top-left pixel), when all four corners lie
+// within the rule's tolerance of it (the largest difference of one channel), is cleared
+// where it touches the border (4-connected, through pixels within the tolerance), so the
+// same colour inside the artwork stays. The pixels next to the cleared region that blend
+// artwork and ground get their alpha and colour back by unmixing the ground's colour. A
+// picture keeps every pixel when it does not show a ground: one colour alone, the ground
+// covering too little of the border, or meeting the rest mostly softly (a photo's sky, a
+// wallpaper's faint pattern). A colour: every pixel of it, on top of the picture's
+// alpha.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -26,11 +31,39 @@ struct TransparencyUsed {
   enum class Kind {
     None,        // nothing was made transparent
     Alpha,       // the picture's own alpha
-    Background,  // `color` where it touches the border
+    Background,  // `color` where it touches the border, its blends along it unmixed
     Color,       // every pixel of `color`, on top of the picture's alpha
   };
   Kind kind = Kind::None;
   Rgb color = 0;
+};
+
+// Counts, along lines of pixels, where the ground meets the rest and whether it meets it
+// sharply: one of the first three pixels past the meeting lies far from the ground.
+class GroundMeetings {
+ public:
+  explicit GroundMeetings(int tolerance);
+  // The next pixel of the current line: its distance from the ground.
+  void Add(int distance);
+  // Ends the current line.
+  void EndLine();
+  std::uint64_t Sharp() const { return m_sharp; }
+  std::uint64_t Soft() const { return m_soft; }
+
+ private:
+  void Count(int farthest);
+  int m_tolerance, m_far;
+  bool m_started = false, m_previousNear = false;
+  int m_watching = 0, m_watchedFarthest = 0;  // the pixels past a meeting still to see
+  int m_recent[3] = {0, 0, 0};                // the last three distances, newest first
+  std::uint64_t m_sharp = 0, m_soft = 0;
+};
+
+// Rows y - kReach to y + kReach of a picture as read, for a change to row y, the middle
+// one: each straight RGBA, empty outside the picture.
+struct RowsAround {
+  static constexpr std::uint32_t kReach = 2;
+  std::array<std::span<const std::uint8_t>, 2 * kReach + 1> rows;
 };
 
 class PictureTransparency {
@@ -41,6 +74,8 @@ class PictureTransparency {
   // The search's list of spans still to visit; a picture that needs more (a maze of
   // one-pixel paths) keeps its alpha alone.
   static constexpr std::size_t kMaxPendingSpans = std::size_t{1} << 14;
+  // The share of the border, in per cent, the ground must cover at least.
+  static constexpr std::uint64_t kMinBorderPercent = 15;
 
   PictureTransparency(const TransparencyRule& rule, std::uint32_t width, std::uint32_t height);
 
@@ -55,14 +90,21 @@ class PictureTransparency {
   void FinishScan();
 
   TransparencyUsed Used() const { return m_used; }
-  // The second pass: clears in row y what the rule makes transparent.
-  void Apply(std::uint32_t y, std::span<std::uint8_t> rgba) const;
+  // Whether Apply needs the rows around the one it changes (to unmix a ground's blends).
+  bool NeedsNeighbours() const { return m_used.kind == TransparencyUsed::Kind::Background; }
+  // The second pass: `out` becomes row y (the middle of `around`) with what the rule makes
+  // transparent taken out. Only a removed ground needs the other rows: a pixel within
+  // kReach of it that blends it with the artwork is unmixed, the artwork's colour being
+  // the most opaque pixel off the ground within kReach of it.
+  void Apply(std::uint32_t y, const RowsAround& around, std::span<std::uint8_t> out) const;
 
  private:
   bool Pending(std::uint32_t x, std::uint32_t y) const;
   void Reach(std::uint32_t x, std::uint32_t y);
   bool FillFrom(std::uint32_t x, std::uint32_t y);
-  bool NearCorner(Rgb color) const;
+  bool NearGround(Rgb color) const;
+  void LearnGround(std::span<const std::uint8_t> firstRow);
+  bool ShowsGround() const;
 
   std::uint32_t m_width, m_height;
   std::uint8_t m_tolerance = 0;
@@ -71,10 +113,12 @@ class PictureTransparency {
   // The first pass: what it learnt.
   bool m_hasAlpha = false;
   bool m_cornersAgree = true;
-  bool m_oneColour = true;  // every pixel is near the top-left pixel's colour
-  Rgb m_corner = 0;         // the top-left pixel's colour
-  // One bit per pixel, rows top first: set where the pixel is near the corner's colour and
-  // the search has not reached it yet. After the search, a pixel near the corner's colour
+  bool m_oneColour = true;  // every pixel is near the ground's colour
+  Rgb m_ground = 0;
+  std::uint64_t m_borderPixels = 0, m_borderNear = 0;
+  GroundMeetings m_meetings;
+  // One bit per pixel, rows top first: set where the pixel is near the ground's colour and
+  // the search has not reached it yet. After the search, a pixel near the ground's colour
   // whose bit is clear is background.
   std::vector<std::uint8_t> m_pending;
 };

@@ -48,8 +48,14 @@ std::vector<std::string> AlphaAfter(const TransparencyRule& rule, const RgbaImag
   if (used) *used = transparency.Used();
   std::vector<std::string> map;
   for (std::uint32_t y = 0; y < picture.Height(); ++y) {
-    std::vector<std::uint8_t> row(picture.Row(y).begin(), picture.Row(y).end());
-    transparency.Apply(y, row);
+    std::vector<std::uint8_t> row(picture.Row(y).size());
+    RowsAround around;
+    for (std::uint32_t i = 0; i < around.rows.size(); ++i) {
+      const std::int64_t r = std::int64_t{y} + i - RowsAround::kReach;
+      if (r >= 0 && r < picture.Height())
+        around.rows[i] = picture.Row(static_cast<std::uint32_t>(r));
+    }
+    transparency.Apply(y, around, row);
     std::string line;
     for (std::size_t x = 0; x < picture.Width(); ++x) {
       const std::uint8_t alpha = row[x * 4 + 3];

@@ -274,7 +274,7 @@ TEST(MemoryBound, ASourceTooLongForTheModernRoadIsRefusedAndTheLongestConverts) 
   const Case cases[] = {
       {"100,000,000 x 1", 100'000'000, 1, false},
       {"1 x 20,000,000", 1, 20'000'000, false},
-      {"340,000 x 2", 340'000, 2, true},
+      {"290,000 x 2", 290'000, 2, true},
       {"2 x 230,000", 2, 230'000, true},  // each size's own shrink costs every row
   };
   for (const Case& c : cases) {

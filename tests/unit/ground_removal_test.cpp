@@ -1,0 +1,223 @@
+// Taking an opaque picture's ground out on the modern road: its blended edges unmixed so no
+// rim of the old ground shows on a dark desktop, through noise as a compressed picture
+// carries it, and photos left whole.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "convert/ground_unmixing.h"
+#include "convert/modern_icon.h"
+#include "convert/picture_transparency.h"
+
+namespace orvalen {
+namespace {
+
+constexpr std::uint32_t kSide = 64;
+constexpr Rgb kWhite = MakeRgb(255, 255, 255);
+
+using Rgba = std::array<double, 4>;  // straight, each 0 to 1
+
+// A picture of `side` pixels whose pixel at (x, y) is `draw` averaged over 4 x 4 samples
+// (an anti-aliased drawing), laid over `ground`, with the true picture beside it.
+struct Scene {
+  RgbaImage flat{kSide, kSide};   // what the user converts: opaque
+  RgbaImage truth{kSide, kSide};  // the artwork as drawn, with its alpha
+};
+
+Scene Draw(const std::function<Rgba(double x, double y)>& draw, Rgb ground, int noise = 0) {
+  Scene scene;
+  std::uint32_t seed = 12345;  // the same noise every run
+  const double g[3] = {double(RedOf(ground)), double(GreenOf(ground)), double(BlueOf(ground))};
+  for (std::uint32_t y = 0; y < kSide; ++y) {
+    for (std::uint32_t x = 0; x < kSide; ++x) {
+      double premultiplied[3] = {0, 0, 0}, alpha = 0;
+      for (int s = 0; s < 16; ++s) {
+        const Rgba c = draw(x + (s % 4 + 0.5) / 4, y + (s / 4 + 0.5) / 4);
+        for (int k = 0; k < 3; ++k) premultiplied[k] += c[k] * c[3] * 255 / 16;
+        alpha += c[3] / 16;
+      }
+      std::uint8_t* t = &scene.truth.Row(y)[x * 4];
+      std::uint8_t* f = &scene.flat.Row(y)[x * 4];
+      for (int k = 0; k < 3; ++k) {
+        t[k] = static_cast<std::uint8_t>(alpha > 0 ? std::lround(premultiplied[k] / alpha) : 0);
+        seed = seed * 1103515245u + 12345u;
+        const int jitter = noise ? static_cast<int>((seed >> 16) % (2 * noise + 1)) - noise : 0;
+        f[k] = static_cast<std::uint8_t>(
+            std::clamp<long>(std::lround(premultiplied[k] + (1 - alpha) * g[k]) + jitter, 0, 255));
+      }
+      t[3] = static_cast<std::uint8_t>(std::lround(alpha * 255));
+      f[3] = 255;
+    }
+  }
+  return scene;
+}
+
+// The picture as the icon holds it at its own size, with the default `auto`.
+RgbaImage Converted(const RgbaImage& picture, TransparencyUsed* used = nullptr) {
+  PictureTransparency transparency(TransparencyRule::Automatic(), picture.Width(),
+                                   picture.Height());
+  for (std::uint32_t y = 0; y < picture.Height(); ++y) transparency.Scan(y, picture.Row(y));
+  transparency.FinishScan();
+  if (used) *used = transparency.Used();
+  ModernIconMaker maker(picture.Width(), picture.Height(), {picture.Width()}, FitMode::Pad,
+                        ResizeFilter::Auto, transparency);
+  for (std::uint32_t y = 0; y < picture.Height(); ++y) maker.AddRow(y, picture.Row(y));
+  return maker.FinishPictures().at(0);
+}
+
+// How alike two pictures look laid over black: PSNR of red, green and blue, in dB.
+double PsnrOnBlack(const RgbaImage& a, const RgbaImage& b) {
+  double squares = 0;
+  for (std::uint32_t y = 0; y < a.Height(); ++y) {
+    for (std::uint32_t x = 0; x < a.Width(); ++x) {
+      const std::uint8_t* p = &a.Row(y)[x * 4];
+      const std::uint8_t* q = &b.Row(y)[x * 4];
+      for (int k = 0; k < 3; ++k) {
+        const double d = p[k] * p[3] / 255.0 - q[k] * q[3] / 255.0;
+        squares += d * d;
+      }
+    }
+  }
+  const double mse = squares / (3.0 * a.Width() * a.Height());
+  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+Rgba Disc(double x, double y, double radius, Rgba colour) {
+  const double dx = x - kSide / 2.0, dy = y - kSide / 2.0;
+  return dx * dx + dy * dy < radius * radius ? colour : Rgba{0, 0, 0, 0};
+}
+
+// A coral disc, and below it to the right a soft black shadow, fading within the reach of
+// the unmixing (a wider shadow keeps the ground in its darker part).
+Rgba DiscWithShadow(double x, double y) {
+  const Rgba disc = Disc(x, y, 20, {0.9, 0.45, 0.35, 1});
+  if (disc[3] > 0) return disc;
+  const double dx = x - kSide / 2.0 - 1, dy = y - kSide / 2.0 - 1;
+  const double beyond = std::sqrt(dx * dx + dy * dy) - 19;  // fading over 2 pixels
+  return beyond < 2 ? Rgba{0, 0, 0, 0.5 * (1 - std::max(beyond, 0.0) / 2)} : Rgba{0, 0, 0, 0};
+}
+
+// Laid over black, the icon of a logo flattened on a ground looks like the logo itself: no
+// rim of the old ground, the shadow still a shadow, however noisy the ground.
+TEST(GroundRemoval, ALogoOnAGroundLooksOnBlackAsDrawn) {
+  const auto disc = [](double x, double y) { return Disc(x, y, 22, {0.2, 0.3, 0.75, 1}); };
+  const auto light = [](double x, double y) { return Disc(x, y, 22, {0.85, 0.85, 0.8, 1}); };
+  const struct {
+    const char* name;
+    Scene scene;
+  } cases[] = {
+      {"an anti-aliased disc on white", Draw(disc, kWhite)},
+      {"a light disc on white", Draw(light, kWhite)},
+      {"a disc on green", Draw(disc, MakeRgb(40, 160, 90))},
+      {"a disc on white with noise of +-6", Draw(disc, kWhite, 6)},
+      {"a disc and its soft shadow on white", Draw(DiscWithShadow, kWhite)},
+      {"a disc and its soft shadow on white with noise", Draw(DiscWithShadow, kWhite, 6)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransparencyUsed used;
+    const RgbaImage icon = Converted(c.scene.flat, &used);
+    EXPECT_EQ(used.kind, TransparencyUsed::Kind::Background);
+    EXPECT_GE(PsnrOnBlack(icon, c.scene.truth), 30.0);
+    EXPECT_EQ(icon.Row(kSide / 2)[kSide / 2 * 4 + 3], 255) << "the middle stays opaque";
+    EXPECT_EQ(icon.Row(0)[3], 0) << "the ground goes";
+  }
+}
+
+// The shadow's pixels come back black and partly transparent, not grey and opaque.
+TEST(GroundRemoval, AShadowStaysAShadow) {
+  const RgbaImage icon = Converted(Draw(DiscWithShadow, kWhite).flat);
+  // Just past the disc, down and to the right, in the shadow.
+  const std::uint32_t at = kSide / 2 + 14;
+  const std::uint8_t* p = &icon.Row(at)[at * 4];
+  EXPECT_GT(p[3], 40);
+  EXPECT_LT(p[3], 130);
+  EXPECT_LE(std::max({p[0], p[1], p[2]}), 24) << "black, not the white it was laid on";
+}
+
+// Pictures that show no ground keep every pixel, whatever their corners share; a logo
+// trimmed so tight that its ground covers a third of the border still loses it.
+TEST(GroundRemoval, PhotosStayWholeAndATrimmedLogoLosesItsGround) {
+  // A vignette: dark corners, lighter towards the middle, the four corners alike.
+  const auto vignette = [](double x, double y) {
+    const double dx = x - kSide / 2.0, dy = y - kSide / 2.0;
+    const double shade = 0.1 + 0.8 * std::max(0.0, 1 - std::sqrt(dx * dx + dy * dy) / 45);
+    return Rgba{shade, shade, shade * 0.9 + 0.1, 1};
+  };
+  // A faint pattern of dots over a flat ground, as some wallpapers are.
+  const auto faint = [](double x, double y) {
+    const double dx = std::fmod(x, 8) - 4, dy = std::fmod(y, 8) - 4;
+    return dx * dx + dy * dy < 4 ? Rgba{0.45, 0.25, 0.55, 1} : Rgba{0.4, 0.2, 0.5, 1};
+  };
+  const auto trimmed = [](double x, double y) { return Disc(x, y, 36, {0.8, 0.1, 0.1, 1}); };
+  const struct {
+    const char* name;
+    RgbaImage picture;
+    TransparencyUsed::Kind used;
+  } cases[] = {
+      {"a vignette whose four corners match", Draw(vignette, kWhite).flat,
+       TransparencyUsed::Kind::None},
+      {"a faint pattern on a flat ground", Draw(faint, kWhite).flat, TransparencyUsed::Kind::None},
+      {"a logo trimmed tight", Draw(trimmed, kWhite).flat, TransparencyUsed::Kind::Background},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransparencyUsed used;
+    const RgbaImage icon = Converted(c.picture, &used);
+    EXPECT_EQ(used.kind, c.used);
+    std::uint32_t cleared = 0;
+    for (std::uint32_t y = 0; y < kSide; ++y) {
+      for (std::uint32_t x = 0; x < kSide; ++x) cleared += icon.Row(y)[x * 4 + 3] != 255;
+    }
+    if (c.used == TransparencyUsed::Kind::None) {
+      EXPECT_EQ(cleared, 0u);
+    } else {
+      EXPECT_GT(cleared, kSide * kSide / 10) << "the corners go";
+      EXPECT_EQ(icon.Row(kSide / 2)[3], 255) << "the disc meets the border and stays";
+    }
+  }
+}
+
+// Unmixing: the ground alone goes, the artwork stays as it is, a blend gives the artwork's
+// colour back at its share.
+TEST(GroundUnmixing, GivesTheArtworkBackAtItsShare) {
+  const Rgb grey = MakeRgb(200, 200, 200), red = MakeRgb(255, 0, 0);
+  const struct {
+    const char* name;
+    Rgb ground, pixel;
+    std::optional<Rgb> artwork;
+    std::array<std::uint8_t, 4> want;
+  } cases[] = {
+      {"the ground itself", kWhite, kWhite, std::nullopt, {255, 255, 255, 0}},
+      {"half red over white", kWhite, MakeRgb(255, 128, 128), std::nullopt, {255, 0, 0, 127}},
+      {"half grey over white, grey beside it",
+       kWhite,
+       MakeRgb(228, 228, 228),
+       grey,
+       {200, 200, 200, 125}},
+      {"half grey over white alone: the least alpha, black",
+       kWhite,
+       MakeRgb(228, 228, 228),
+       std::nullopt,
+       {0, 0, 0, 27}},
+      {"the artwork's own colour", kWhite, grey, grey, {200, 200, 200, 255}},
+      {"a quarter black over green",
+       MakeRgb(40, 160, 90),
+       MakeRgb(30, 120, 68),
+       std::nullopt,
+       {0, 0, 2, 64}},
+      {"red beside a darker red is no more than opaque",
+       kWhite,
+       red,
+       MakeRgb(120, 0, 0),
+       {255, 0, 0, 255}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(UnmixGround(c.ground, c.pixel, c.artwork), c.want);
+  }
+}
+
+}  // namespace
+}  // namespace orvalen
