@@ -710,6 +710,18 @@ std::vector<std::uint8_t> PictureOfSize(std::uint32_t width, std::uint32_t heigh
   return EncodePng(picture);
 }
 
+// The icon `orvalen-cli -m --preset windows` makes of the small, middle and large pictures
+// the multi-image tests take, made in `cli`'s folder: the bytes the dialog must write.
+std::string CommandLineMultiImageIcon(TestFolder& cli) {
+  cli.Write("small.png", PictureOfSize(16, 16));
+  cli.Write("middle.png", PictureOfSize(32, 32));
+  cli.Write("large.png", PictureOfSize(96, 64));
+  EXPECT_EQ(
+      RunCommandLineConverter(L"-q -m --preset windows small.png middle.png large.png", cli.Path()),
+      0u);
+  return cli.File("multi_resource_icon.ico");
+}
+
 // Multi-image mode: the pictures taken make one icon, each size from the best picture,
 // written where the save dialog says (it proposes multi_resource_icon.ico in the last
 // picture's folder): byte for byte what orvalen-cli --multi writes. A skipped picture is
@@ -733,14 +745,8 @@ TEST_F(ModernBatchTest, MultiImageModeMakesOneIconOfThePicturesTaken) {
   RunMainDialog();
 
   TestFolder cli;
-  cli.Write("small.png", PictureOfSize(16, 16));
-  cli.Write("middle.png", PictureOfSize(32, 32));
-  cli.Write("large.png", PictureOfSize(96, 64));
-  EXPECT_EQ(
-      RunCommandLineConverter(L"-q -m --preset windows small.png middle.png large.png", cli.Path()),
-      0u);
   EXPECT_EQ(ReadFile(folder.File("multi_resource_icon.ico")),
-            ReadFile(cli.File("multi_resource_icon.ico")));
+            ReadFile(CommandLineMultiImageIcon(cli)));
 }
 
 // Multi-image mode: the preview shows the icon the pictures taken so far and this one make,
@@ -752,14 +758,10 @@ TEST_F(ModernBatchTest, MultiImagePreviewShowsTheIconThatWillBeWritten) {
   const std::string middle = folder.Write("middle.png", PictureOfSize(32, 32));
   const std::string large = folder.Write("large.png", PictureOfSize(96, 64));
   TestFolder cli;
-  cli.Write("small.png", PictureOfSize(16, 16));
-  cli.Write("middle.png", PictureOfSize(32, 32));
-  cli.Write("large.png", PictureOfSize(96, 64));
-  ASSERT_EQ(
-      RunCommandLineConverter(L"-q -m --preset windows small.png middle.png large.png", cli.Path()),
-      0u);
+  const std::string cliIcon = CommandLineMultiImageIcon(cli);
+  ASSERT_FALSE(HasFailure());
   // The icon's images as the preview shows them: the largest first.
-  std::vector<RgbaImage> icon = IconFileImages(cli.File("multi_resource_icon.ico"));
+  std::vector<RgbaImage> icon = IconFileImages(cliIcon);
   ASSERT_EQ(icon.size(), 8u);
   std::ranges::stable_sort(icon, std::ranges::greater{}, &RgbaImage::Width);
   shell.saveDialogAnswer = Widen(folder.File("all.ico"));
@@ -788,7 +790,7 @@ TEST_F(ModernBatchTest, MultiImagePreviewShowsTheIconThatWillBeWritten) {
         Click(dialog, IDC_CONVERT);
       })
       .Then([&](HWND) {
-        EXPECT_EQ(ReadFile(folder.File("all.ico")), ReadFile(cli.File("multi_resource_icon.ico")));
+        EXPECT_EQ(ReadFile(folder.File("all.ico")), ReadFile(cliIcon));
         Quit(main);
       });
   RunMainDialog();
