@@ -25,8 +25,11 @@ void ModernIconMaker::AddWaiting(std::uint32_t y, std::uint32_t newest) {
   for (std::uint32_t i = 0; i < around.rows.size(); ++i) {
     const std::int64_t row = std::int64_t{y} + i - RowsAround::kReach;
     const std::int64_t age = std::int64_t{newest} - row;  // 0: the newest row
-    if (row >= 0 && age >= 0 && age < static_cast<std::int64_t>(m_recent.size()))
-      around.rows[i] = m_recent[m_recent.size() - 1 - static_cast<std::size_t>(age)];
+    if (row >= 0 && age >= 0 && age < static_cast<std::int64_t>(m_recent.size())) {
+      const std::size_t recent = m_recent.size() - 1 - static_cast<std::size_t>(age);
+      around.rows[i] = m_recent[recent];
+      around.grounds[i] = m_recentGround[recent];
+    }
   }
   AddChanged(y, around);
 }
@@ -45,7 +48,10 @@ void ModernIconMaker::AddRow(std::uint32_t y, std::span<const std::uint8_t> rgba
   }
   // A row goes on once the rows below it within reach have come; the last rows at once.
   std::rotate(m_recent.begin(), m_recent.begin() + 1, m_recent.end());
+  std::rotate(m_recentGround.begin(), m_recentGround.begin() + 1, m_recentGround.end());
   m_recent.back().assign(rgba.begin(), rgba.end());
+  m_recentGround.back().resize(rgba.size() / 4);
+  m_transparency.MarkGround(y, rgba, m_recentGround.back());
   constexpr std::uint32_t kReach = RowsAround::kReach;
   if (y >= kReach) AddWaiting(y - kReach, y);
   if (y + 1 == m_sourceHeight) {

@@ -42,8 +42,9 @@ class ModernIconMaker {
   const PictureTransparency& m_transparency;
   std::uint32_t m_sourceHeight;
   std::vector<std::uint8_t> m_out;
-  // The last rows as read, the newest last: the rows waiting to go on and those above them.
-  std::array<std::vector<std::uint8_t>, 2 * RowsAround::kReach + 1> m_recent;
+  // The last rows as read, the newest last: the rows waiting to go on and those above them;
+  // and which of their pixels are ground.
+  std::array<std::vector<std::uint8_t>, 2 * RowsAround::kReach + 1> m_recent, m_recentGround;
 };
 
 // The blocks of the pictures. At 32 bits: a PNG image for a side of `pngFrom` and more

@@ -221,6 +221,14 @@ void PictureTransparency::FinishScan() {
   m_used = {TransparencyUsed::Kind::Background, m_ground};
 }
 
+void PictureTransparency::MarkGround(std::uint32_t y, std::span<const std::uint8_t> rgba,
+                                     std::span<std::uint8_t> ground) const {
+  if (y >= m_height || rgba.size() < std::size_t{m_width} * 4 || ground.size() < m_width) return;
+  for (std::uint32_t x = 0; x < m_width; ++x) {
+    ground[x] = NearGround(ColorAt(rgba, x)) && !Pending(x, y) ? 1 : 0;
+  }
+}
+
 void PictureTransparency::Apply(std::uint32_t y, const RowsAround& around,
                                 std::span<std::uint8_t> out) const {
   constexpr std::uint32_t kReach = RowsAround::kReach;
@@ -236,38 +244,36 @@ void PictureTransparency::Apply(std::uint32_t y, const RowsAround& around,
   const std::size_t rowBytes = std::size_t{m_width} * 4;
   if (m_used.kind != TransparencyUsed::Kind::Background || y >= m_height || bytes < rowBytes)
     return;
-  // Of each row around y, which pixels are ground.
+  // The rows around y that the picture has, with which of their pixels are ground.
   struct Line {
-    std::span<const std::uint8_t> rgba;
-    std::vector<std::uint8_t> ground;
+    std::span<const std::uint8_t> rgba, ground;
   };
   std::vector<Line> lines;
   for (std::uint32_t i = 0; i < around.rows.size(); ++i) {
-    const std::int64_t lineY = std::int64_t{y} + i - kReach;
-    if (lineY < 0 || lineY >= m_height || around.rows[i].size() < rowBytes) continue;
-    Line line{around.rows[i], std::vector<std::uint8_t>(m_width)};
-    for (std::uint32_t x = 0; x < m_width; ++x) {
-      line.ground[x] =
-          NearGround(ColorAt(line.rgba, x)) && !Pending(x, static_cast<std::uint32_t>(lineY));
-    }
-    lines.push_back(std::move(line));
+    if (around.rows[i].size() >= rowBytes && around.grounds[i].size() >= m_width)
+      lines.push_back({around.rows[i], around.grounds[i]});
   }
+  const std::span<const std::uint8_t> ground = around.grounds[kReach];
+  if (ground.size() < m_width) return;
+  const auto columnHasGround = [&lines](std::uint32_t x) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [x](const Line& line) { return line.ground[x] != 0; });
+  };
+  // How many columns within kReach of x hold ground in some row around y, kept as x moves.
+  std::uint32_t groundColumnsNear = 0;
+  for (std::uint32_t x = 0; x < kReach && x < m_width; ++x) groundColumnsNear += columnHasGround(x);
   for (std::uint32_t x = 0; x < m_width; ++x) {
-    const Rgb colour = ColorAt(row, x);
-    if (NearGround(colour)) {
-      // The ground, or its colour enclosed by the artwork (kept whole).
-      if (!Pending(x, y)) out[std::size_t{x} * 4 + 3] = 0;
+    if (x + kReach < m_width) groundColumnsNear += columnHasGround(x + kReach);
+    if (x > kReach) groundColumnsNear -= columnHasGround(x - kReach - 1);
+    if (ground[x]) {
+      out[std::size_t{x} * 4 + 3] = 0;
       continue;
     }
+    const Rgb colour = ColorAt(row, x);
+    // Its colour enclosed by the artwork is kept whole, as is what has no ground near it.
+    if (NearGround(colour) || groundColumnsNear == 0) continue;
     const std::uint32_t left = x >= kReach ? x - kReach : 0;
     const std::uint32_t right = std::min(x + kReach, m_width - 1);
-    bool nearGround = false;
-    for (const Line& line : lines) {
-      nearGround =
-          nearGround || std::any_of(line.ground.begin() + left, line.ground.begin() + right + 1,
-                                    [](std::uint8_t ground) { return ground != 0; });
-    }
-    if (!nearGround) continue;
     // The artwork this pixel blends with the ground: the most opaque pixel around it, off
     // the ground, when the pixel could be a blend of the two; else (a shadow's pixel beside
     // coloured artwork) the least alpha alone.

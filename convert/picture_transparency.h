@@ -60,10 +60,13 @@ class GroundMeetings {
 };
 
 // Rows y - kReach to y + kReach of a picture as read, for a change to row y, the middle
-// one: each straight RGBA, empty outside the picture.
+// one: each straight RGBA, empty outside the picture; and, where a ground is removed, which
+// of their pixels are ground (PictureTransparency::MarkGround, one byte a pixel), so that
+// each row is looked at once however many rows it stands beside.
 struct RowsAround {
   static constexpr std::uint32_t kReach = 2;
   std::array<std::span<const std::uint8_t>, 2 * kReach + 1> rows;
+  std::array<std::span<const std::uint8_t>, 2 * kReach + 1> grounds;
 };
 
 class PictureTransparency {
@@ -90,8 +93,13 @@ class PictureTransparency {
   void FinishScan();
 
   TransparencyUsed Used() const { return m_used; }
-  // Whether Apply needs the rows around the one it changes (to unmix a ground's blends).
+  // Whether Apply needs the rows around the one it changes, and which of their pixels are
+  // ground (to unmix a ground's blends).
   bool NeedsNeighbours() const { return m_used.kind == TransparencyUsed::Kind::Background; }
+  // With a removed ground: `ground` (one byte a pixel) becomes 1 where row y's pixel is
+  // ground, 0 elsewhere.
+  void MarkGround(std::uint32_t y, std::span<const std::uint8_t> rgba,
+                  std::span<std::uint8_t> ground) const;
   // The second pass: `out` becomes row y (the middle of `around`) with what the rule makes
   // transparent taken out. Only a removed ground needs the other rows: a pixel within
   // kReach of it that blends it with the artwork is unmixed, the artwork's colour being

@@ -46,14 +46,21 @@ std::vector<std::string> AlphaAfter(const TransparencyRule& rule, const RgbaImag
     transparency.FinishScan();
   }
   if (used) *used = transparency.Used();
+  std::vector<std::vector<std::uint8_t>> grounds(picture.Height(),
+                                                 std::vector<std::uint8_t>(picture.Width()));
+  for (std::uint32_t y = 0; y < picture.Height(); ++y) {
+    transparency.MarkGround(y, picture.Row(y), grounds[y]);
+  }
   std::vector<std::string> map;
   for (std::uint32_t y = 0; y < picture.Height(); ++y) {
     std::vector<std::uint8_t> row(picture.Row(y).size());
     RowsAround around;
     for (std::uint32_t i = 0; i < around.rows.size(); ++i) {
       const std::int64_t r = std::int64_t{y} + i - RowsAround::kReach;
-      if (r >= 0 && r < picture.Height())
+      if (r >= 0 && r < picture.Height()) {
         around.rows[i] = picture.Row(static_cast<std::uint32_t>(r));
+        around.grounds[i] = grounds[static_cast<std::size_t>(r)];
+      }
     }
     transparency.Apply(y, around, row);
     std::string line;
