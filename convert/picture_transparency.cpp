@@ -42,23 +42,34 @@ GroundMeetings::GroundMeetings(int tolerance)
 
 void GroundMeetings::Count(int farthest) { ++(farthest >= m_far ? m_sharp : m_soft); }
 
+// A meeting where the ground gives way to the rest counts when it ends the line's first
+// run, the one from the left border.
+void GroundMeetings::Leaving(int farthest) {
+  if (m_startedNear && !m_leftSeen) Count(farthest);
+  m_leftSeen = true;
+}
+
 void GroundMeetings::Add(int distance) {
   const bool near = distance <= m_tolerance;
+  if (!m_started) m_startedNear = near;
+  if (m_started && near != m_previousNear) ++m_changes;
   if (near) {
-    if (m_watching > 0) Count(m_watchedFarthest);  // a run past the meeting shorter than three
+    if (m_watching > 0) Leaving(m_watchedFarthest);  // a run past the meeting shorter than three
     m_watching = 0;
-    if (m_started && !m_previousNear) Count(std::max({m_recent[0], m_recent[1], m_recent[2]}));
+    // Where the rest gives way to the ground: kept until the line ends, for the last run.
+    if (m_started && !m_previousNear)
+      m_lastEntering = std::max({m_recent[0], m_recent[1], m_recent[2]});
   } else if (m_started && m_previousNear) {
     m_watching = 2;
     m_watchedFarthest = distance;
     if (m_watchedFarthest >= m_far) {
-      Count(m_watchedFarthest);
+      Leaving(m_watchedFarthest);
       m_watching = 0;
     }
   } else if (m_watching > 0) {
     m_watchedFarthest = std::max(m_watchedFarthest, distance);
     if (--m_watching == 0 || m_watchedFarthest >= m_far) {
-      Count(m_watchedFarthest);
+      Leaving(m_watchedFarthest);
       m_watching = 0;
     }
   }
@@ -75,9 +86,12 @@ void GroundMeetings::Add(int distance) {
 }
 
 void GroundMeetings::EndLine() {
-  if (m_watching > 0) Count(m_watchedFarthest);
+  if (m_watching > 0) Leaving(m_watchedFarthest);
+  // The meeting that begins the line's last run, the one to the right border.
+  if (m_previousNear && m_lastEntering >= 0) Count(m_lastEntering);
   m_watching = 0;
-  m_started = false;
+  m_started = m_startedNear = m_leftSeen = false;
+  m_lastEntering = -1;
   m_recent[0] = m_recent[1] = m_recent[2] = 0;
 }
 
@@ -171,6 +185,7 @@ bool PictureTransparency::FillFrom(std::uint32_t x, std::uint32_t y) {
     while (left > 0 && Pending(left - 1, seed.y)) --left;
     while (right + 1 < m_width && Pending(right + 1, seed.y)) ++right;
     for (std::uint32_t i = left; i <= right; ++i) Reach(i, seed.y);
+    CountReached(seed.y, left, right);
     // One seed for each run of pending pixels just above and just below the span.
     for (const std::int64_t row : {std::int64_t{seed.y} - 1, std::int64_t{seed.y} + 1}) {
       if (row < 0 || row >= m_height) continue;
@@ -185,13 +200,67 @@ bool PictureTransparency::FillFrom(std::uint32_t x, std::uint32_t y) {
   return true;
 }
 
+namespace {
+
+// How many of the columns left to right (inclusive) lie in [from, to).
+std::uint64_t Overlap(std::uint32_t left, std::uint32_t right, std::uint32_t from,
+                      std::uint32_t to) {
+  const std::uint32_t first = std::max(left, from), end = std::min(right + 1, to);
+  return end > first ? end - first : 0;
+}
+
+// The frame: the outer tenth of each side, at least one pixel. The middle: the inner half.
+struct PictureParts {
+  std::uint32_t frameX, frameY, middleX0, middleX1, middleY0, middleY1;
+  PictureParts(std::uint32_t width, std::uint32_t height)
+      : frameX(std::max<std::uint32_t>(1, width / 10)),
+        frameY(std::max<std::uint32_t>(1, height / 10)),
+        middleX0(width / 4),
+        middleX1(width - width / 4),
+        middleY0(height / 4),
+        middleY1(height - height / 4) {}
+};
+
+}  // namespace
+
+void PictureTransparency::CountReached(std::uint32_t y, std::uint32_t left, std::uint32_t right) {
+  const PictureParts parts(m_width, m_height);
+  if (y < parts.frameY || y >= m_height - parts.frameY) {
+    m_frameReached += right - left + 1;
+  } else {
+    m_frameReached += Overlap(left, right, 0, parts.frameX) +
+                      Overlap(left, right, m_width - parts.frameX, m_width);
+  }
+  if (y >= parts.middleY0 && y < parts.middleY1)
+    m_middleReached += Overlap(left, right, parts.middleX0, parts.middleX1);
+}
+
 // Whether what the first pass saw is a ground rather than part of a photo: the four
-// corners share it, it covers enough of the border, and where it meets the rest it mostly
-// meets it sharply (a logo's edge, not a sky's gradient or a faint pattern).
+// corners share it, it covers enough of the border, and where it meets the rest along the
+// border's rows it mostly meets it sharply (a logo's edge, not a sky's gradient).
 bool PictureTransparency::ShowsGround() const {
   if (!m_cornersAgree || m_oneColour || m_pending.empty()) return false;
   if (m_borderNear * 100 < m_borderPixels * kMinBorderPercent) return false;
   return m_meetings.Sharp() >= m_meetings.Soft();
+}
+
+// Once searched: whether the ground is that of a pattern (marks scattered all over a
+// wallpaper) rather than one around the artwork: it covers the picture's middle about as
+// much as its frame, and lines cross many marks.
+bool PictureTransparency::ShowsPattern() const {
+  const PictureParts parts(m_width, m_height);
+  // Too small a picture to tell its middle from its frame.
+  if (parts.middleX0 < parts.frameX || parts.middleY0 < parts.frameY) return false;
+  const double all = static_cast<double>(m_width) * m_height;
+  const double middle =
+      static_cast<double>(parts.middleX1 - parts.middleX0) * (parts.middleY1 - parts.middleY0);
+  const double inside =
+      static_cast<double>(m_width - 2 * parts.frameX) * (m_height - 2 * parts.frameY);
+  const double frame = all - inside;
+  const double frameShare = m_frameReached / frame, middleShare = m_middleReached / middle;
+  const double changesPerLine = static_cast<double>(m_meetings.Changes()) / m_height;
+  return (frameShare - middleShare) * 100 < kMinSurroundPercent &&
+         changesPerLine >= kMinPatternChanges;
 }
 
 void PictureTransparency::FinishScan() {
@@ -214,7 +283,7 @@ void PictureTransparency::FinishScan() {
     if (Pending(0, y)) searched = FillFrom(0, y);
     if (searched && Pending(m_width - 1, y)) searched = FillFrom(m_width - 1, y);
   }
-  if (!searched) {
+  if (!searched || ShowsPattern()) {
     m_pending.clear();
     return;
   }

@@ -11,8 +11,9 @@
 // same colour inside the artwork stays. The pixels next to the cleared region that blend
 // artwork and ground get their alpha and colour back by unmixing the ground's colour. A
 // picture keeps every pixel when it does not show a ground: one colour alone, the ground
-// covering too little of the border, or meeting the rest mostly softly (a photo's sky, a
-// wallpaper's faint pattern). A colour: every pixel of it, on top of the picture's
+// covering too little of the border, meeting the rest mostly softly (a photo's sky, a
+// wallpaper's faint pattern), or lying between marks scattered all over the picture (a
+// patterned wallpaper). A colour: every pixel of it, on top of the picture's
 // alpha.
 #pragma once
 
@@ -38,8 +39,10 @@ struct TransparencyUsed {
   Rgb color = 0;
 };
 
-// Counts, along lines of pixels, where the ground meets the rest and whether it meets it
-// sharply: one of the first three pixels past the meeting lies far from the ground.
+// Counts, along lines of pixels, where the runs of ground that touch the line's two ends
+// meet the rest, and whether they meet it sharply: one of the three pixels past the meeting
+// lies far from the ground. Meetings inside the line are not the ground's own: dark marks
+// of a photo that happen to share the ground's colour meet the rest sharply.
 class GroundMeetings {
  public:
   explicit GroundMeetings(int tolerance);
@@ -49,14 +52,20 @@ class GroundMeetings {
   void EndLine();
   std::uint64_t Sharp() const { return m_sharp; }
   std::uint64_t Soft() const { return m_soft; }
+  // How many times, inside all lines so far, a pixel near the ground followed one far
+  // from it or the other way round.
+  std::uint64_t Changes() const { return m_changes; }
 
  private:
   void Count(int farthest);
+  void Leaving(int farthest);
   int m_tolerance, m_far;
   bool m_started = false, m_previousNear = false;
+  bool m_startedNear = false, m_leftSeen = false;  // the line's first run: ground; judged
+  int m_lastEntering = -1;  // the latest meeting where the ground came back, not yet counted
   int m_watching = 0, m_watchedFarthest = 0;  // the pixels past a meeting still to see
   int m_recent[3] = {0, 0, 0};                // the last three distances, newest first
-  std::uint64_t m_sharp = 0, m_soft = 0;
+  std::uint64_t m_sharp = 0, m_soft = 0, m_changes = 0;
 };
 
 // Rows y - kReach to y + kReach of a picture as read, for a change to row y, the middle
@@ -79,6 +88,12 @@ class PictureTransparency {
   static constexpr std::size_t kMaxPendingSpans = std::size_t{1} << 14;
   // The share of the border, in per cent, the ground must cover at least.
   static constexpr std::uint64_t kMinBorderPercent = 15;
+  // A ground around artwork covers a larger share of the picture's frame (the outer tenth
+  // on each side) than of its middle (the inner half each way), by this much in per cent
+  // at least; a pattern's ground, one of scattered marks all over a wallpaper, covers both
+  // alike, and its lines cross at least kMinPatternChanges / 2 marks on average.
+  static constexpr double kMinSurroundPercent = 5;
+  static constexpr double kMinPatternChanges = 10;
 
   PictureTransparency(const TransparencyRule& rule, std::uint32_t width, std::uint32_t height);
 
@@ -110,6 +125,8 @@ class PictureTransparency {
   bool Pending(std::uint32_t x, std::uint32_t y) const;
   void Reach(std::uint32_t x, std::uint32_t y);
   bool FillFrom(std::uint32_t x, std::uint32_t y);
+  void CountReached(std::uint32_t y, std::uint32_t left, std::uint32_t right);
+  bool ShowsPattern() const;
   bool NearGround(Rgb color) const;
   void LearnGround(std::span<const std::uint8_t> firstRow);
   bool ShowsGround() const;
@@ -124,6 +141,8 @@ class PictureTransparency {
   bool m_oneColour = true;  // every pixel is near the ground's colour
   Rgb m_ground = 0;
   std::uint64_t m_borderPixels = 0, m_borderNear = 0;
+  // The search: how many pixels it reached in the frame and in the middle.
+  std::uint64_t m_frameReached = 0, m_middleReached = 0;
   GroundMeetings m_meetings;
   // One bit per pixel, rows top first: set where the pixel is near the ground's colour and
   // the search has not reached it yet. After the search, a pixel near the ground's colour

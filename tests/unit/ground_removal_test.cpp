@@ -137,29 +137,59 @@ TEST(GroundRemoval, AShadowStaysAShadow) {
 }
 
 // Pictures that show no ground keep every pixel, whatever their corners share; a logo
-// trimmed so tight that its ground covers a third of the border still loses it.
+// trimmed so tight that its ground covers a third of the border still loses it, as does
+// one whose ground reaches its middle.
 TEST(GroundRemoval, PhotosStayWholeAndATrimmedLogoLosesItsGround) {
-  // A vignette: dark corners, lighter towards the middle, the four corners alike.
-  const auto vignette = [](double x, double y) {
+  // A vignette: dark corners, lighter towards the middle, the four corners alike; the
+  // darkness reaches `radius` from the middle.
+  const auto vignetteTo = [](double x, double y, double radius) {
     const double dx = x - kSide / 2.0, dy = y - kSide / 2.0;
-    const double shade = 0.1 + 0.8 * std::max(0.0, 1 - std::sqrt(dx * dx + dy * dy) / 45);
+    const double shade = 0.1 + 0.8 * std::max(0.0, 1 - std::sqrt(dx * dx + dy * dy) / radius);
     return Rgba{shade, shade, shade * 0.9 + 0.1, 1};
   };
+  const auto vignette = [&vignetteTo](double x, double y) { return vignetteTo(x, y, 45); };
   // A faint pattern of dots over a flat ground, as some wallpapers are.
   const auto faint = [](double x, double y) {
     const double dx = std::fmod(x, 8) - 4, dy = std::fmod(y, 8) - 4;
     return dx * dx + dy * dy < 4 ? Rgba{0.45, 0.25, 0.55, 1} : Rgba{0.4, 0.2, 0.5, 1};
   };
+  // Sharp dark dashes all over a flat ground, as on a patterned wallpaper.
+  const auto dashes = [](double x, double y) {
+    const bool dash =
+        std::fmod(x, 6) >= 3 && std::fmod(x, 6) < 5 && std::fmod(y, 8) >= 2 && std::fmod(y, 8) < 7;
+    return dash ? Rgba{0.9, 0.5, 0.1, 1} : Rgba{0.15, 0.1, 0.2, 1};
+  };
+  // A vignette dark over half its border, with spots of its corners' colour in the middle:
+  // the spots meet the light middle sharply, the dark corners meet it softly.
+  const auto spotted = [&vignetteTo](double x, double y) {
+    const double sx = std::fmod(x, 6) - 3, sy = std::fmod(y, 6) - 3;
+    const bool middle = std::abs(x - kSide / 2.0) < 22 && std::abs(y - kSide / 2.0) < 22;
+    return middle && sx * sx + sy * sy < 4 ? vignetteTo(0, 0, 34) : vignetteTo(x, y, 34);
+  };
   const auto trimmed = [](double x, double y) { return Disc(x, y, 36, {0.8, 0.1, 0.1, 1}); };
+  // A wide ring open to the right, near the border: the ground fills the middle through
+  // the gap, more than it fills the frame.
+  const auto openRing = [](double x, double y) {
+    const double dx = x - kSide / 2.0, dy = y - kSide / 2.0, r = std::sqrt(dx * dx + dy * dy);
+    const bool ring = r > 20 && r < 31 && !(dx > 0 && std::abs(dy) < 6);
+    return ring ? Rgba{0.2, 0.3, 0.75, 1} : Rgba{0, 0, 0, 0};
+  };
   const struct {
     const char* name;
     RgbaImage picture;
     TransparencyUsed::Kind used;
+    std::uint32_t artworkX = 0;  // with a ground: a pixel of artwork on the middle row
   } cases[] = {
       {"a vignette whose four corners match", Draw(vignette, kWhite).flat,
        TransparencyUsed::Kind::None},
       {"a faint pattern on a flat ground", Draw(faint, kWhite).flat, TransparencyUsed::Kind::None},
-      {"a logo trimmed tight", Draw(trimmed, kWhite).flat, TransparencyUsed::Kind::Background},
+      {"sharp dashes all over a flat ground", Draw(dashes, kWhite).flat,
+       TransparencyUsed::Kind::None},
+      {"a vignette with spots of its corners' colour", Draw(spotted, kWhite).flat,
+       TransparencyUsed::Kind::None},
+      {"an open ring whose ground reaches the middle", Draw(openRing, kWhite).flat,
+       TransparencyUsed::Kind::Background, kSide / 2 - 25},
+      {"a logo trimmed tight", Draw(trimmed, kWhite).flat, TransparencyUsed::Kind::Background, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,7 +204,7 @@ TEST(GroundRemoval, PhotosStayWholeAndATrimmedLogoLosesItsGround) {
       EXPECT_EQ(cleared, 0u);
     } else {
       EXPECT_GT(cleared, kSide * kSide / 10) << "the corners go";
-      EXPECT_EQ(icon.Row(kSide / 2)[3], 255) << "the disc meets the border and stays";
+      EXPECT_EQ(icon.Row(kSide / 2)[c.artworkX * 4 + 3], 255) << "the artwork stays";
     }
   }
 }
