@@ -35,6 +35,16 @@ struct Seed {
   std::uint32_t x, y;
 };
 
+bool GetBit(const std::vector<std::uint8_t>& bits, std::size_t bit) {
+  return (bits[bit / 8] >> (bit % 8)) & 1u;
+}
+void SetBit(std::vector<std::uint8_t>& bits, std::size_t bit) {
+  bits[bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
+}
+void ClearBit(std::vector<std::uint8_t>& bits, std::size_t bit) {
+  bits[bit / 8] &= static_cast<std::uint8_t>(~(1u << (bit % 8)));
+}
+
 }  // namespace
 
 GroundMeetings::GroundMeetings(int tolerance)
@@ -126,6 +136,8 @@ void PictureTransparency::LearnGround(std::span<const std::uint8_t> firstRow) {
     while (seen + counts[c][median[c]] <= samples / 2) seen += counts[c][median[c]++];
   }
   m_ground = MakeRgb(median[0], median[1], median[2]);
+  const auto [least, most] = std::minmax({median[0], median[1], median[2]});
+  m_shadowsShow = most - least >= kLeastShadowGroundChroma;
 }
 
 bool PictureTransparency::Scan(std::uint32_t y, std::span<const std::uint8_t> rgba) {
@@ -134,8 +146,10 @@ bool PictureTransparency::Scan(std::uint32_t y, std::span<const std::uint8_t> rg
   if (y == 0) {
     LearnGround(rgba);
     const std::uint64_t pixels = std::uint64_t{m_width} * m_height;
-    if (pixels <= kMaxSearchedPixels)
+    if (pixels <= kMaxSearchedPixels) {
       m_pending.assign(static_cast<std::size_t>((pixels + 7) / 8), 0);
+      if (m_shadowsShow) m_shadow.assign(m_pending.size(), 0);
+    }
   }
   const bool borderRow = y == 0 || y + 1 == m_height;
   if (borderRow) {
@@ -152,25 +166,49 @@ bool PictureTransparency::Scan(std::uint32_t y, std::span<const std::uint8_t> rg
       ++m_borderPixels;
       m_borderNear += near ? 1 : 0;
     }
-    if (!near) {
-      m_oneColour = false;
-    } else if (!m_pending.empty()) {
-      const std::size_t bit = rowStart + x;
-      m_pending[bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
+    if (!near) m_oneColour = false;
+    if (m_pending.empty()) continue;
+    const std::size_t bit = rowStart + x;
+    const bool shadow = !near && SoftShadowAt(rgba, x, y);
+    if (near || shadow) SetBit(m_pending, bit);
+    if (shadow) SetBit(m_shadow, bit);
+    // The pixel above is no shadow's when this one differs from it sharply.
+    if (y > 0 && !m_shadow.empty() && GetBit(m_shadow, bit - m_width) &&
+        Distance(ColorAt(rgba, x), ColorAt(m_previousRow, x)) > kShadowStep) {
+      ClearBit(m_shadow, bit - m_width);
+      ClearBit(m_pending, bit - m_width);
     }
   }
+  if (!m_pending.empty()) m_previousRow.assign(rgba.begin(), rgba.begin() + m_width * 4);
   m_meetings.EndLine();
   return !m_hasAlpha;
 }
 
+// Whether the pixel could be a soft shadow's over the ground: the ground darkened (the
+// ground's colour at some share, within the tolerance), not too dark, and no sharper step
+// than kShadowStep to the pixels beside it and above it.
+bool PictureTransparency::SoftShadowAt(std::span<const std::uint8_t> rgba, std::size_t x,
+                                       std::uint32_t y) const {
+  if (!m_shadowsShow) return false;
+  const Rgb colour = ColorAt(rgba, x);
+  const double alpha = LeastGroundAlpha(m_ground, colour);
+  if (alpha <= 0 || alpha > kMostShadowAlpha) return false;
+  const int slack = std::max<int>(m_tolerance, 2);
+  for (const int shift : {0, 8, 16}) {
+    const double darkened = ((m_ground >> shift) & 0xFF) * (1 - alpha);
+    if (((colour >> shift) & 0xFF) - darkened > slack) return false;
+  }
+  if (x > 0 && Distance(colour, ColorAt(rgba, x - 1)) > kShadowStep) return false;
+  if (x + 1 < m_width && Distance(colour, ColorAt(rgba, x + 1)) > kShadowStep) return false;
+  return y == 0 || Distance(colour, ColorAt(m_previousRow, x)) <= kShadowStep;
+}
+
 bool PictureTransparency::Pending(std::uint32_t x, std::uint32_t y) const {
-  const std::size_t bit = std::size_t{y} * m_width + x;
-  return (m_pending[bit / 8] >> (bit % 8)) & 1u;
+  return GetBit(m_pending, std::size_t{y} * m_width + x);
 }
 
 void PictureTransparency::Reach(std::uint32_t x, std::uint32_t y) {
-  const std::size_t bit = std::size_t{y} * m_width + x;
-  m_pending[bit / 8] &= static_cast<std::uint8_t>(~(1u << (bit % 8)));
+  ClearBit(m_pending, std::size_t{y} * m_width + x);
 }
 
 // Reaches every pending pixel 4-connected to (x, y), a span of a row at a time. False when
@@ -272,6 +310,7 @@ void PictureTransparency::FinishScan() {
   }
   if (!ShowsGround()) {
     m_pending.clear();
+    m_shadow.clear();
     return;
   }
   bool searched = true;
@@ -285,6 +324,7 @@ void PictureTransparency::FinishScan() {
   }
   if (!searched || ShowsPattern()) {
     m_pending.clear();
+    m_shadow.clear();
     return;
   }
   m_used = {TransparencyUsed::Kind::Background, m_ground};
@@ -293,8 +333,19 @@ void PictureTransparency::FinishScan() {
 void PictureTransparency::MarkGround(std::uint32_t y, std::span<const std::uint8_t> rgba,
                                      std::span<std::uint8_t> ground) const {
   if (y >= m_height || rgba.size() < std::size_t{m_width} * 4 || ground.size() < m_width) return;
+  if (m_used.kind != TransparencyUsed::Kind::Background) {
+    std::fill_n(ground.begin(), m_width, std::uint8_t{0});
+    return;
+  }
   for (std::uint32_t x = 0; x < m_width; ++x) {
-    ground[x] = NearGround(ColorAt(rgba, x)) && !Pending(x, y) ? 1 : 0;
+    const std::size_t bit = std::size_t{y} * m_width + x;
+    if (GetBit(m_pending, bit)) {
+      ground[x] = 0;
+    } else if (!m_shadow.empty() && GetBit(m_shadow, bit)) {
+      ground[x] = kShadow;
+    } else {
+      ground[x] = NearGround(ColorAt(rgba, x)) ? kBareGround : 0;
+    }
   }
 }
 
@@ -334,11 +385,16 @@ void PictureTransparency::Apply(std::uint32_t y, const RowsAround& around,
   for (std::uint32_t x = 0; x < m_width; ++x) {
     if (x + kReach < m_width) groundColumnsNear += columnHasGround(x + kReach);
     if (x > kReach) groundColumnsNear -= columnHasGround(x - kReach - 1);
-    if (ground[x]) {
+    const Rgb colour = ColorAt(row, x);
+    if (ground[x] == kBareGround) {
       out[std::size_t{x} * 4 + 3] = 0;
       continue;
     }
-    const Rgb colour = ColorAt(row, x);
+    if (ground[x] == kShadow) {
+      const std::array<std::uint8_t, 4> shadow = UnmixGround(m_ground, colour, std::nullopt);
+      std::copy(shadow.begin(), shadow.end(), out.begin() + std::size_t{x} * 4);
+      continue;
+    }
     // Its colour enclosed by the artwork is kept whole, as is what has no ground near it.
     if (NearGround(colour) || groundColumnsNear == 0) continue;
     const std::uint32_t left = x >= kReach ? x - kReach : 0;

@@ -9,7 +9,9 @@
 // within the rule's tolerance of it (the largest difference of one channel), is cleared
 // where it touches the border (4-connected, through pixels within the tolerance), so the
 // same colour inside the artwork stays. The pixels next to the cleared region that blend
-// artwork and ground get their alpha and colour back by unmixing the ground's colour. A
+// artwork and ground get their alpha and colour back by unmixing the ground's colour. Over
+// a coloured ground, the search also goes through soft shadows (the ground darkened,
+// without sharp steps), which come back black and partly transparent however wide. A
 // picture keeps every pixel when it does not show a ground: one colour alone, the ground
 // covering too little of the border, meeting the rest mostly softly (a photo's sky, a
 // wallpaper's faint pattern), or lying between marks scattered all over the picture (a
@@ -80,12 +82,22 @@ struct RowsAround {
 
 class PictureTransparency {
  public:
-  // The background search keeps one bit per pixel; a larger picture is not searched, and
+  // The background search keeps two bits per pixel; a larger picture is not searched, and
   // `auto` then keeps its alpha alone.
   static constexpr std::uint64_t kMaxSearchedPixels = std::uint64_t{1} << 26;
   // The search's list of spans still to visit; a picture that needs more (a maze of
   // one-pixel paths) keeps its alpha alone.
   static constexpr std::size_t kMaxPendingSpans = std::size_t{1} << 14;
+  // A soft shadow over the ground: at most this alpha, and no step larger than
+  // kShadowStep (the largest difference of one channel) between neighbours. Only over a
+  // coloured ground, one whose channels differ by kLeastShadowGroundChroma or more, can a
+  // shadow be told from the artwork: over white or grey it is as grey as the artwork's
+  // own light greys.
+  static constexpr double kMostShadowAlpha = 0.6;
+  static constexpr int kShadowStep = 12;
+  static constexpr std::uint32_t kLeastShadowGroundChroma = 32;
+  // What MarkGround writes for a pixel.
+  static constexpr std::uint8_t kBareGround = 1, kShadow = 2;
   // The share of the border, in per cent, the ground must cover at least.
   static constexpr std::uint64_t kMinBorderPercent = 15;
   // A ground around artwork covers a larger share of the picture's frame (the outer tenth
@@ -111,8 +123,8 @@ class PictureTransparency {
   // Whether Apply needs the rows around the one it changes, and which of their pixels are
   // ground (to unmix a ground's blends).
   bool NeedsNeighbours() const { return m_used.kind == TransparencyUsed::Kind::Background; }
-  // With a removed ground: `ground` (one byte a pixel) becomes 1 where row y's pixel is
-  // ground, 0 elsewhere.
+  // With a removed ground: `ground` (one byte a pixel) becomes kBareGround where row y's
+  // pixel is ground, kShadow where it is a shadow over it, 0 elsewhere.
   void MarkGround(std::uint32_t y, std::span<const std::uint8_t> rgba,
                   std::span<std::uint8_t> ground) const;
   // The second pass: `out` becomes row y (the middle of `around`) with what the rule makes
@@ -128,6 +140,7 @@ class PictureTransparency {
   void CountReached(std::uint32_t y, std::uint32_t left, std::uint32_t right);
   bool ShowsPattern() const;
   bool NearGround(Rgb color) const;
+  bool SoftShadowAt(std::span<const std::uint8_t> rgba, std::size_t x, std::uint32_t y) const;
   void LearnGround(std::span<const std::uint8_t> firstRow);
   bool ShowsGround() const;
 
@@ -140,6 +153,7 @@ class PictureTransparency {
   bool m_cornersAgree = true;
   bool m_oneColour = true;  // every pixel is near the ground's colour
   Rgb m_ground = 0;
+  bool m_shadowsShow = false;  // a shadow over this ground can be told from the artwork
   std::uint64_t m_borderPixels = 0, m_borderNear = 0;
   // The search: how many pixels it reached in the frame and in the middle.
   std::uint64_t m_frameReached = 0, m_middleReached = 0;
@@ -148,6 +162,11 @@ class PictureTransparency {
   // the search has not reached it yet. After the search, a pixel near the ground's colour
   // whose bit is clear is background.
   std::vector<std::uint8_t> m_pending;
+  // One bit per pixel, over a coloured ground only: set where the pixel could be a soft
+  // shadow's over it (SoftShadowAt); its pending bit is set with it, so the search goes
+  // through shadows.
+  std::vector<std::uint8_t> m_shadow;
+  std::vector<std::uint8_t> m_previousRow;  // the first pass: the row above, as read
 };
 
 }  // namespace orvalen

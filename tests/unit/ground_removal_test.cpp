@@ -136,6 +136,31 @@ TEST(GroundRemoval, AShadowStaysAShadow) {
   EXPECT_LE(std::max({p[0], p[1], p[2]}), 24) << "black, not the white it was laid on";
 }
 
+// A wide soft shadow, fading over 10 pixels, beyond the reach of the edges' unmixing: over
+// a coloured ground it comes back whole, black and partly transparent, and the artwork
+// stays opaque.
+TEST(GroundRemoval, AWideShadowOverAColouredGroundStaysAShadow) {
+  const auto wide = [](double x, double y) {
+    const Rgba disc = Disc(x, y, 16, {0.2, 0.3, 0.75, 1});
+    if (disc[3] > 0) return disc;
+    const double dx = x - kSide / 2.0 - 3, dy = y - kSide / 2.0 - 3;
+    const double beyond = std::sqrt(dx * dx + dy * dy) - 15;
+    return Rgba{0, 0, 0, 0.5 * std::clamp(1 - beyond / 10, 0.0, 1.0)};
+  };
+  const Scene scene = Draw(wide, MakeRgb(40, 160, 90));
+  TransparencyUsed used;
+  const RgbaImage icon = Converted(scene.flat, &used);
+  EXPECT_EQ(used.kind, TransparencyUsed::Kind::Background);
+  EXPECT_GE(PsnrOnBlack(icon, scene.truth), 30.0);
+  EXPECT_EQ(icon.Row(kSide / 2)[kSide / 2 * 4 + 3], 255) << "the disc stays";
+  // Down and to the right, 6 pixels past the disc: 4 from the ground's exact colour.
+  const std::uint32_t at = kSide / 2 + 15;
+  const std::uint8_t* p = &icon.Row(at)[at * 4];
+  const std::uint8_t* truth = &scene.truth.Row(at)[at * 4];
+  EXPECT_NEAR(p[3], truth[3], 8);
+  EXPECT_LE(std::max({p[0], p[1], p[2]}), 24) << "black, not the green it was laid on";
+}
+
 // Pictures that show no ground keep every pixel, whatever their corners share; a logo
 // trimmed so tight that its ground covers a third of the border still loses it, as does
 // one whose ground reaches its middle.
