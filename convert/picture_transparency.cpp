@@ -27,6 +27,10 @@ int Distance(Rgb a, Rgb b) {
 // least; and three times the tolerance when that is more.
 constexpr int kSharpDistance = 24;
 
+// How many pixels past a meeting are looked at: 1/128 of the picture's longer side, so
+// that an edge drawn small and enlarged stays sharp, and at least this many.
+constexpr std::uint32_t kLeastMeetingReach = 3;
+
 // How far (the largest difference of one channel) a pixel may lie off the way from the
 // ground to a colour beside it and still be taken for a blend of the two.
 constexpr double kMostOffWay = 24;
@@ -47,67 +51,41 @@ void ClearBit(std::vector<std::uint8_t>& bits, std::size_t bit) {
 
 }  // namespace
 
-GroundMeetings::GroundMeetings(int tolerance)
-    : m_tolerance(tolerance), m_far(std::max(kSharpDistance, 3 * tolerance)) {}
+GroundMeetings::GroundMeetings(int tolerance, std::uint32_t reach)
+    : m_tolerance(tolerance), m_far(std::max(kSharpDistance, 3 * tolerance)), m_reach(reach) {}
 
-void GroundMeetings::Count(int farthest) { ++(farthest >= m_far ? m_sharp : m_soft); }
-
-// A meeting where the ground gives way to the rest counts when it ends the line's first
-// run, the one from the left border.
-void GroundMeetings::Leaving(int farthest) {
-  if (m_startedNear && !m_leftSeen) Count(farthest);
-  m_leftSeen = true;
+void GroundMeetings::Count(std::span<const std::uint8_t> pastMeeting) {
+  const int farthest = *std::max_element(pastMeeting.begin(), pastMeeting.end());
+  ++(farthest >= m_far ? m_sharp : m_soft);
 }
 
-void GroundMeetings::Add(int distance) {
-  const bool near = distance <= m_tolerance;
-  if (!m_started) m_startedNear = near;
-  if (m_started && near != m_previousNear) ++m_changes;
-  if (near) {
-    if (m_watching > 0) Leaving(m_watchedFarthest);  // a run past the meeting shorter than three
-    m_watching = 0;
-    // Where the rest gives way to the ground: kept until the line ends, for the last run.
-    if (m_started && !m_previousNear)
-      m_lastEntering = std::max({m_recent[0], m_recent[1], m_recent[2]});
-  } else if (m_started && m_previousNear) {
-    m_watching = 2;
-    m_watchedFarthest = distance;
-    if (m_watchedFarthest >= m_far) {
-      Leaving(m_watchedFarthest);
-      m_watching = 0;
-    }
-  } else if (m_watching > 0) {
-    m_watchedFarthest = std::max(m_watchedFarthest, distance);
-    if (--m_watching == 0 || m_watchedFarthest >= m_far) {
-      Leaving(m_watchedFarthest);
-      m_watching = 0;
+void GroundMeetings::AddLine(std::span<const std::uint8_t> distances) {
+  if (distances.empty()) return;
+  const auto near = [this](std::uint8_t distance) { return distance <= m_tolerance; };
+  for (std::size_t x = 1; x < distances.size(); ++x)
+    m_changes += near(distances[x]) != near(distances[x - 1]) ? 1 : 0;
+  // Where the run from the left end gives way, and where the run to the right end begins.
+  if (near(distances.front())) {
+    const auto first = std::find_if_not(distances.begin(), distances.end(), near);
+    if (first != distances.end())
+      Count({first, std::min<std::size_t>(m_reach, distances.end() - first)});
+  }
+  if (near(distances.back())) {
+    const auto last = std::find_if_not(distances.rbegin(), distances.rend(), near);
+    if (last != distances.rend()) {
+      const auto end = last.base();  // one past the last far pixel
+      const auto length = std::min<std::size_t>(m_reach, end - distances.begin());
+      Count({end - length, length});
     }
   }
-  // Only the far pixels of the current run matter when the ground comes back.
-  if (near) {
-    m_recent[0] = m_recent[1] = m_recent[2] = 0;
-  } else {
-    m_recent[2] = m_recent[1];
-    m_recent[1] = m_recent[0];
-    m_recent[0] = distance;
-  }
-  m_started = true;
-  m_previousNear = near;
-}
-
-void GroundMeetings::EndLine() {
-  if (m_watching > 0) Leaving(m_watchedFarthest);
-  // The meeting that begins the line's last run, the one to the right border.
-  if (m_previousNear && m_lastEntering >= 0) Count(m_lastEntering);
-  m_watching = 0;
-  m_started = m_startedNear = m_leftSeen = false;
-  m_lastEntering = -1;
-  m_recent[0] = m_recent[1] = m_recent[2] = 0;
 }
 
 PictureTransparency::PictureTransparency(const TransparencyRule& rule, std::uint32_t width,
                                          std::uint32_t height)
-    : m_width(width), m_height(height), m_tolerance(rule.tolerance), m_meetings(rule.tolerance) {
+    : m_width(width),
+      m_height(height),
+      m_tolerance(rule.tolerance),
+      m_meetings(rule.tolerance, std::max(kLeastMeetingReach, std::max(width, height) / 128)) {
   switch (rule.kind) {
     case TransparencyRule::Kind::None: break;
     case TransparencyRule::Kind::Color: m_used = {TransparencyUsed::Kind::Color, rule.color}; break;
@@ -145,6 +123,7 @@ bool PictureTransparency::Scan(std::uint32_t y, std::span<const std::uint8_t> rg
   if (y >= m_height || rgba.size() < std::size_t{m_width} * 4) return true;
   if (y == 0) {
     LearnGround(rgba);
+    m_distances.resize(m_width);
     const std::uint64_t pixels = std::uint64_t{m_width} * m_height;
     if (pixels <= kMaxSearchedPixels) {
       m_pending.assign(static_cast<std::size_t>((pixels + 7) / 8), 0);
@@ -160,7 +139,7 @@ bool PictureTransparency::Scan(std::uint32_t y, std::span<const std::uint8_t> rg
   for (std::size_t x = 0; x < m_width; ++x) {
     if (rgba[x * 4 + 3] != 0xFF) m_hasAlpha = true;
     const int distance = Distance(ColorAt(rgba, x), m_ground);
-    m_meetings.Add(distance);
+    m_distances[x] = static_cast<std::uint8_t>(distance);
     const bool near = distance <= m_tolerance;
     if (borderRow || x == 0 || x + 1 == m_width) {
       ++m_borderPixels;
@@ -180,7 +159,7 @@ bool PictureTransparency::Scan(std::uint32_t y, std::span<const std::uint8_t> rg
     }
   }
   if (!m_pending.empty()) m_previousRow.assign(rgba.begin(), rgba.begin() + m_width * 4);
-  m_meetings.EndLine();
+  m_meetings.AddLine(m_distances);
   return !m_hasAlpha;
 }
 

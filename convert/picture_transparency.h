@@ -42,16 +42,14 @@ struct TransparencyUsed {
 };
 
 // Counts, along lines of pixels, where the runs of ground that touch the line's two ends
-// meet the rest, and whether they meet it sharply: one of the three pixels past the meeting
-// lies far from the ground. Meetings inside the line are not the ground's own: dark marks
-// of a photo that happen to share the ground's colour meet the rest sharply.
+// meet the rest, and whether they meet it sharply: within `reach` pixels past the meeting
+// one lies far from the ground. Meetings inside the line are not the ground's own: dark
+// marks of a photo that happen to share the ground's colour meet the rest sharply.
 class GroundMeetings {
  public:
-  explicit GroundMeetings(int tolerance);
-  // The next pixel of the current line: its distance from the ground.
-  void Add(int distance);
-  // Ends the current line.
-  void EndLine();
+  GroundMeetings(int tolerance, std::uint32_t reach);
+  // One line: each pixel's distance from the ground.
+  void AddLine(std::span<const std::uint8_t> distances);
   std::uint64_t Sharp() const { return m_sharp; }
   std::uint64_t Soft() const { return m_soft; }
   // How many times, inside all lines so far, a pixel near the ground followed one far
@@ -59,14 +57,9 @@ class GroundMeetings {
   std::uint64_t Changes() const { return m_changes; }
 
  private:
-  void Count(int farthest);
-  void Leaving(int farthest);
+  void Count(std::span<const std::uint8_t> pastMeeting);
   int m_tolerance, m_far;
-  bool m_started = false, m_previousNear = false;
-  bool m_startedNear = false, m_leftSeen = false;  // the line's first run: ground; judged
-  int m_lastEntering = -1;  // the latest meeting where the ground came back, not yet counted
-  int m_watching = 0, m_watchedFarthest = 0;  // the pixels past a meeting still to see
-  int m_recent[3] = {0, 0, 0};                // the last three distances, newest first
+  std::uint32_t m_reach;
   std::uint64_t m_sharp = 0, m_soft = 0, m_changes = 0;
 };
 
@@ -158,6 +151,7 @@ class PictureTransparency {
   // The search: how many pixels it reached in the frame and in the middle.
   std::uint64_t m_frameReached = 0, m_middleReached = 0;
   GroundMeetings m_meetings;
+  std::vector<std::uint8_t> m_distances;  // the first pass: the row's distances from the ground
   // One bit per pixel, rows top first: set where the pixel is near the ground's colour and
   // the search has not reached it yet. After the search, a pixel near the ground's colour
   // whose bit is clear is background.

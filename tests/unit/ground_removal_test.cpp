@@ -234,6 +234,28 @@ TEST(GroundRemoval, PhotosStayWholeAndATrimmedLogoLosesItsGround) {
   }
 }
 
+// A light logo enlarged eight times, its edge now a 16-pixel ramp from the ground: at its
+// size the edge is as sharp as the small one was, and the ground still goes.
+TEST(GroundRemoval, AnEnlargedLogoStillShowsItsGround) {
+  constexpr std::uint32_t kBig = 1024;
+  RgbaImage picture(kBig, kBig);
+  for (std::uint32_t y = 0; y < kBig; ++y) {
+    for (std::uint32_t x = 0; x < kBig; ++x) {
+      const double r = std::hypot(x + 0.5 - kBig / 2.0, y + 0.5 - kBig / 2.0);
+      const double share = std::clamp((300 - r) / 16, 0.0, 1.0);
+      const auto grey = static_cast<std::uint8_t>(std::lround(255 - share * 55));
+      std::uint8_t* p = &picture.Row(y)[x * 4];
+      p[0] = p[1] = p[2] = grey;
+      p[3] = 255;
+    }
+  }
+  TransparencyUsed used;
+  const RgbaImage icon = Converted(picture, &used);
+  EXPECT_EQ(used.kind, TransparencyUsed::Kind::Background);
+  EXPECT_EQ(icon.Row(0)[3], 0);
+  EXPECT_EQ(icon.Row(kBig / 2)[kBig / 2 * 4 + 3], 255);
+}
+
 // Unmixing: the ground alone goes, the artwork stays as it is, a blend gives the artwork's
 // colour back at its share.
 TEST(GroundUnmixing, GivesTheArtworkBackAtItsShare) {
