@@ -2,21 +2,24 @@
 """How well `-t auto` removes a ground from opaque pictures, on real pictures.
 
 Logos: the full-colour icons of the installed themes (/usr/share/icons, 128 pixels and up,
-each at 256 pixels or less), flattened onto white, black and a green, onto white and saved
+each at 256 pixels or less; Debian's adwaita-icon-theme, gnome-icon-theme and
+oxygen-icon-theme give three styles: flat, glossy with wide shadows, glowing), flattened onto white, black and a green, onto white and saved
 through JPEG at quality 85 (ImageMagick), and trimmed tight (the square around the artwork)
 on white. Each becomes an icon with the default options; composited on black, the icon is
 compared with the true picture (PSNR of red, green and blue), and artwork is "cut" where
 the true picture is opaque and the icon's pixel nearly transparent.
 
 Photos: the wallpapers and screenshots of the installed Debian desktop packages
-(desktop-base, gnome-backgrounds), raster and SVG, at most 1600 pixels along a side so
+(desktop-base, gnome-backgrounds), raster and SVG (librsvg2-bin renders them), at most 1600 pixels along a side so
 that the search runs; a photo loses area where its icon's pixel is less than opaque.
 Pictures with transparency of their own (a splash screen's sprites) are left out: flattened
 they are artwork on a ground, and as they are, `auto` keeps their alpha. Rendered photos
 are kept in WORK_FOLDER and reused by the next run.
 
-usage: ground_removal.py ORVALEN_CLI WORK_FOLDER [--only logos|photos] [CLI OPTION...]
-Prints one table row per kind of picture, and the photos that lost area.
+usage: ground_removal.py ORVALEN_CLI WORK_FOLDER [--only logos|photos] [--every N]
+                         [CLI OPTION...]
+Prints one table row per theme and kind of picture, and the photos that lost area.
+--every N takes every Nth icon of each theme (all by default).
 """
 import glob
 import os
@@ -29,12 +32,19 @@ from PIL import Image, ImageChops, ImageStat
 GROUNDS = {"white": (255, 255, 255), "black": (0, 0, 0), "green": (40, 160, 90)}
 
 
-def icons():
+def icons(every=1):
+    """(theme, name, picture) for each icon with transparency, every Nth of each theme."""
     found = []
-    for pattern in ("*/512x512/*/*.png", "*/256x256/*/*.png", "*/128x128/*/*.png"):
+    for pattern in ("*/512x512/*/*.png", "*/256x256/*/*.png", "*/128x128/*/*.png",
+                    "*/base/256x256/*/*.png"):
         found += sorted(glob.glob("/usr/share/icons/" + pattern))
+    taken = {}
     pictures = []
     for path in found:
+        theme = path.split("/")[4]
+        taken[theme] = taken.get(theme, -1) + 1
+        if taken[theme] % every:
+            continue
         image = Image.open(path)
         if image.mode != "RGBA":
             continue
@@ -42,7 +52,7 @@ def icons():
             image = image.resize((256, 256 * image.height // image.width), Image.LANCZOS)
         if image.getchannel("A").getextrema()[0] == 255:
             continue  # no transparency: nothing to remove
-        pictures.append((os.path.basename(os.path.dirname(path)) + "-" +
+        pictures.append((theme, os.path.basename(os.path.dirname(path)) + "-" +
                          os.path.basename(path)[:-4], image))
     return pictures
 
@@ -121,12 +131,16 @@ def photos(work):
 def main():
     cli, work = sys.argv[1], sys.argv[2]
     extra = sys.argv[3:]
-    only = None
-    if extra[:1] == ["--only"]:
-        only, extra = extra[1], extra[2:]
+    only, every = None, 1
+    while extra[:1] in (["--only"], ["--every"]):
+        if extra[0] == "--only":
+            only = extra[1]
+        else:
+            every = int(extra[1])
+        extra = extra[2:]
     os.makedirs(work, exist_ok=True)
     rows = {}
-    for name, image in icons() if only != "photos" else []:
+    for theme, name, image in icons(every) if only != "photos" else []:
         cases = [(g, flatten(image, GROUNDS[g]), image) for g in GROUNDS]
         cases.append(("white, JPEG 85", flatten(image, GROUNDS["white"]), image))
         tight = trimmed(image)
@@ -140,7 +154,7 @@ def main():
             made = convert(cli, path, os.path.join(work, "logo.ico"), extra)
             if made.size != truth.size:
                 raise RuntimeError(name + ": icon of another size")
-            rows.setdefault(kind, []).append((name,) + judge(truth, made))
+            rows.setdefault(theme + ": " + kind, []).append((name,) + judge(truth, made))
     print("| logos | count | median dB | at least 30 dB | artwork cut (> 0.5 %) |")
     print("|---|---|---|---|---|")
     for kind, results in rows.items():
