@@ -262,8 +262,9 @@ bool PictureTransparency::ShowsGround() const {
 }
 
 // Once searched: whether the ground is that of a pattern (marks scattered all over a
-// wallpaper) rather than one around the artwork: it covers the picture's middle about as
-// much as its frame, and lines cross many marks.
+// wallpaper) rather than one around the artwork: it fills most of the frame, covers the
+// picture's middle about as much, and lines cross many marks. (A logo trimmed tight, its
+// ground only in the corners, may cross many marks too.)
 bool PictureTransparency::ShowsPattern() const {
   const PictureParts parts(m_width, m_height);
   // Too small a picture to tell its middle from its frame.
@@ -277,7 +278,7 @@ bool PictureTransparency::ShowsPattern() const {
   const double frameShare = m_frameReached / frame, middleShare = m_middleReached / middle;
   const double changesPerLine = static_cast<double>(m_meetings.Changes()) / m_height;
   return (frameShare - middleShare) * 100 < kMinSurroundPercent &&
-         changesPerLine >= kMinPatternChanges;
+         frameShare * 100 >= kMinPatternFramePercent && changesPerLine >= kMinPatternChanges;
 }
 
 void PictureTransparency::FinishScan() {

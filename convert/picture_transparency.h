@@ -96,8 +96,10 @@ class PictureTransparency {
   // A ground around artwork covers a larger share of the picture's frame (the outer tenth
   // on each side) than of its middle (the inner half each way), by this much in per cent
   // at least; a pattern's ground, one of scattered marks all over a wallpaper, covers both
-  // alike, and its lines cross at least kMinPatternChanges / 2 marks on average.
+  // alike, fills at least kMinPatternFramePercent of the frame, and its lines cross at least
+  // kMinPatternChanges / 2 marks on average.
   static constexpr double kMinSurroundPercent = 5;
+  static constexpr double kMinPatternFramePercent = 50;
   static constexpr double kMinPatternChanges = 10;
 
   PictureTransparency(const TransparencyRule& rule, std::uint32_t width, std::uint32_t height);

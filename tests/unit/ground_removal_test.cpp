@@ -199,11 +199,23 @@ TEST(GroundRemoval, PhotosStayWholeAndATrimmedLogoLosesItsGround) {
     const bool ring = r > 20 && r < 31 && !(dx > 0 && std::abs(dy) < 6);
     return ring ? Rgba{0.2, 0.3, 0.75, 1} : Rgba{0, 0, 0, 0};
   };
+  // Artwork filling the picture but for a one-pixel strip along the border at each corner,
+  // dotted with the ground's colour inside: lines cross many marks, but its ground is
+  // a thin part of the frame.
+  const auto dotted = [](double x, double y) {
+    const bool nearCornerAcross = x < 7 || x > kSide - 7, nearCornerDown = y < 7 || y > kSide - 7;
+    const bool topOrBottom = y < 1 || y > kSide - 1, leftOrRight = x < 1 || x > kSide - 1;
+    if ((topOrBottom && nearCornerAcross) || (leftOrRight && nearCornerDown))
+      return Rgba{0, 0, 0, 0};
+    const bool dot = std::abs(std::fmod(x, 3) - 1.5) < 0.5 && std::abs(std::fmod(y, 3) - 1.5) < 0.5;
+    return dot ? Rgba{1, 1, 1, 1} : Rgba{0.2, 0.3, 0.75, 1};
+  };
   const struct {
     const char* name;
     RgbaImage picture;
     TransparencyUsed::Kind used;
     std::uint32_t artworkX = 0;  // with a ground: a pixel of artwork on the middle row
+    std::uint32_t leastCleared = kSide * kSide / 10;  // with a ground: pixels it clears
   } cases[] = {
       {"a vignette whose four corners match", Draw(vignette, kWhite).flat,
        TransparencyUsed::Kind::None},
@@ -214,6 +226,8 @@ TEST(GroundRemoval, PhotosStayWholeAndATrimmedLogoLosesItsGround) {
        TransparencyUsed::Kind::None},
       {"an open ring whose ground reaches the middle", Draw(openRing, kWhite).flat,
        TransparencyUsed::Kind::Background, kSide / 2 - 25},
+      {"a dotted square trimmed tight", Draw(dotted, kWhite).flat,
+       TransparencyUsed::Kind::Background, 1, 40},
       {"a logo trimmed tight", Draw(trimmed, kWhite).flat, TransparencyUsed::Kind::Background, 0},
   };
   for (const auto& c : cases) {
@@ -228,7 +242,7 @@ TEST(GroundRemoval, PhotosStayWholeAndATrimmedLogoLosesItsGround) {
     if (c.used == TransparencyUsed::Kind::None) {
       EXPECT_EQ(cleared, 0u);
     } else {
-      EXPECT_GT(cleared, kSide * kSide / 10) << "the corners go";
+      EXPECT_GT(cleared, c.leastCleared) << "the corners go";
       EXPECT_EQ(icon.Row(kSide / 2)[c.artworkX * 4 + 3], 255) << "the artwork stays";
     }
   }
