@@ -135,6 +135,14 @@ bool PictureTransparency::Scan(std::uint32_t y, std::span<const std::uint8_t> rg
     m_cornersAgree =
         m_cornersAgree && NearGround(ColorAt(rgba, 0)) && NearGround(ColorAt(rgba, m_width - 1));
   }
+  if (!m_cornersAgree) {
+    // No ground can show any more (most photos know it from their first row): only whether
+    // the picture has alpha is still to learn.
+    m_pending = {};
+    m_shadow = {};
+    for (std::size_t x = 0; x < m_width && !m_hasAlpha; ++x) m_hasAlpha = rgba[x * 4 + 3] != 0xFF;
+    return !m_hasAlpha;
+  }
   const std::size_t rowStart = std::size_t{y} * m_width;
   for (std::size_t x = 0; x < m_width; ++x) {
     if (rgba[x * 4 + 3] != 0xFF) m_hasAlpha = true;
@@ -163,6 +171,28 @@ bool PictureTransparency::Scan(std::uint32_t y, std::span<const std::uint8_t> rg
   return !m_hasAlpha;
 }
 
+// Whether `colour` is the ground darkened: each channel the ground's at one share (within
+// the slack), the share less than whole and no less than 1 - kMostShadowAlpha. In integers,
+// as the first pass asks it of every pixel off the ground: most fail at the first test.
+bool PictureTransparency::DarkensGround(Rgb colour) const {
+  const int slack = std::max<int>(m_tolerance, 2);
+  const int p[3] = {static_cast<int>(RedOf(colour)), static_cast<int>(GreenOf(colour)),
+                    static_cast<int>(BlueOf(colour))};
+  const int g[3] = {static_cast<int>(RedOf(m_ground)), static_cast<int>(GreenOf(m_ground)),
+                    static_cast<int>(BlueOf(m_ground))};
+  int darkest = -1;  // the channel kept at the least share of the ground's
+  for (int c = 0; c < 3; ++c) {
+    if (p[c] > g[c] + slack) return false;
+    if (g[c] > 0 && (darkest < 0 || p[c] * g[darkest] < p[darkest] * g[c])) darkest = c;
+  }
+  if (darkest < 0 || p[darkest] >= g[darkest]) return false;
+  if (p[darkest] < g[darkest] * (1 - kMostShadowAlpha)) return false;
+  for (int c = 0; c < 3; ++c) {
+    if (p[c] * g[darkest] - g[c] * p[darkest] > slack * g[darkest]) return false;
+  }
+  return true;
+}
+
 // Whether the pixel could be a soft shadow's over the ground: the ground darkened (the
 // ground's colour at some share, within the tolerance), not too dark, and no sharper step
 // than kShadowStep to the pixels beside it and above it.
@@ -170,13 +200,7 @@ bool PictureTransparency::SoftShadowAt(std::span<const std::uint8_t> rgba, std::
                                        std::uint32_t y) const {
   if (!m_shadowsShow) return false;
   const Rgb colour = ColorAt(rgba, x);
-  const double alpha = LeastGroundAlpha(m_ground, colour);
-  if (alpha <= 0 || alpha > kMostShadowAlpha) return false;
-  const int slack = std::max<int>(m_tolerance, 2);
-  for (const int shift : {0, 8, 16}) {
-    const double darkened = ((m_ground >> shift) & 0xFF) * (1 - alpha);
-    if (((colour >> shift) & 0xFF) - darkened > slack) return false;
-  }
+  if (!DarkensGround(colour)) return false;
   if (x > 0 && Distance(colour, ColorAt(rgba, x - 1)) > kShadowStep) return false;
   if (x + 1 < m_width && Distance(colour, ColorAt(rgba, x + 1)) > kShadowStep) return false;
   return y == 0 || Distance(colour, ColorAt(m_previousRow, x)) <= kShadowStep;

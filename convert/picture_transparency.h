@@ -75,7 +75,8 @@ struct RowsAround {
 
 class PictureTransparency {
  public:
-  // The background search keeps two bits per pixel; a larger picture is not searched, and
+  // The background search keeps a bit per pixel (two over a coloured ground, for its
+  // shadows); a larger picture is not searched, and
   // `auto` then keeps its alpha alone.
   static constexpr std::uint64_t kMaxSearchedPixels = std::uint64_t{1} << 26;
   // The search's list of spans still to visit; a picture that needs more (a maze of
@@ -135,6 +136,7 @@ class PictureTransparency {
   void CountReached(std::uint32_t y, std::uint32_t left, std::uint32_t right);
   bool ShowsPattern() const;
   bool NearGround(Rgb color) const;
+  bool DarkensGround(Rgb colour) const;
   bool SoftShadowAt(std::span<const std::uint8_t> rgba, std::size_t x, std::uint32_t y) const;
   void LearnGround(std::span<const std::uint8_t> firstRow);
   bool ShowsGround() const;
@@ -154,9 +156,9 @@ class PictureTransparency {
   std::uint64_t m_frameReached = 0, m_middleReached = 0;
   GroundMeetings m_meetings;
   std::vector<std::uint8_t> m_distances;  // the first pass: the row's distances from the ground
-  // One bit per pixel, rows top first: set where the pixel is near the ground's colour and
-  // the search has not reached it yet. After the search, a pixel near the ground's colour
-  // whose bit is clear is background.
+  // One bit per pixel, rows top first: set where the pixel is near the ground's colour (or
+  // could be a shadow over it) and the search has not reached it yet. After the search, a
+  // pixel near the ground's colour whose bit is clear is background.
   std::vector<std::uint8_t> m_pending;
   // One bit per pixel, over a coloured ground only: set where the pixel could be a soft
   // shadow's over it (SoftShadowAt); its pending bit is set with it, so the search goes
