@@ -3,18 +3,19 @@
 
 Logos: the full-colour icons of the installed themes (/usr/share/icons, 128 pixels and up,
 each at 256 pixels or less; Debian's adwaita-icon-theme, gnome-icon-theme and
-oxygen-icon-theme give three styles: flat, glossy with wide shadows, glowing), flattened onto white, black and a green, onto white and saved
-through JPEG at quality 85 (ImageMagick), and trimmed tight (the square around the artwork)
-on white. Each becomes an icon with the default options; composited on black, the icon is
-compared with the true picture (PSNR of red, green and blue), and artwork is "cut" where
-the true picture is opaque and the icon's pixel nearly transparent.
+oxygen-icon-theme give three styles: flat, glossy with wide shadows, glowing), flattened
+onto white, black and a green, onto white and saved through JPEG at quality 85
+(ImageMagick), and trimmed tight (the square around the artwork) on white. Each becomes an
+icon with the default options; composited on black, the icon is compared with the true
+picture (PSNR of red, green and blue), and artwork is "cut" where the true picture is
+opaque and the icon's pixel nearly transparent.
 
 Photos: the wallpapers and screenshots of the installed Debian desktop packages
-(desktop-base, gnome-backgrounds), raster and SVG (librsvg2-bin renders them), at most 1600 pixels along a side so
-that the search runs; a photo loses area where its icon's pixel is less than opaque.
-Pictures with transparency of their own (a splash screen's sprites) are left out: flattened
-they are artwork on a ground, and as they are, `auto` keeps their alpha. Rendered photos
-are kept in WORK_FOLDER and reused by the next run.
+(desktop-base, gnome-backgrounds), raster and SVG (librsvg2-bin renders them), at most
+1600 pixels along a side so that the search runs; a photo loses area where its icon's
+pixel is less than opaque. Pictures with transparency of their own (a splash screen's
+sprites) are left out: flattened they are artwork on a ground, and as they are, `auto`
+keeps their alpha. Rendered photos are kept in WORK_FOLDER and reused by the next run.
 
 usage: ground_removal.py ORVALEN_CLI WORK_FOLDER [--only logos|photos] [--every N]
                          [CLI OPTION...]
