@@ -13,14 +13,15 @@ Rgb ColorAt(std::span<const std::uint8_t> rgba, std::size_t x) {
   return MakeRgb(rgba[x * 4], rgba[x * 4 + 1], rgba[x * 4 + 2]);
 }
 
-// The largest difference of one channel between two colours.
+int ChannelDistance(Rgb a, Rgb b, int shift) {
+  const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+  return d < 0 ? -d : d;
+}
+
+// The largest difference of one channel between two colours. Asked of every pixel more
+// than once, so written out.
 int Distance(Rgb a, Rgb b) {
-  int most = 0;
-  for (const int shift : {0, 8, 16}) {
-    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-    most = std::max(most, d < 0 ? -d : d);
-  }
-  return most;
+  return std::max({ChannelDistance(a, b, 0), ChannelDistance(a, b, 8), ChannelDistance(a, b, 16)});
 }
 
 // How far from the ground a pixel past a meeting must lie for the meeting to be sharp, at
@@ -47,6 +48,66 @@ void SetBit(std::vector<std::uint8_t>& bits, std::size_t bit) {
 }
 void ClearBit(std::vector<std::uint8_t>& bits, std::size_t bit) {
   bits[bit / 8] &= static_cast<std::uint8_t>(~(1u << (bit % 8)));
+}
+
+// Visits every pixel 4-connected to (x, y) through pixels `inside(x, y)` says belong, a
+// span of a row at a time: `take(y, left, right)` must make the span's pixels no longer
+// belong. False when the spans waiting to be visited would pass `maxSpans`.
+template <class Inside, class Take>
+bool FloodSpans(std::uint32_t width, std::uint32_t height, std::uint32_t x, std::uint32_t y,
+                std::size_t maxSpans, Inside inside, Take take) {
+  std::vector<Seed> seeds{{x, y}};
+  while (!seeds.empty()) {
+    const Seed seed = seeds.back();
+    seeds.pop_back();
+    if (!inside(seed.x, seed.y)) continue;
+    std::uint32_t left = seed.x, right = seed.x;
+    while (left > 0 && inside(left - 1, seed.y)) --left;
+    while (right + 1 < width && inside(right + 1, seed.y)) ++right;
+    take(seed.y, left, right);
+    // One seed for each run of pixels that belong just above and just below the span.
+    for (const std::int64_t row : {std::int64_t{seed.y} - 1, std::int64_t{seed.y} + 1}) {
+      if (row < 0 || row >= height) continue;
+      const auto r = static_cast<std::uint32_t>(row);
+      for (std::uint32_t i = left; i <= right; ++i) {
+        if (!inside(i, r) || (i > left && inside(i - 1, r))) continue;
+        if (seeds.size() >= maxSpans) return false;
+        seeds.push_back({i, r});
+      }
+    }
+  }
+  return true;
+}
+
+int Brightness(std::span<const std::uint8_t> rgba, std::size_t x) {
+  return rgba[x * 4] + rgba[x * 4 + 1] + rgba[x * 4 + 2];
+}
+
+// The rows a pixel of a shadow is judged by: its own and those `reach` rows above and below
+// it (empty where the picture has no such row).
+struct ShadowRows {
+  std::span<const std::uint8_t> above, row, below;
+};
+
+// Whether pixel x of `rows.row` lies on a soft ramp, as a shadow's pixels do: along each
+// axis on which it has both neighbours `reach` pixels away, its brightness bends by at
+// most `mostBend` a channel, and along one of them it rises or falls.
+bool OnSoftRamp(const ShadowRows& rows, std::size_t x, std::size_t width, std::size_t reach,
+                int mostBend) {
+  const int at = Brightness(rows.row, x);
+  bool sloped = false;
+  const auto runs = [&](int before, int after) {
+    sloped = sloped || before != after;
+    const int bend = before - 2 * at + after;
+    return (bend < 0 ? -bend : bend) <= 3 * mostBend;
+  };
+  if (x >= reach && x + reach < width &&
+      !runs(Brightness(rows.row, x - reach), Brightness(rows.row, x + reach)))
+    return false;
+  if (!rows.above.empty() && !rows.below.empty() &&
+      !runs(Brightness(rows.above, x), Brightness(rows.below, x)))
+    return false;
+  return sloped;
 }
 
 }  // namespace
@@ -114,8 +175,7 @@ void PictureTransparency::LearnGround(std::span<const std::uint8_t> firstRow) {
     while (seen + counts[c][median[c]] <= samples / 2) seen += counts[c][median[c]++];
   }
   m_ground = MakeRgb(median[0], median[1], median[2]);
-  const auto [least, most] = std::minmax({median[0], median[1], median[2]});
-  m_shadowsShow = most - least >= kLeastShadowGroundChroma;
+  m_shadowsShow = std::max({median[0], median[1], median[2]}) > 0;
 }
 
 bool PictureTransparency::Scan(std::uint32_t y, std::span<const std::uint8_t> rgba) {
@@ -127,7 +187,15 @@ bool PictureTransparency::Scan(std::uint32_t y, std::span<const std::uint8_t> rg
     const std::uint64_t pixels = std::uint64_t{m_width} * m_height;
     if (pixels <= kMaxSearchedPixels) {
       m_pending.assign(static_cast<std::size_t>((pixels + 7) / 8), 0);
-      if (m_shadowsShow) m_shadow.assign(m_pending.size(), 0);
+      // Shadows are judged m_shadowReach pixels apart: one pixel up to a picture of
+      // kShadowScaleSide, more in a larger one, at most kMostShadowReach.
+      m_shadowReach = std::clamp<std::uint32_t>(std::max(m_width, m_height) / kShadowScaleSide, 1,
+                                                kMostShadowReach);
+      const std::uint64_t ringBytes = std::uint64_t{2 * m_shadowReach + 1} * m_width * 4;
+      if (m_shadowsShow && ringBytes <= kMostShadowRowBytes) {
+        m_shadow.assign(m_pending.size(), 0);
+        m_recentRows.assign(static_cast<std::size_t>(ringBytes), 0);
+      }
     }
   }
   const bool borderRow = y == 0 || y + 1 == m_height;
@@ -140,6 +208,7 @@ bool PictureTransparency::Scan(std::uint32_t y, std::span<const std::uint8_t> rg
     // the picture has alpha is still to learn.
     m_pending = {};
     m_shadow = {};
+    m_recentRows = {};
     for (std::size_t x = 0; x < m_width && !m_hasAlpha; ++x) m_hasAlpha = rgba[x * 4 + 3] != 0xFF;
     return !m_hasAlpha;
   }
@@ -154,19 +223,15 @@ bool PictureTransparency::Scan(std::uint32_t y, std::span<const std::uint8_t> rg
       m_borderNear += near ? 1 : 0;
     }
     if (!near) m_oneColour = false;
-    if (m_pending.empty()) continue;
-    const std::size_t bit = rowStart + x;
-    const bool shadow = !near && SoftShadowAt(rgba, x, y);
-    if (near || shadow) SetBit(m_pending, bit);
-    if (shadow) SetBit(m_shadow, bit);
-    // The pixel above is no shadow's when this one differs from it sharply.
-    if (y > 0 && !m_shadow.empty() && GetBit(m_shadow, bit - m_width) &&
-        Distance(ColorAt(rgba, x), ColorAt(m_previousRow, x)) > kShadowStep) {
-      ClearBit(m_shadow, bit - m_width);
-      ClearBit(m_pending, bit - m_width);
+    if (near && !m_pending.empty()) SetBit(m_pending, rowStart + x);
+  }
+  if (!m_shadow.empty()) {
+    std::copy_n(rgba.begin(), m_width * 4, RecentRow(y).begin());
+    // A row is judged once the row m_shadowReach below it is read; at the bottom, the rest.
+    while (m_rowsJudged < m_height && (m_rowsJudged + m_shadowReach <= y || y + 1 == m_height)) {
+      FindShadows(m_rowsJudged++, y);
     }
   }
-  if (!m_pending.empty()) m_previousRow.assign(rgba.begin(), rgba.begin() + m_width * 4);
   m_meetings.AddLine(m_distances);
   return !m_hasAlpha;
 }
@@ -193,17 +258,37 @@ bool PictureTransparency::DarkensGround(Rgb colour) const {
   return true;
 }
 
-// Whether the pixel could be a soft shadow's over the ground: the ground darkened (the
-// ground's colour at some share, within the tolerance), not too dark, and no sharper step
-// than kShadowStep to the pixels beside it and above it.
-bool PictureTransparency::SoftShadowAt(std::span<const std::uint8_t> rgba, std::size_t x,
-                                       std::uint32_t y) const {
-  if (!m_shadowsShow) return false;
-  const Rgb colour = ColorAt(rgba, x);
-  if (!DarkensGround(colour)) return false;
-  if (x > 0 && Distance(colour, ColorAt(rgba, x - 1)) > kShadowStep) return false;
-  if (x + 1 < m_width && Distance(colour, ColorAt(rgba, x + 1)) > kShadowStep) return false;
-  return y == 0 || Distance(colour, ColorAt(m_previousRow, x)) <= kShadowStep;
+std::span<std::uint8_t> PictureTransparency::RecentRow(std::uint32_t y) {
+  const std::size_t rowBytes = std::size_t{m_width} * 4;
+  return std::span(m_recentRows).subspan(y % (2 * m_shadowReach + 1) * rowBytes, rowBytes);
+}
+
+// Marks which pixels of row y could be a soft shadow's over the ground, the rows up to
+// `lastRead` being read: the ground darkened (the ground's colour at some share, within
+// the tolerance), not too dark, with no sharper step than kShadowStep to the pixels
+// m_shadowReach away on each side, and on a soft ramp. Judged m_shadowReach pixels apart, a
+// picture enlarged from a smaller one, whose every edge has become a gentle ramp, keeps
+// its artwork as it would at its first size.
+void PictureTransparency::FindShadows(std::uint32_t y, std::uint32_t lastRead) {
+  const std::uint32_t reach = m_shadowReach;
+  ShadowRows rows{{}, RecentRow(y), {}};
+  if (y >= reach) rows.above = RecentRow(y - reach);
+  if (y + reach <= lastRead) rows.below = RecentRow(y + reach);
+  const std::size_t rowStart = std::size_t{y} * m_width;
+  for (std::size_t x = 0; x < m_width; ++x) {
+    const Rgb colour = ColorAt(rows.row, x);
+    if (NearGround(colour) || !DarkensGround(colour)) continue;
+    const auto steep = [&](std::span<const std::uint8_t> line, std::size_t at) {
+      return Distance(colour, ColorAt(line, at)) > kShadowStep;
+    };
+    if ((x >= reach && steep(rows.row, x - reach)) ||
+        (x + reach < m_width && steep(rows.row, x + reach)) ||
+        (!rows.above.empty() && steep(rows.above, x)) ||
+        (!rows.below.empty() && steep(rows.below, x))) {
+      continue;
+    }
+    if (OnSoftRamp(rows, x, m_width, reach, kMostShadowBend)) SetBit(m_shadow, rowStart + x);
+  }
 }
 
 bool PictureTransparency::Pending(std::uint32_t x, std::uint32_t y) const {
@@ -214,29 +299,71 @@ void PictureTransparency::Reach(std::uint32_t x, std::uint32_t y) {
   ClearBit(m_pending, std::size_t{y} * m_width + x);
 }
 
-// Reaches every pending pixel 4-connected to (x, y), a span of a row at a time. False when
-// the spans waiting to be visited would pass kMaxPendingSpans.
+// Reaches every pending pixel 4-connected to (x, y). False when the spans waiting to be
+// visited would pass kMaxPendingSpans.
 bool PictureTransparency::FillFrom(std::uint32_t x, std::uint32_t y) {
-  std::vector<Seed> seeds{{x, y}};
-  while (!seeds.empty()) {
-    const Seed seed = seeds.back();
-    seeds.pop_back();
-    if (!Pending(seed.x, seed.y)) continue;
-    std::uint32_t left = seed.x, right = seed.x;
-    while (left > 0 && Pending(left - 1, seed.y)) --left;
-    while (right + 1 < m_width && Pending(right + 1, seed.y)) ++right;
-    for (std::uint32_t i = left; i <= right; ++i) Reach(i, seed.y);
-    CountReached(seed.y, left, right);
-    // One seed for each run of pending pixels just above and just below the span.
-    for (const std::int64_t row : {std::int64_t{seed.y} - 1, std::int64_t{seed.y} + 1}) {
-      if (row < 0 || row >= m_height) continue;
-      const auto r = static_cast<std::uint32_t>(row);
-      for (std::uint32_t i = left; i <= right; ++i) {
-        if (!Pending(i, r) || (i > left && Pending(i - 1, r))) continue;
-        if (seeds.size() >= kMaxPendingSpans) return false;
-        seeds.push_back({i, r});
-      }
+  return FloodSpans(
+      m_width, m_height, x, y, kMaxPendingSpans,
+      [this](std::uint32_t i, std::uint32_t row) { return Pending(i, row); },
+      [this](std::uint32_t row, std::uint32_t left, std::uint32_t right) {
+        for (std::uint32_t i = left; i <= right; ++i) Reach(i, row);
+        CountReached(row, left, right);
+      });
+}
+
+// Keeps the shadows that lie along the cleared ground: a 4-connected group of shadow
+// pixels stays when its pixels for each one touching a pixel the search cleared are no
+// more than 1 / kMostShadowDepth of the picture's longer side; the rest are the artwork's
+// own greys. `wasNear`
+// holds which pixels lay near the ground's colour before the search, which no shadow's
+// pixel does: its bits mark the shadow pixels as they are visited. False when a group
+// needs more than kMaxPendingSpans spans waiting.
+bool PictureTransparency::KeepShadowsAlongGround(std::vector<std::uint8_t>& wasNear) {
+  const std::size_t pixels = std::size_t{m_width} * m_height;
+  const std::uint64_t depth =
+      std::max<std::uint32_t>(1, std::max(m_width, m_height) / kMostShadowDepth);
+  const auto cleared = [&](std::size_t bit) {
+    return GetBit(wasNear, bit) && !GetBit(m_pending, bit) && !GetBit(m_shadow, bit);
+  };
+  const auto touchesCleared = [&](std::uint32_t x, std::uint32_t y) {
+    const std::size_t bit = std::size_t{y} * m_width + x;
+    return (x > 0 && cleared(bit - 1)) || (x + 1 < m_width && cleared(bit + 1)) ||
+           (y > 0 && cleared(bit - m_width)) || (y + 1 < m_height && cleared(bit + m_width));
+  };
+  const auto unvisitedShadow = [&](std::uint32_t x, std::uint32_t y) {
+    const std::size_t bit = std::size_t{y} * m_width + x;
+    return GetBit(m_shadow, bit) && !GetBit(wasNear, bit);
+  };
+  for (std::size_t bit = 0; bit < pixels; ++bit) {
+    if (bit % 8 == 0 && m_shadow[bit / 8] == 0) {
+      bit += 7;
+      continue;
     }
+    if (!GetBit(m_shadow, bit) || GetBit(wasNear, bit)) continue;
+    const auto x = static_cast<std::uint32_t>(bit % m_width);
+    const auto y = static_cast<std::uint32_t>(bit / m_width);
+    std::uint64_t group = 0, touching = 0;
+    const bool visited =
+        FloodSpans(m_width, m_height, x, y, kMaxPendingSpans, unvisitedShadow,
+                   [&](std::uint32_t row, std::uint32_t left, std::uint32_t right) {
+                     for (std::uint32_t i = left; i <= right; ++i) {
+                       SetBit(wasNear, std::size_t{row} * m_width + i);
+                       touching += touchesCleared(i, row) ? 1 : 0;
+                     }
+                     group += right - left + 1;
+                   });
+    if (!visited) return false;
+    if (touching * depth >= group) continue;
+    const bool dropped = FloodSpans(
+        m_width, m_height, x, y, kMaxPendingSpans,
+        [this](std::uint32_t i, std::uint32_t row) {
+          return GetBit(m_shadow, std::size_t{row} * m_width + i);
+        },
+        [this](std::uint32_t row, std::uint32_t left, std::uint32_t right) {
+          for (std::uint32_t i = left; i <= right; ++i)
+            ClearBit(m_shadow, std::size_t{row} * m_width + i);
+        });
+    if (!dropped) return false;
   }
   return true;
 }
@@ -308,6 +435,7 @@ bool PictureTransparency::ShowsPattern() const {
 void PictureTransparency::FinishScan() {
   if (!m_scanning) return;
   m_scanning = false;
+  m_recentRows = {};
   if (m_hasAlpha) {
     m_used = {TransparencyUsed::Kind::Alpha, 0};
     return;
@@ -317,6 +445,8 @@ void PictureTransparency::FinishScan() {
     m_shadow.clear();
     return;
   }
+  std::vector<std::uint8_t> wasNear;
+  if (!m_shadow.empty()) wasNear = m_pending;
   bool searched = true;
   for (std::uint32_t x = 0; x < m_width && searched; ++x) {
     if (Pending(x, 0)) searched = FillFrom(x, 0);
@@ -331,6 +461,7 @@ void PictureTransparency::FinishScan() {
     m_shadow.clear();
     return;
   }
+  if (!m_shadow.empty() && !KeepShadowsAlongGround(wasNear)) m_shadow.clear();
   m_used = {TransparencyUsed::Kind::Background, m_ground};
 }
 

@@ -9,14 +9,13 @@
 // within the rule's tolerance of it (the largest difference of one channel), is cleared
 // where it touches the border (4-connected, through pixels within the tolerance), so the
 // same colour inside the artwork stays. The pixels next to the cleared region that blend
-// artwork and ground get their alpha and colour back by unmixing the ground's colour. Over
-// a coloured ground, the search also goes through soft shadows (the ground darkened,
-// without sharp steps), which come back black and partly transparent however wide. A
-// picture keeps every pixel when it does not show a ground: one colour alone, the ground
-// covering too little of the border, meeting the rest mostly softly (a photo's sky, a
-// wallpaper's faint pattern), or lying between marks scattered all over the picture (a
-// patterned wallpaper). A colour: every pixel of it, on top of the picture's
-// alpha.
+// artwork and ground get their alpha and colour back by unmixing the ground's colour. Soft
+// shadows that lie along the cleared ground (the ground darkened in smooth ramps) come back
+// black and partly transparent however wide. A picture keeps every pixel when it does not
+// show a ground: one colour alone, the ground covering too little of the border, meeting
+// the rest mostly softly (a photo's sky, a wallpaper's faint pattern), or lying between
+// marks scattered all over the picture (a patterned wallpaper). A colour: every pixel of
+// it, on top of the picture's alpha.
 #pragma once
 
 #include <array>
@@ -75,21 +74,35 @@ struct RowsAround {
 
 class PictureTransparency {
  public:
-  // The background search keeps a bit per pixel (two over a coloured ground, for its
-  // shadows); a larger picture is not searched, and
-  // `auto` then keeps its alpha alone.
+  // The background search keeps two bits per pixel (three while it looks for shadows); a
+  // larger picture is not searched, and `auto` then keeps its alpha alone.
   static constexpr std::uint64_t kMaxSearchedPixels = std::uint64_t{1} << 26;
   // The search's list of spans still to visit; a picture that needs more (a maze of
   // one-pixel paths) keeps its alpha alone.
   static constexpr std::size_t kMaxPendingSpans = std::size_t{1} << 14;
-  // A soft shadow over the ground: at most this alpha, and no step larger than
-  // kShadowStep (the largest difference of one channel) between neighbours. Only over a
-  // coloured ground, one whose channels differ by kLeastShadowGroundChroma or more, can a
-  // shadow be told from the artwork: over white or grey it is as grey as the artwork's
-  // own light greys.
+  // A soft shadow over the ground: the ground darkened, at most this alpha, with no step
+  // larger than kShadowStep (the largest difference of one channel) to its neighbours, and
+  // a ramp: along each axis its brightness bends by at most kMostShadowBend a channel
+  // between the pixels on either side, and along one it rises or falls. A flat light
+  // page, or a light outline's ridge, is no shadow. Over white or grey a shadow is as grey
+  // as the artwork's own light greys, and a smooth grey inside the artwork may be reached
+  // through a gap in its outline: so a shadow is kept only where it lies along the ground,
+  // no deeper on average (its pixels for each one touching the cleared ground) than
+  // 1 / kMostShadowDepth of the picture's longer side. A drop shadow is a few pixels deep;
+  // a page met only at a gap is as deep as its area.
   static constexpr double kMostShadowAlpha = 0.6;
-  static constexpr int kShadowStep = 12;
-  static constexpr std::uint32_t kLeastShadowGroundChroma = 32;
+  static constexpr int kShadowStep = 24;
+  static constexpr int kMostShadowBend = 6;
+  static constexpr std::uint32_t kMostShadowDepth = 8;
+  // Shadows are judged between pixels one pixel apart in a picture of up to
+  // kShadowScaleSide pixels along its longer side, and proportionally farther apart in a
+  // larger one (one enlarged from an icon has soft ramps for edges), up to
+  // kMostShadowReach; the rows that takes are kept while the first pass runs, and a
+  // picture that would need more than kMostShadowRowBytes for them is not searched for
+  // shadows.
+  static constexpr std::uint32_t kShadowScaleSide = 256;
+  static constexpr std::uint32_t kMostShadowReach = 16;
+  static constexpr std::uint64_t kMostShadowRowBytes = std::uint64_t{4} << 20;
   // What MarkGround writes for a pixel.
   static constexpr std::uint8_t kBareGround = 1, kShadow = 2;
   // The share of the border, in per cent, the ground must cover at least.
@@ -137,7 +150,9 @@ class PictureTransparency {
   bool ShowsPattern() const;
   bool NearGround(Rgb color) const;
   bool DarkensGround(Rgb colour) const;
-  bool SoftShadowAt(std::span<const std::uint8_t> rgba, std::size_t x, std::uint32_t y) const;
+  std::span<std::uint8_t> RecentRow(std::uint32_t y);
+  void FindShadows(std::uint32_t y, std::uint32_t lastRead);
+  bool KeepShadowsAlongGround(std::vector<std::uint8_t>& wasNear);
   void LearnGround(std::span<const std::uint8_t> firstRow);
   bool ShowsGround() const;
 
@@ -150,21 +165,25 @@ class PictureTransparency {
   bool m_cornersAgree = true;
   bool m_oneColour = true;  // every pixel is near the ground's colour
   Rgb m_ground = 0;
-  bool m_shadowsShow = false;  // a shadow over this ground can be told from the artwork
+  bool m_shadowsShow = false;  // the ground can be darkened: it is not black
   std::uint64_t m_borderPixels = 0, m_borderNear = 0;
   // The search: how many pixels it reached in the frame and in the middle.
   std::uint64_t m_frameReached = 0, m_middleReached = 0;
   GroundMeetings m_meetings;
   std::vector<std::uint8_t> m_distances;  // the first pass: the row's distances from the ground
-  // One bit per pixel, rows top first: set where the pixel is near the ground's colour (or
-  // could be a shadow over it) and the search has not reached it yet. After the search, a
-  // pixel near the ground's colour whose bit is clear is background.
+  // One bit per pixel, rows top first: set where the pixel is near the ground's colour and
+  // the search has not reached it yet. After the search, a pixel near the ground's colour
+  // whose bit is clear is background.
   std::vector<std::uint8_t> m_pending;
-  // One bit per pixel, over a coloured ground only: set where the pixel could be a soft
-  // shadow's over it (SoftShadowAt); its pending bit is set with it, so the search goes
-  // through shadows.
+  // One bit per pixel, unless the ground is black: set where the pixel could be a soft
+  // shadow's over it (FindShadows); after the search, only where it is one
+  // (KeepShadowsAlongGround). The search itself goes through bare ground alone.
   std::vector<std::uint8_t> m_shadow;
-  std::vector<std::uint8_t> m_previousRow;  // the first pass: the row above, as read
+  // The first pass, while it looks for shadows: the last 2 * m_shadowReach + 1 rows read,
+  // row y at y % (2 * m_shadowReach + 1), and how many rows it has judged.
+  std::uint32_t m_shadowReach = 1;
+  std::vector<std::uint8_t> m_recentRows;
+  std::uint32_t m_rowsJudged = 0;
 };
 
 }  // namespace orvalen

@@ -89,7 +89,7 @@ Rgba Disc(double x, double y, double radius, Rgba colour) {
 }
 
 // A coral disc, and below it to the right a soft black shadow, fading within the reach of
-// the unmixing (a wider shadow keeps the ground in its darker part).
+// the edges' unmixing.
 Rgba DiscWithShadow(double x, double y) {
   const Rgba disc = Disc(x, y, 20, {0.9, 0.45, 0.35, 1});
   if (disc[3] > 0) return disc;
@@ -137,9 +137,9 @@ TEST(GroundRemoval, AShadowStaysAShadow) {
 }
 
 // A wide soft shadow, fading over 10 pixels, beyond the reach of the edges' unmixing: over
-// a coloured ground it comes back whole, black and partly transparent, and the artwork
-// stays opaque.
-TEST(GroundRemoval, AWideShadowOverAColouredGroundStaysAShadow) {
+// white as over a coloured ground it comes back whole, black and partly transparent, and
+// the artwork stays opaque.
+TEST(GroundRemoval, AWideShadowStaysAShadow) {
   const auto wide = [](double x, double y) {
     const Rgba disc = Disc(x, y, 16, {0.2, 0.3, 0.75, 1});
     if (disc[3] > 0) return disc;
@@ -147,18 +147,62 @@ TEST(GroundRemoval, AWideShadowOverAColouredGroundStaysAShadow) {
     const double beyond = std::sqrt(dx * dx + dy * dy) - 15;
     return Rgba{0, 0, 0, 0.5 * std::clamp(1 - beyond / 10, 0.0, 1.0)};
   };
-  const Scene scene = Draw(wide, MakeRgb(40, 160, 90));
-  TransparencyUsed used;
-  const RgbaImage icon = Converted(scene.flat, &used);
-  EXPECT_EQ(used.kind, TransparencyUsed::Kind::Background);
-  EXPECT_GE(PsnrOnBlack(icon, scene.truth), 30.0);
-  EXPECT_EQ(icon.Row(kSide / 2)[kSide / 2 * 4 + 3], 255) << "the disc stays";
-  // Down and to the right, 6 pixels past the disc: 4 from the ground's exact colour.
-  const std::uint32_t at = kSide / 2 + 15;
-  const std::uint8_t* p = &icon.Row(at)[at * 4];
-  const std::uint8_t* truth = &scene.truth.Row(at)[at * 4];
-  EXPECT_NEAR(p[3], truth[3], 8);
-  EXPECT_LE(std::max({p[0], p[1], p[2]}), 24) << "black, not the green it was laid on";
+  for (const Rgb ground : {MakeRgb(40, 160, 90), kWhite, MakeRgb(200, 200, 200)}) {
+    SCOPED_TRACE(testing::Message() << "ground " << std::hex << ground);
+    const Scene scene = Draw(wide, ground);
+    TransparencyUsed used;
+    const RgbaImage icon = Converted(scene.flat, &used);
+    EXPECT_EQ(used.kind, TransparencyUsed::Kind::Background);
+    EXPECT_GE(PsnrOnBlack(icon, scene.truth), 30.0);
+    EXPECT_EQ(icon.Row(kSide / 2)[kSide / 2 * 4 + 3], 255) << "the disc stays";
+    // Down and to the right, 6 pixels past the disc: 4 from the ground's exact colour.
+    const std::uint32_t at = kSide / 2 + 15;
+    const std::uint8_t* p = &icon.Row(at)[at * 4];
+    const std::uint8_t* truth = &scene.truth.Row(at)[at * 4];
+    EXPECT_NEAR(p[3], truth[3], 8);
+    EXPECT_LE(std::max({p[0], p[1], p[2]}), 24) << "black, not the ground it was laid on";
+  }
+}
+
+// The artwork's own light greys are no shadow, on white where they look like one: a page
+// whose grey runs smoothly from top to bottom, met by the ground only through a gap in its
+// outline, and a small flat light square. Each stays opaque inside its edge.
+TEST(GroundRemoval, TheArtworksOwnLightGreysStay) {
+  // A page from 12 to 52 each way, its grey running from 0.8 to 0.96 down, inside a grey
+  // outline with a gap of three pixels in its left side.
+  const auto page = [](double x, double y) -> Rgba {
+    if (x < 12 || x >= 52 || y < 12 || y >= 52) return {0, 0, 0, 0};
+    if (x < 13 && y >= 30 && y < 33) return {0, 0, 0, 0};
+    if (x < 13 || x >= 51 || y < 13 || y >= 51) return {0.5, 0.5, 0.5, 1};
+    const double grey = 0.8 + 0.16 * (y - 12) / 40;
+    return {grey, grey, grey, 1};
+  };
+  // A square from 22.5 to 41.5 each way of 0.9 grey, its edge a ramp of two steps of 13 from
+  // white.
+  const auto square = [](double x, double y) -> Rgba {
+    return x >= 22.5 && x < 41.5 && y >= 22.5 && y < 41.5 ? Rgba{0.9, 0.9, 0.9, 1}
+                                                          : Rgba{0, 0, 0, 0};
+  };
+  const struct {
+    const char* name;
+    Scene scene;
+    std::uint32_t from, to;  // the square inside the edge that must stay opaque
+  } cases[] = {
+      {"a page met through a gap in its outline", Draw(page, kWhite), 15, 50},
+      {"a small flat light square", Draw(square, kWhite), 23, 41},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransparencyUsed used;
+    const RgbaImage icon = Converted(c.scene.flat, &used);
+    EXPECT_EQ(used.kind, TransparencyUsed::Kind::Background);
+    std::uint32_t cleared = 0;
+    for (std::uint32_t y = c.from; y < c.to; ++y) {
+      for (std::uint32_t x = c.from; x < c.to; ++x) cleared += icon.Row(y)[x * 4 + 3] < 255;
+    }
+    EXPECT_EQ(cleared, 0u);
+    EXPECT_EQ(icon.Row(0)[3], 0) << "the ground goes";
+  }
 }
 
 // Pictures that show no ground keep every pixel, whatever their corners share; a logo
@@ -248,26 +292,49 @@ TEST(GroundRemoval, PhotosStayWholeAndATrimmedLogoLosesItsGround) {
   }
 }
 
-// A light logo enlarged eight times, its edge now a 16-pixel ramp from the ground: at its
-// size the edge is as sharp as the small one was, and the ground still goes.
+// Light logos enlarged eight times, their edges now ramps of 8 or 16 pixels from the
+// ground: at their size the edges are as sharp as the small ones were, so the ground still
+// goes, and the artwork stays whole, shading and all (its smooth greys are no shadow).
 TEST(GroundRemoval, AnEnlargedLogoStillShowsItsGround) {
   constexpr std::uint32_t kBig = 1024;
-  RgbaImage picture(kBig, kBig);
-  for (std::uint32_t y = 0; y < kBig; ++y) {
-    for (std::uint32_t x = 0; x < kBig; ++x) {
-      const double r = std::hypot(x + 0.5 - kBig / 2.0, y + 0.5 - kBig / 2.0);
-      const double share = std::clamp((300 - r) / 16, 0.0, 1.0);
-      const auto grey = static_cast<std::uint8_t>(std::lround(255 - share * 55));
-      std::uint8_t* p = &picture.Row(y)[x * 4];
-      p[0] = p[1] = p[2] = grey;
-      p[3] = 255;
+  const struct {
+    const char* name;
+    double radius, ramp;
+    int leftGrey, rightGrey;  // the disc's grey runs from left to right
+  } cases[] = {
+      {"a flat grey disc", 300, 16, 200, 200},
+      {"a shaded disc", 160, 8, 190, 230},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RgbaImage picture(kBig, kBig);
+    for (std::uint32_t y = 0; y < kBig; ++y) {
+      for (std::uint32_t x = 0; x < kBig; ++x) {
+        const double r = std::hypot(x + 0.5 - kBig / 2.0, y + 0.5 - kBig / 2.0);
+        const double share = std::clamp((c.radius - r) / c.ramp, 0.0, 1.0);
+        const double across =
+            std::clamp((x + 0.5 - kBig / 2.0 + c.radius) / (2 * c.radius), 0.0, 1.0);
+        const double grey = c.leftGrey + (c.rightGrey - c.leftGrey) * across;
+        std::uint8_t* p = &picture.Row(y)[x * 4];
+        p[0] = p[1] = p[2] = static_cast<std::uint8_t>(std::lround(255 - share * (255 - grey)));
+        p[3] = 255;
+      }
     }
+    TransparencyUsed used;
+    const RgbaImage icon = Converted(picture, &used);
+    EXPECT_EQ(used.kind, TransparencyUsed::Kind::Background);
+    EXPECT_EQ(icon.Row(0)[3], 0);
+    // Inside the edge and beyond the reach of its unmixing.
+    const double inside = c.radius - c.ramp - RowsAround::kReach - 1;
+    std::uint32_t cleared = 0;
+    for (std::uint32_t y = 0; y < kBig; ++y) {
+      for (std::uint32_t x = 0; x < kBig; ++x) {
+        const double r = std::hypot(x + 0.5 - kBig / 2.0, y + 0.5 - kBig / 2.0);
+        cleared += r < inside && icon.Row(y)[x * 4 + 3] != 255;
+      }
+    }
+    EXPECT_EQ(cleared, 0u) << "pixels of the disc cleared";
   }
-  TransparencyUsed used;
-  const RgbaImage icon = Converted(picture, &used);
-  EXPECT_EQ(used.kind, TransparencyUsed::Kind::Background);
-  EXPECT_EQ(icon.Row(0)[3], 0);
-  EXPECT_EQ(icon.Row(kBig / 2)[kBig / 2 * 4 + 3], 255);
 }
 
 // Unmixing: the ground alone goes, the artwork stays as it is, a blend gives the artwork's
