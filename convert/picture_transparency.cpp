@@ -83,33 +83,6 @@ int Brightness(std::span<const std::uint8_t> rgba, std::size_t x) {
   return rgba[x * 4] + rgba[x * 4 + 1] + rgba[x * 4 + 2];
 }
 
-// The rows a pixel of a shadow is judged by: its own and those `reach` rows above and below
-// it (empty where the picture has no such row).
-struct ShadowRows {
-  std::span<const std::uint8_t> above, row, below;
-};
-
-// Whether pixel x of `rows.row` lies on a soft ramp, as a shadow's pixels do: along each
-// axis on which it has both neighbours `reach` pixels away, its brightness bends by at
-// most `mostBend` a channel, and along one of them it rises or falls.
-bool OnSoftRamp(const ShadowRows& rows, std::size_t x, std::size_t width, std::size_t reach,
-                int mostBend) {
-  const int at = Brightness(rows.row, x);
-  bool sloped = false;
-  const auto runs = [&](int before, int after) {
-    sloped = sloped || before != after;
-    const int bend = before - 2 * at + after;
-    return (bend < 0 ? -bend : bend) <= 3 * mostBend;
-  };
-  if (x >= reach && x + reach < width &&
-      !runs(Brightness(rows.row, x - reach), Brightness(rows.row, x + reach)))
-    return false;
-  if (!rows.above.empty() && !rows.below.empty() &&
-      !runs(Brightness(rows.above, x), Brightness(rows.below, x)))
-    return false;
-  return sloped;
-}
-
 }  // namespace
 
 GroundMeetings::GroundMeetings(int tolerance, std::uint32_t reach)
@@ -263,10 +236,35 @@ std::span<std::uint8_t> PictureTransparency::RecentRow(std::uint32_t y) {
   return std::span(m_recentRows).subspan(y % (2 * m_shadowReach + 1) * rowBytes, rowBytes);
 }
 
+// Whether pixel x of `rows.row` lies on a soft ramp, as a shadow's pixels do, along each
+// axis on which it has both neighbours m_shadowReach pixels away: its brightness bends by
+// at most kMostShadowBend a channel, or, when it is `dark`, it is no ridge or trough
+// (darker or lighter than both) where a ramp meets a shadow's flat core; and along one
+// axis it rises or falls, unless `dark`. The first pixel inside a light page bends more.
+bool PictureTransparency::OnSoftRamp(const ShadowRows& rows, std::size_t x, bool dark) const {
+  const std::size_t reach = m_shadowReach;
+  const int at = Brightness(rows.row, x);
+  bool sloped = false;
+  const auto runs = [&](int before, int after) {
+    sloped = sloped || before != after;
+    const int bend = before - 2 * at + after;
+    if ((bend < 0 ? -bend : bend) <= 3 * kMostShadowBend) return true;
+    return dark && !(at < before && at < after) && !(at > before && at > after);
+  };
+  if (x >= reach && x + reach < m_width &&
+      !runs(Brightness(rows.row, x - reach), Brightness(rows.row, x + reach)))
+    return false;
+  if (!rows.above.empty() && !rows.below.empty() &&
+      !runs(Brightness(rows.above, x), Brightness(rows.below, x)))
+    return false;
+  return sloped || dark;
+}
+
 // Marks which pixels of row y could be a soft shadow's over the ground, the rows up to
 // `lastRead` being read: the ground darkened (the ground's colour at some share, within
 // the tolerance), not too dark, with no sharper step than kShadowStep to the pixels
-// m_shadowReach away on each side, and on a soft ramp. Judged m_shadowReach pixels apart, a
+// m_shadowReach away on each side, and on a soft ramp (or flat, as a shadow's core, when
+// it is dark enough). Judged m_shadowReach pixels apart, a
 // picture enlarged from a smaller one, whose every edge has become a gentle ramp, keeps
 // its artwork as it would at its first size.
 void PictureTransparency::FindShadows(std::uint32_t y, std::uint32_t lastRead) {
@@ -287,7 +285,8 @@ void PictureTransparency::FindShadows(std::uint32_t y, std::uint32_t lastRead) {
         (!rows.below.empty() && steep(rows.below, x))) {
       continue;
     }
-    if (OnSoftRamp(rows, x, m_width, reach, kMostShadowBend)) SetBit(m_shadow, rowStart + x);
+    const bool dark = LeastGroundAlpha(m_ground, colour) >= kLeastFlatShadowAlpha;
+    if (OnSoftRamp(rows, x, dark)) SetBit(m_shadow, rowStart + x);
   }
 }
 

@@ -83,17 +83,20 @@ class PictureTransparency {
   // A soft shadow over the ground: the ground darkened, at most this alpha, with no step
   // larger than kShadowStep (the largest difference of one channel) to its neighbours, and
   // a ramp: along each axis its brightness bends by at most kMostShadowBend a channel
-  // between the pixels on either side, and along one it rises or falls. A flat light
-  // page, or a light outline's ridge, is no shadow. Over white or grey a shadow is as grey
-  // as the artwork's own light greys, and a smooth grey inside the artwork may be reached
-  // through a gap in its outline: so a shadow is kept only where it lies along the ground,
-  // no deeper on average (its pixels for each one touching the cleared ground) than
+  // between the pixels on either side, and along one it rises or falls. A pixel at least
+  // kLeastFlatShadowAlpha dark may also be flat or bend more, short of a ridge or a trough
+  // (a shadow's flat core, and where its soft edge meets the core). A flat light page, or
+  // a light outline's ridge, is no shadow. Over white or grey a shadow is as grey as the
+  // artwork's own light greys, and a smooth grey inside the artwork may be reached through
+  // a gap in its outline: so a shadow is kept only where it lies along the ground, no
+  // deeper on average (its pixels for each one touching the cleared ground) than
   // 1 / kMostShadowDepth of the picture's longer side. A drop shadow is a few pixels deep;
   // a page met only at a gap is as deep as its area.
   static constexpr double kMostShadowAlpha = 0.6;
   static constexpr int kShadowStep = 24;
   static constexpr int kMostShadowBend = 6;
-  static constexpr std::uint32_t kMostShadowDepth = 8;
+  static constexpr double kLeastFlatShadowAlpha = 0.25;
+  static constexpr std::uint32_t kMostShadowDepth = 4;
   // Shadows are judged between pixels one pixel apart in a picture of up to
   // kShadowScaleSide pixels along its longer side, and proportionally farther apart in a
   // larger one (one enlarged from an icon has soft ramps for edges), up to
@@ -143,6 +146,12 @@ class PictureTransparency {
   void Apply(std::uint32_t y, const RowsAround& around, std::span<std::uint8_t> out) const;
 
  private:
+  // The rows a pixel of a shadow is judged by: its own and those m_shadowReach above and
+  // below it (empty where the picture has no such row).
+  struct ShadowRows {
+    std::span<const std::uint8_t> above, row, below;
+  };
+
   bool Pending(std::uint32_t x, std::uint32_t y) const;
   void Reach(std::uint32_t x, std::uint32_t y);
   bool FillFrom(std::uint32_t x, std::uint32_t y);
@@ -151,6 +160,7 @@ class PictureTransparency {
   bool NearGround(Rgb color) const;
   bool DarkensGround(Rgb colour) const;
   std::span<std::uint8_t> RecentRow(std::uint32_t y);
+  bool OnSoftRamp(const ShadowRows& rows, std::size_t x, bool dark) const;
   void FindShadows(std::uint32_t y, std::uint32_t lastRead);
   bool KeepShadowsAlongGround(std::vector<std::uint8_t>& wasNear);
   void LearnGround(std::span<const std::uint8_t> firstRow);

@@ -136,31 +136,46 @@ TEST(GroundRemoval, AShadowStaysAShadow) {
   EXPECT_LE(std::max({p[0], p[1], p[2]}), 24) << "black, not the white it was laid on";
 }
 
-// A wide soft shadow, fading over 10 pixels, beyond the reach of the edges' unmixing: over
-// white as over a coloured ground it comes back whole, black and partly transparent, and
-// the artwork stays opaque.
+// Shadows beyond the reach of the edges' unmixing: a disc's, fading over 10 pixels, and an
+// offset square's, whose core is flat. Over white and grey as over a coloured ground they
+// come back whole, black and partly transparent, and the artwork stays opaque.
 TEST(GroundRemoval, AWideShadowStaysAShadow) {
-  const auto wide = [](double x, double y) {
+  const auto disc = [](double x, double y) {
     const Rgba disc = Disc(x, y, 16, {0.2, 0.3, 0.75, 1});
     if (disc[3] > 0) return disc;
     const double dx = x - kSide / 2.0 - 3, dy = y - kSide / 2.0 - 3;
     const double beyond = std::sqrt(dx * dx + dy * dy) - 15;
     return Rgba{0, 0, 0, 0.5 * std::clamp(1 - beyond / 10, 0.0, 1.0)};
   };
-  for (const Rgb ground : {MakeRgb(40, 160, 90), kWhite, MakeRgb(200, 200, 200)}) {
-    SCOPED_TRACE(testing::Message() << "ground " << std::hex << ground);
-    const Scene scene = Draw(wide, ground);
-    TransparencyUsed used;
-    const RgbaImage icon = Converted(scene.flat, &used);
-    EXPECT_EQ(used.kind, TransparencyUsed::Kind::Background);
-    EXPECT_GE(PsnrOnBlack(icon, scene.truth), 30.0);
-    EXPECT_EQ(icon.Row(kSide / 2)[kSide / 2 * 4 + 3], 255) << "the disc stays";
-    // Down and to the right, 6 pixels past the disc: 4 from the ground's exact colour.
-    const std::uint32_t at = kSide / 2 + 15;
-    const std::uint8_t* p = &icon.Row(at)[at * 4];
-    const std::uint8_t* truth = &scene.truth.Row(at)[at * 4];
-    EXPECT_NEAR(p[3], truth[3], 8);
-    EXPECT_LE(std::max({p[0], p[1], p[2]}), 24) << "black, not the ground it was laid on";
+  // A square from 12 to 40 each way; its shadow the square moved 6 pixels down and to the
+  // right, fading over 10 pixels past its edge.
+  const auto square = [](double x, double y) {
+    if (x >= 12 && x < 40 && y >= 12 && y < 40) return Rgba{0.9, 0.5, 0.2, 1};
+    const double beyond = std::max({18 - x, x - 46, 18 - y, y - 46, 0.0});
+    return Rgba{0, 0, 0, 0.5 * std::clamp(1 - beyond / 10, 0.0, 1.0)};
+  };
+  const struct {
+    const char* name;
+    std::function<Rgba(double, double)> draw;
+    std::uint32_t probe;  // (probe, probe) lies in the shadow
+  } shapes[] = {
+      {"a disc's shadow", disc, kSide / 2 + 15},  // 6 pixels past the disc
+      {"a square's shadow, flat in its core", square, 43},
+  };
+  for (const auto& shape : shapes) {
+    for (const Rgb ground : {MakeRgb(40, 160, 90), kWhite, MakeRgb(200, 200, 200)}) {
+      SCOPED_TRACE(testing::Message() << shape.name << " on " << std::hex << ground);
+      const Scene scene = Draw(shape.draw, ground);
+      TransparencyUsed used;
+      const RgbaImage icon = Converted(scene.flat, &used);
+      EXPECT_EQ(used.kind, TransparencyUsed::Kind::Background);
+      EXPECT_GE(PsnrOnBlack(icon, scene.truth), 30.0);
+      EXPECT_EQ(icon.Row(kSide / 2)[kSide / 2 * 4 + 3], 255) << "the artwork stays";
+      const std::uint8_t* p = &icon.Row(shape.probe)[shape.probe * 4];
+      const std::uint8_t* truth = &scene.truth.Row(shape.probe)[shape.probe * 4];
+      EXPECT_NEAR(p[3], truth[3], 8);
+      EXPECT_LE(std::max({p[0], p[1], p[2]}), 24) << "black, not the ground it was laid on";
+    }
   }
 }
 
