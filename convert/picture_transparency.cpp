@@ -210,9 +210,10 @@ bool PictureTransparency::Scan(std::uint32_t y, std::span<const std::uint8_t> rg
 }
 
 // Whether `colour` is the ground darkened: each channel the ground's at one share (within
-// the slack), the share less than whole and no less than 1 - kMostShadowAlpha. In integers,
-// as the first pass asks it of every pixel off the ground: most fail at the first test.
-bool PictureTransparency::DarkensGround(Rgb colour) const {
+// the slack), the share less than whole and no less than 1 - kMostShadowAlpha; if so, the
+// alpha of the black over the ground that gives it. In integers, as the first pass asks it
+// of every pixel off the ground: most fail at the first test.
+std::optional<double> PictureTransparency::DarkeningAlpha(Rgb colour) const {
   const int slack = std::max<int>(m_tolerance, 2);
   const int p[3] = {static_cast<int>(RedOf(colour)), static_cast<int>(GreenOf(colour)),
                     static_cast<int>(BlueOf(colour))};
@@ -220,15 +221,15 @@ bool PictureTransparency::DarkensGround(Rgb colour) const {
                     static_cast<int>(BlueOf(m_ground))};
   int darkest = -1;  // the channel kept at the least share of the ground's
   for (int c = 0; c < 3; ++c) {
-    if (p[c] > g[c] + slack) return false;
+    if (p[c] > g[c] + slack) return std::nullopt;
     if (g[c] > 0 && (darkest < 0 || p[c] * g[darkest] < p[darkest] * g[c])) darkest = c;
   }
-  if (darkest < 0 || p[darkest] >= g[darkest]) return false;
-  if (p[darkest] < g[darkest] * (1 - kMostShadowAlpha)) return false;
+  if (darkest < 0 || p[darkest] >= g[darkest]) return std::nullopt;
+  if (p[darkest] < g[darkest] * (1 - kMostShadowAlpha)) return std::nullopt;
   for (int c = 0; c < 3; ++c) {
-    if (p[c] * g[darkest] - g[c] * p[darkest] > slack * g[darkest]) return false;
+    if (p[c] * g[darkest] - g[c] * p[darkest] > slack * g[darkest]) return std::nullopt;
   }
-  return true;
+  return 1 - static_cast<double>(p[darkest]) / g[darkest];
 }
 
 std::span<std::uint8_t> PictureTransparency::RecentRow(std::uint32_t y) {
@@ -275,7 +276,9 @@ void PictureTransparency::FindShadows(std::uint32_t y, std::uint32_t lastRead) {
   const std::size_t rowStart = std::size_t{y} * m_width;
   for (std::size_t x = 0; x < m_width; ++x) {
     const Rgb colour = ColorAt(rows.row, x);
-    if (NearGround(colour) || !DarkensGround(colour)) continue;
+    if (NearGround(colour)) continue;
+    const std::optional<double> alpha = DarkeningAlpha(colour);
+    if (!alpha) continue;
     const auto steep = [&](std::span<const std::uint8_t> line, std::size_t at) {
       return Distance(colour, ColorAt(line, at)) > kShadowStep;
     };
@@ -285,8 +288,7 @@ void PictureTransparency::FindShadows(std::uint32_t y, std::uint32_t lastRead) {
         (!rows.below.empty() && steep(rows.below, x))) {
       continue;
     }
-    const bool dark = LeastGroundAlpha(m_ground, colour) >= kLeastFlatShadowAlpha;
-    if (OnSoftRamp(rows, x, dark)) SetBit(m_shadow, rowStart + x);
+    if (OnSoftRamp(rows, x, *alpha >= kLeastFlatShadowAlpha)) SetBit(m_shadow, rowStart + x);
   }
 }
 

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -158,7 +159,7 @@ class PictureTransparency {
   void CountReached(std::uint32_t y, std::uint32_t left, std::uint32_t right);
   bool ShowsPattern() const;
   bool NearGround(Rgb color) const;
-  bool DarkensGround(Rgb colour) const;
+  std::optional<double> DarkeningAlpha(Rgb colour) const;
   std::span<std::uint8_t> RecentRow(std::uint32_t y);
   bool OnSoftRamp(const ShadowRows& rows, std::size_t x, bool dark) const;
   void FindShadows(std::uint32_t y, std::uint32_t lastRead);
