@@ -265,9 +265,9 @@ bool PictureTransparency::OnSoftRamp(const ShadowRows& rows, std::size_t x, bool
 // `lastRead` being read: the ground darkened (the ground's colour at some share, within
 // the tolerance), not too dark, with no sharper step than kShadowStep to the pixels
 // m_shadowReach away on each side, and on a soft ramp (or flat, as a shadow's core, when
-// it is dark enough). Judged m_shadowReach pixels apart, a
-// picture enlarged from a smaller one, whose every edge has become a gentle ramp, keeps
-// its artwork as it would at its first size.
+// it is dark enough). Judged m_shadowReach pixels apart, a picture enlarged from a smaller
+// one, whose every edge has become a gentle ramp, keeps its artwork as it would at its
+// first size.
 void PictureTransparency::FindShadows(std::uint32_t y, std::uint32_t lastRead) {
   const std::uint32_t reach = m_shadowReach;
   ShadowRows rows{{}, RecentRow(y), {}};
