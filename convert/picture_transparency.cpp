@@ -442,8 +442,8 @@ void PictureTransparency::FinishScan() {
     return;
   }
   if (!ShowsGround()) {
-    m_pending.clear();
-    m_shadow.clear();
+    m_pending = {};
+    m_shadow = {};
     return;
   }
   std::vector<std::uint8_t> wasNear;
@@ -458,11 +458,11 @@ void PictureTransparency::FinishScan() {
     if (searched && Pending(m_width - 1, y)) searched = FillFrom(m_width - 1, y);
   }
   if (!searched || ShowsPattern()) {
-    m_pending.clear();
-    m_shadow.clear();
+    m_pending = {};
+    m_shadow = {};
     return;
   }
-  if (!m_shadow.empty() && !KeepShadowsAlongGround(wasNear)) m_shadow.clear();
+  if (!m_shadow.empty() && !KeepShadowsAlongGround(wasNear)) m_shadow = {};
   m_used = {TransparencyUsed::Kind::Background, m_ground};
 }
 
