@@ -28,8 +28,9 @@ int Distance(Rgb a, Rgb b) {
 // least; and three times the tolerance when that is more.
 constexpr int kSharpDistance = 24;
 
-// How many pixels past a meeting are looked at: 1/128 of the picture's longer side, so
-// that an edge drawn small and enlarged stays sharp, and at least this many.
+// How many pixels past a meeting are looked at for a pixel far from the ground: 1/128 of
+// the picture's longer side, so that an edge drawn small and enlarged stays sharp, and at
+// least this many; for a step, 1/32 of it (past a shadow), between pixels 1/256 apart.
 constexpr std::uint32_t kLeastMeetingReach = 3;
 
 // How far (the largest difference of one channel) a pixel may lie off the way from the
@@ -85,12 +86,34 @@ int Brightness(std::span<const std::uint8_t> rgba, std::size_t x) {
 
 }  // namespace
 
-GroundMeetings::GroundMeetings(int tolerance, std::uint32_t reach)
-    : m_tolerance(tolerance), m_far(std::max(kSharpDistance, 3 * tolerance)), m_reach(reach) {}
+GroundMeetings::GroundMeetings(int tolerance, std::uint32_t side)
+    : m_tolerance(tolerance),
+      m_far(std::max(kSharpDistance, 3 * tolerance)),
+      m_reach(std::max(kLeastMeetingReach, side / 128)),
+      m_stepSpan(std::max<std::uint32_t>(1, side / 256)),
+      m_stepReach(std::max(kLeastMeetingReach, side / 32)) {}
 
-void GroundMeetings::Count(std::span<const std::uint8_t> pastMeeting) {
-  const int farthest = *std::max_element(pastMeeting.begin(), pastMeeting.end());
-  ++(farthest >= m_far ? m_sharp : m_soft);
+// The pixels from `lineStart` to `lineEnd` (exclusive) run from the line's end inward;
+// the ground's run gives way at `meeting`.
+template <class Pixel>
+void GroundMeetings::Count(Pixel lineStart, Pixel meeting, Pixel lineEnd) {
+  const auto left = static_cast<std::size_t>(lineEnd - meeting);
+  const Pixel near = meeting + std::min<std::size_t>(m_reach, left);
+  if (*std::max_element(meeting, near) >= m_far) {
+    ++m_sharp;
+    return;
+  }
+  const std::size_t span = m_stepSpan;
+  const Pixel from = meeting - std::min<std::size_t>(span, meeting - lineStart);
+  const Pixel to = meeting + std::min<std::size_t>(m_stepReach, left);
+  for (Pixel at = from; to - at > static_cast<std::ptrdiff_t>(span); ++at) {
+    const int step = static_cast<int>(at[span]) - static_cast<int>(*at);
+    if ((step < 0 ? -step : step) >= m_far) {
+      ++m_sharp;
+      return;
+    }
+  }
+  ++m_soft;
 }
 
 void GroundMeetings::AddLine(std::span<const std::uint8_t> distances) {
@@ -101,16 +124,11 @@ void GroundMeetings::AddLine(std::span<const std::uint8_t> distances) {
   // Where the run from the left end gives way, and where the run to the right end begins.
   if (near(distances.front())) {
     const auto first = std::find_if_not(distances.begin(), distances.end(), near);
-    if (first != distances.end())
-      Count({first, std::min<std::size_t>(m_reach, distances.end() - first)});
+    if (first != distances.end()) Count(distances.begin(), first, distances.end());
   }
   if (near(distances.back())) {
     const auto last = std::find_if_not(distances.rbegin(), distances.rend(), near);
-    if (last != distances.rend()) {
-      const auto end = last.base();  // one past the last far pixel
-      const auto length = std::min<std::size_t>(m_reach, end - distances.begin());
-      Count({end - length, length});
-    }
+    if (last != distances.rend()) Count(distances.rbegin(), last, distances.rend());
   }
 }
 
@@ -119,7 +137,7 @@ PictureTransparency::PictureTransparency(const TransparencyRule& rule, std::uint
     : m_width(width),
       m_height(height),
       m_tolerance(rule.tolerance),
-      m_meetings(rule.tolerance, std::max(kLeastMeetingReach, std::max(width, height) / 128)) {
+      m_meetings(rule.tolerance, std::max(width, height)) {
   switch (rule.kind) {
     case TransparencyRule::Kind::None: break;
     case TransparencyRule::Kind::Color: m_used = {TransparencyUsed::Kind::Color, rule.color}; break;
@@ -205,7 +223,8 @@ bool PictureTransparency::Scan(std::uint32_t y, std::span<const std::uint8_t> rg
       FindShadows(m_rowsJudged++, y);
     }
   }
-  m_meetings.AddLine(m_distances);
+  // With shadows looked for, FindShadows counts the row's meetings once it judges the row.
+  if (m_shadow.empty()) m_meetings.AddLine(m_distances);
   return !m_hasAlpha;
 }
 
@@ -267,7 +286,8 @@ bool PictureTransparency::OnSoftRamp(const ShadowRows& rows, std::size_t x, bool
 // m_shadowReach away on each side, and on a soft ramp (or flat, as a shadow's core, when
 // it is dark enough). Judged m_shadowReach pixels apart, a picture enlarged from a smaller
 // one, whose every edge has become a gentle ramp, keeps its artwork as it would at its
-// first size.
+// first size. The row's meetings of ground and artwork are counted here, such a pixel
+// taken for ground: a glossy logo's wide shadow would make them all soft.
 void PictureTransparency::FindShadows(std::uint32_t y, std::uint32_t lastRead) {
   const std::uint32_t reach = m_shadowReach;
   ShadowRows rows{{}, RecentRow(y), {}};
@@ -276,7 +296,8 @@ void PictureTransparency::FindShadows(std::uint32_t y, std::uint32_t lastRead) {
   const std::size_t rowStart = std::size_t{y} * m_width;
   for (std::size_t x = 0; x < m_width; ++x) {
     const Rgb colour = ColorAt(rows.row, x);
-    if (NearGround(colour)) continue;
+    m_distances[x] = static_cast<std::uint8_t>(Distance(colour, m_ground));
+    if (m_distances[x] <= m_tolerance) continue;
     const std::optional<double> alpha = DarkeningAlpha(colour);
     if (!alpha) continue;
     const auto steep = [&](std::span<const std::uint8_t> line, std::size_t at) {
@@ -288,8 +309,12 @@ void PictureTransparency::FindShadows(std::uint32_t y, std::uint32_t lastRead) {
         (!rows.below.empty() && steep(rows.below, x))) {
       continue;
     }
-    if (OnSoftRamp(rows, x, *alpha >= kLeastFlatShadowAlpha)) SetBit(m_shadow, rowStart + x);
+    if (OnSoftRamp(rows, x, *alpha >= kLeastFlatShadowAlpha)) {
+      SetBit(m_shadow, rowStart + x);
+      m_distances[x] = 0;
+    }
   }
+  m_meetings.AddLine(m_distances);
 }
 
 bool PictureTransparency::Pending(std::uint32_t x, std::uint32_t y) const {

@@ -13,7 +13,8 @@
 // shadows that lie along the cleared ground (the ground darkened in smooth ramps) come back
 // black and partly transparent however wide. A picture keeps every pixel when it does not
 // show a ground: one colour alone, the ground covering too little of the border, meeting
-// the rest mostly softly (a photo's sky, a wallpaper's faint pattern), or lying between
+// the rest mostly softly (a photo's sky, a wallpaper's faint pattern; where shadows are
+// looked for, a pixel that could be one counts as ground there), or lying between
 // marks scattered all over the picture (a patterned wallpaper). A colour: every pixel of
 // it, on top of the picture's alpha.
 #pragma once
@@ -42,12 +43,16 @@ struct TransparencyUsed {
 };
 
 // Counts, along lines of pixels, where the runs of ground that touch the line's two ends
-// meet the rest, and whether they meet it sharply: within `reach` pixels past the meeting
-// one lies far from the ground. Meetings inside the line are not the ground's own: dark
-// marks of a photo that happen to share the ground's colour meet the rest sharply.
+// meet the rest, and whether they meet it sharply: within 1/128 of the picture's side past
+// the meeting one lies far from the ground, or, past a soft ramp (a shadow), within 1/32
+// of it the distance from the ground steps by as much between pixels 1/256 of it apart
+// (the artwork's edge). A photo's sky goes on softly. Meetings inside the line are not
+// the ground's own: dark marks of a photo that happen to share the ground's colour meet
+// the rest sharply.
 class GroundMeetings {
  public:
-  GroundMeetings(int tolerance, std::uint32_t reach);
+  // `side`: the picture's longer side.
+  GroundMeetings(int tolerance, std::uint32_t side);
   // One line: each pixel's distance from the ground.
   void AddLine(std::span<const std::uint8_t> distances);
   std::uint64_t Sharp() const { return m_sharp; }
@@ -57,9 +62,10 @@ class GroundMeetings {
   std::uint64_t Changes() const { return m_changes; }
 
  private:
-  void Count(std::span<const std::uint8_t> pastMeeting);
+  template <class Pixel>
+  void Count(Pixel lineStart, Pixel meeting, Pixel lineEnd);
   int m_tolerance, m_far;
-  std::uint32_t m_reach;
+  std::uint32_t m_reach, m_stepSpan, m_stepReach;
   std::uint64_t m_sharp = 0, m_soft = 0, m_changes = 0;
 };
 
@@ -181,7 +187,7 @@ class PictureTransparency {
   // The search: how many pixels it reached in the frame and in the middle.
   std::uint64_t m_frameReached = 0, m_middleReached = 0;
   GroundMeetings m_meetings;
-  std::vector<std::uint8_t> m_distances;  // the first pass: the row's distances from the ground
+  std::vector<std::uint8_t> m_distances;  // the first pass: a row's distances from the ground
   // One bit per pixel, rows top first: set where the pixel is near the ground's colour and
   // the search has not reached it yet. After the search, a pixel near the ground's colour
   // whose bit is clear is background.

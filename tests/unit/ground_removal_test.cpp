@@ -3,8 +3,10 @@
 // carries it, and photos left whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "convert/ground_unmixing.h"
 #include "convert/modern_icon.h"
@@ -176,6 +178,59 @@ TEST(GroundRemoval, AWideShadowStaysAShadow) {
       EXPECT_NEAR(p[3], truth[3], 8);
       EXPECT_LE(std::max({p[0], p[1], p[2]}), 24) << "black, not the ground it was laid on";
     }
+  }
+}
+
+// A glossy logo's shadow all around it: every line from the border runs into the shadow's
+// ramp before it meets the artwork, so the ground meets the rest softly, as a photo's sky
+// would. The ramp counts as ground there, and the logo's sharp edge shows it is a logo.
+TEST(GroundRemoval, AGroundMetOnlyThroughAShadowIsStillAGround) {
+  const auto glow = [](double x, double y) {
+    const Rgba disc = Disc(x, y, 14, {0.2, 0.3, 0.75, 1});
+    if (disc[3] > 0) return disc;
+    const double dx = x - kSide / 2.0, dy = y - kSide / 2.0;
+    const double beyond = std::sqrt(dx * dx + dy * dy) - 14;
+    return Rgba{0, 0, 0, 0.4 * std::clamp(1 - beyond / 14, 0.0, 1.0)};
+  };
+  for (const Rgb ground : {kWhite, MakeRgb(40, 160, 90)}) {
+    SCOPED_TRACE(testing::Message() << std::hex << ground);
+    const Scene scene = Draw(glow, ground);
+    TransparencyUsed used;
+    const RgbaImage icon = Converted(scene.flat, &used);
+    EXPECT_EQ(used.kind, TransparencyUsed::Kind::Background);
+    EXPECT_GE(PsnrOnBlack(icon, scene.truth), 30.0);
+    EXPECT_EQ(icon.Row(kSide / 2)[kSide / 2 * 4 + 3], 255) << "the artwork stays";
+  }
+}
+
+// Where the ground's run along a line gives way: sharply when a pixel far from the ground
+// follows soon, or, past a soft ramp as a shadow makes, when the distance steps sharply
+// within 1/32 of the picture's side; softly when it only keeps rising, as a sky does.
+TEST(GroundMeetings, TellsAnEdgePastARampFromAGradient) {
+  const auto ramp = [](std::vector<std::uint8_t> line, std::size_t from, int step) {
+    for (std::size_t i = from; i < line.size(); ++i) line[i] = line[i - 1] + step;
+    return line;
+  };
+  std::vector<std::uint8_t> edgePastRamp(40, 0);
+  for (std::size_t i = 0; i < 6; ++i) edgePastRamp[10 + i] = static_cast<std::uint8_t>(10 + 2 * i);
+  std::fill(edgePastRamp.begin() + 16, edgePastRamp.end(), 120);
+  std::vector<std::uint8_t> edgeFarPastRamp = edgePastRamp;
+  std::fill(edgeFarPastRamp.begin() + 16, edgeFarPastRamp.begin() + 25, 20);
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> line;
+    bool sharp;
+  } cases[] = {
+      {"an edge past a 6-pixel ramp", edgePastRamp, true},
+      {"an edge 15 pixels past the meeting", edgeFarPastRamp, false},
+      {"a gradient", ramp(std::vector<std::uint8_t>(40, 0), 10, 3), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GroundMeetings meetings(8, 256);  // looks 8 pixels past a meeting for a step
+    meetings.AddLine(c.line);
+    EXPECT_EQ(meetings.Sharp(), c.sharp ? 1u : 0u);
+    EXPECT_EQ(meetings.Soft(), c.sharp ? 0u : 1u);
   }
 }
 
