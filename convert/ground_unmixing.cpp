@@ -58,4 +58,14 @@ std::array<std::uint8_t, 4> UnmixGround(Rgb ground, Rgb pixel, std::optional<Rgb
   return out;
 }
 
+std::array<std::uint8_t, 4> OverShadow(std::array<std::uint8_t, 4> pixel, double shadowAlpha) {
+  const double alpha = pixel[3] / 255.0;
+  const double total = alpha + (1 - alpha) * shadowAlpha;
+  if (total <= 0) return {0, 0, 0, 0};
+  std::array<std::uint8_t, 4> out{};
+  for (std::size_t c = 0; c < 3; ++c) out[c] = Byte(pixel[c] * alpha / total);
+  out[3] = Byte(total * 255.0);
+  return out;
+}
+
 }  // namespace orvalen

@@ -30,4 +30,8 @@ BlendShare ShareAlong(Rgb ground, Rgb pixel, Rgb artwork);
 // what the alpha leaves once the ground's share is removed.
 std::array<std::uint8_t, 4> UnmixGround(Rgb ground, Rgb pixel, std::optional<Rgb> artwork);
 
+// `pixel` (straight RGBA) laid over black at `shadowAlpha`: what a pixel unmixed from a
+// shadowed ground is over no ground at all.
+std::array<std::uint8_t, 4> OverShadow(std::array<std::uint8_t, 4> pixel, double shadowAlpha);
+
 }  // namespace orvalen

@@ -560,23 +560,38 @@ void PictureTransparency::Apply(std::uint32_t y, const RowsAround& around,
     if (NearGround(colour) || groundColumnsNear == 0) continue;
     const std::uint32_t left = x >= kReach ? x - kReach : 0;
     const std::uint32_t right = std::min(x + kReach, m_width - 1);
-    // The artwork this pixel blends with the ground: the most opaque pixel around it, off
-    // the ground, when the pixel could be a blend of the two; else (a shadow's pixel beside
-    // coloured artwork) the least alpha alone.
-    std::optional<Rgb> artwork;
-    double artworkAlpha = 0;
+    // The artwork this pixel blends with what lies below it: the most opaque pixel around
+    // it, off the ground, when the pixel could be a blend of the two; else (a shadow's pixel
+    // beside coloured artwork) the least alpha alone. Below it lies the darkest shadow
+    // around it, unless the pixel is of that shadow's colour, or else the bare ground: the
+    // artwork's edge over its own shadow blends the artwork with the shadowed ground, and
+    // comes out laid over the shadow's black.
+    std::optional<Rgb> artwork, shadow;
+    double artworkAlpha = 0, shadowAlpha = 0;
     for (const Line& line : lines) {
       for (std::uint32_t i = left; i <= right; ++i) {
-        if (line.ground[i]) continue;
+        if (line.ground[i] == kBareGround) continue;
         const Rgb candidate = ColorAt(line.rgba, i);
         const double alpha = LeastGroundAlpha(m_ground, candidate);
-        if (alpha < artworkAlpha) continue;
-        artworkAlpha = alpha;
-        artwork = candidate;
+        const bool isShadow = line.ground[i] == kShadow;
+        double& mostAlpha = isShadow ? shadowAlpha : artworkAlpha;
+        std::optional<Rgb>& found = isShadow ? shadow : artwork;
+        if (alpha < mostAlpha) continue;
+        mostAlpha = alpha;
+        found = candidate;
       }
     }
-    if (artwork && ShareAlong(m_ground, colour, *artwork).offWay > kMostOffWay) artwork.reset();
-    const std::array<std::uint8_t, 4> unmixed = UnmixGround(m_ground, colour, artwork);
+    if (shadow && artwork && Distance(*shadow, colour) > 2 * m_tolerance) {
+      const BlendShare overShadow = ShareAlong(*shadow, colour, *artwork);
+      if (overShadow.share <= 0 || overShadow.share > 1 || overShadow.offWay > kMostOffWay)
+        shadow.reset();
+    } else {
+      shadow.reset();
+    }
+    const Rgb below = shadow ? *shadow : m_ground;
+    if (artwork && ShareAlong(below, colour, *artwork).offWay > kMostOffWay) artwork.reset();
+    std::array<std::uint8_t, 4> unmixed = UnmixGround(below, colour, artwork);
+    if (shadow) unmixed = OverShadow(unmixed, shadowAlpha);
     std::copy(unmixed.begin(), unmixed.end(), out.begin() + std::size_t{x} * 4);
   }
 }

@@ -149,7 +149,8 @@ class PictureTransparency {
   // The second pass: `out` becomes row y (the middle of `around`) with what the rule makes
   // transparent taken out. Only a removed ground needs the other rows: a pixel within
   // kReach of it that blends it with the artwork is unmixed, the artwork's colour being
-  // the most opaque pixel off the ground within kReach of it.
+  // the most opaque pixel off the ground within kReach of it (and beside a shadow, from
+  // the shadowed ground).
   void Apply(std::uint32_t y, const RowsAround& around, std::span<std::uint8_t> out) const;
 
  private:

@@ -100,6 +100,15 @@ Rgba DiscWithShadow(double x, double y) {
   return beyond < 2 ? Rgba{0, 0, 0, 0.5 * (1 - std::max(beyond, 0.0) / 2)} : Rgba{0, 0, 0, 0};
 }
 
+// An orange square from 12 to `end` each way over its shadow: the square from 12 to 40
+// moved 6 pixels down and to the right, flat in its core, fading over 10 pixels past its
+// edge.
+Rgba SquareOverItsShadow(double x, double y, double end) {
+  if (x >= 12 && x < end && y >= 12 && y < end) return Rgba{0.9, 0.5, 0.2, 1};
+  const double beyond = std::max({18 - x, x - 46, 18 - y, y - 46, 0.0});
+  return Rgba{0, 0, 0, 0.5 * std::clamp(1 - beyond / 10, 0.0, 1.0)};
+}
+
 // Laid over black, the icon of a logo flattened on a ground looks like the logo itself: no
 // rim of the old ground, the shadow still a shadow, however noisy the ground.
 TEST(GroundRemoval, ALogoOnAGroundLooksOnBlackAsDrawn) {
@@ -149,13 +158,7 @@ TEST(GroundRemoval, AWideShadowStaysAShadow) {
     const double beyond = std::sqrt(dx * dx + dy * dy) - 15;
     return Rgba{0, 0, 0, 0.5 * std::clamp(1 - beyond / 10, 0.0, 1.0)};
   };
-  // A square from 12 to 40 each way; its shadow the square moved 6 pixels down and to the
-  // right, fading over 10 pixels past its edge.
-  const auto square = [](double x, double y) {
-    if (x >= 12 && x < 40 && y >= 12 && y < 40) return Rgba{0.9, 0.5, 0.2, 1};
-    const double beyond = std::max({18 - x, x - 46, 18 - y, y - 46, 0.0});
-    return Rgba{0, 0, 0, 0.5 * std::clamp(1 - beyond / 10, 0.0, 1.0)};
-  };
+  const auto square = [](double x, double y) { return SquareOverItsShadow(x, y, 40); };
   const struct {
     const char* name;
     std::function<Rgba(double, double)> draw;
@@ -177,6 +180,24 @@ TEST(GroundRemoval, AWideShadowStaysAShadow) {
       const std::uint8_t* truth = &scene.truth.Row(shape.probe)[shape.probe * 4];
       EXPECT_NEAR(p[3], truth[3], 8);
       EXPECT_LE(std::max({p[0], p[1], p[2]}), 24) << "black, not the ground it was laid on";
+    }
+  }
+}
+
+// The artwork's edge over its own shadow blends the artwork with the shadowed ground, not
+// with the bare one: laid over black it keeps the artwork's share of colour, on any ground
+// the shadow darkens.
+TEST(GroundRemoval, AnEdgeOverAShadowKeepsItsColour) {
+  // Its right and bottom pixels half covered.
+  const auto square = [](double x, double y) { return SquareOverItsShadow(x, y, 40.5); };
+  for (const Rgb ground : {kWhite, MakeRgb(40, 160, 90)}) {
+    const Scene scene = Draw(square, ground);
+    const RgbaImage icon = Converted(scene.flat);
+    for (const auto& [x, y] : {std::pair{40u, 30u}, std::pair{30u, 40u}}) {
+      SCOPED_TRACE(testing::Message() << std::hex << ground << std::dec << " at " << x << "," << y);
+      const std::uint8_t* p = &icon.Row(y)[x * 4];
+      const std::uint8_t* truth = &scene.truth.Row(y)[x * 4];
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c] * p[3] / 255.0, truth[c] * truth[3] / 255.0, 10);
     }
   }
 }
