@@ -143,6 +143,13 @@ PictureTransparency::PictureTransparency(const TransparencyRule& rule, std::uint
     case TransparencyRule::Kind::Color: m_used = {TransparencyUsed::Kind::Color, rule.color}; break;
     case TransparencyRule::Kind::Auto: m_scanning = true; break;
   }
+  m_groundCanShow = !ShapedLikeAScreen(width, height);
+}
+
+bool PictureTransparency::ShapedLikeAScreen(std::uint32_t width, std::uint32_t height) {
+  const std::uint64_t longer = std::max(width, height), shorter = std::min(width, height);
+  return longer >= kLeastScreenSide && longer * 100 >= shorter * kLeastScreenShapePercent &&
+         longer * 100 <= shorter * kMostScreenShapePercent;
 }
 
 bool PictureTransparency::NearGround(Rgb color) const {
@@ -172,7 +179,7 @@ void PictureTransparency::LearnGround(std::span<const std::uint8_t> firstRow) {
 bool PictureTransparency::Scan(std::uint32_t y, std::span<const std::uint8_t> rgba) {
   if (!m_scanning || m_hasAlpha) return false;
   if (y >= m_height || rgba.size() < std::size_t{m_width} * 4) return true;
-  if (y == 0) {
+  if (y == 0 && m_groundCanShow) {
     LearnGround(rgba);
     m_distances.resize(m_width);
     const std::uint64_t pixels = std::uint64_t{m_width} * m_height;
@@ -190,13 +197,12 @@ bool PictureTransparency::Scan(std::uint32_t y, std::span<const std::uint8_t> rg
     }
   }
   const bool borderRow = y == 0 || y + 1 == m_height;
-  if (borderRow) {
-    m_cornersAgree =
-        m_cornersAgree && NearGround(ColorAt(rgba, 0)) && NearGround(ColorAt(rgba, m_width - 1));
+  if (borderRow && m_groundCanShow) {
+    m_groundCanShow = NearGround(ColorAt(rgba, 0)) && NearGround(ColorAt(rgba, m_width - 1));
   }
-  if (!m_cornersAgree) {
-    // No ground can show any more (most photos know it from their first row): only whether
-    // the picture has alpha is still to learn.
+  if (!m_groundCanShow) {
+    // No ground can show (any more: most photos know it from their first row, as their
+    // corners differ): only whether the picture has alpha is still to learn.
     m_pending = {};
     m_shadow = {};
     m_recentRows = {};
@@ -433,7 +439,7 @@ void PictureTransparency::CountReached(std::uint32_t y, std::uint32_t left, std:
 // corners share it, it covers enough of the border, and where it meets the rest along the
 // border's rows it mostly meets it sharply (a logo's edge, not a sky's gradient).
 bool PictureTransparency::ShowsGround() const {
-  if (!m_cornersAgree || m_oneColour || m_pending.empty()) return false;
+  if (!m_groundCanShow || m_oneColour || m_pending.empty()) return false;
   if (m_borderNear * 100 < m_borderPixels * kMinBorderPercent) return false;
   return m_meetings.Sharp() >= m_meetings.Soft();
 }

@@ -115,6 +115,13 @@ class PictureTransparency {
   static constexpr std::uint64_t kMostShadowRowBytes = std::uint64_t{4} << 20;
   // What MarkGround writes for a pixel.
   static constexpr std::uint8_t kBareGround = 1, kShadow = 2;
+  // A picture the size and shape of a screen, a wallpaper or a screenshot, keeps every
+  // pixel: its longer side at least kLeastScreenSide, and that side from
+  // kLeastScreenShapePercent to kMostScreenShapePercent of the shorter one (5:4 to 21:9,
+  // either way round). A wallpaper may well be artwork on a flat ground, but is meant to be
+  // seen whole; a logo is seldom drawn at a screen's size and shape.
+  static constexpr std::uint32_t kLeastScreenSide = 1024;
+  static constexpr std::uint64_t kLeastScreenShapePercent = 120, kMostScreenShapePercent = 240;
   // The share of the border, in per cent, the ground must cover at least.
   static constexpr std::uint64_t kMinBorderPercent = 15;
   // A ground around artwork covers a larger share of the picture's frame (the outer tenth
@@ -160,6 +167,7 @@ class PictureTransparency {
     std::span<const std::uint8_t> above, row, below;
   };
 
+  static bool ShapedLikeAScreen(std::uint32_t width, std::uint32_t height);
   bool Pending(std::uint32_t x, std::uint32_t y) const;
   void Reach(std::uint32_t x, std::uint32_t y);
   bool FillFrom(std::uint32_t x, std::uint32_t y);
@@ -180,7 +188,8 @@ class PictureTransparency {
   bool m_scanning = false;
   // The first pass: what it learnt.
   bool m_hasAlpha = false;
-  bool m_cornersAgree = true;
+  // False when the picture is shaped like a screen, or once two corners disagree.
+  bool m_groundCanShow = true;
   bool m_oneColour = true;  // every pixel is near the ground's colour
   Rgb m_ground = 0;
   bool m_shadowsShow = false;  // the ground can be darkened: it is not black

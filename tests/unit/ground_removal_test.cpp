@@ -383,6 +383,42 @@ TEST(GroundRemoval, PhotosStayWholeAndATrimmedLogoLosesItsGround) {
   }
 }
 
+// A picture the size and shape of a screen is a wallpaper or a screenshot, kept whole
+// though it be artwork on a flat ground; the same artwork and ground in a square, or as a
+// wide banner, loses its ground.
+TEST(GroundRemoval, APictureShapedLikeAScreenKeepsItsGround) {
+  const struct {
+    std::uint32_t width, height;
+    TransparencyUsed::Kind used;
+  } cases[] = {
+      {1280, 1024, TransparencyUsed::Kind::None},        // 5:4
+      {1600, 675, TransparencyUsed::Kind::None},         // 21:9
+      {720, 1280, TransparencyUsed::Kind::None},         // a phone's, upright
+      {1024, 1024, TransparencyUsed::Kind::Background},  // square
+      {2000, 600, TransparencyUsed::Kind::Background},   // a banner, wider than a screen
+      {1000, 640, TransparencyUsed::Kind::Background},   // smaller than a screen
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    // A navy ground, a teal square in the middle.
+    std::vector<std::uint8_t> row(std::size_t{c.width} * 4);
+    PictureTransparency transparency(TransparencyRule::Automatic(), c.width, c.height);
+    for (std::uint32_t y = 0; y < c.height; ++y) {
+      for (std::uint32_t x = 0; x < c.width; ++x) {
+        const bool artwork = std::abs(2.0 * x - c.width) < c.width / 3.0 &&
+                             std::abs(2.0 * y - c.height) < c.height / 3.0;
+        const std::array<std::uint8_t, 4> pixel =
+            artwork ? std::array<std::uint8_t, 4>{1, 164, 149, 255}
+                    : std::array<std::uint8_t, 4>{1, 0, 39, 255};
+        std::copy(pixel.begin(), pixel.end(), row.begin() + std::size_t{x} * 4);
+      }
+      transparency.Scan(y, row);
+    }
+    transparency.FinishScan();
+    EXPECT_EQ(transparency.Used().kind, c.used);
+  }
+}
+
 // Light logos enlarged eight times, their edges now ramps of 8 or 16 pixels from the
 // ground: at their size the edges are as sharp as the small ones were, so the ground still
 // goes, and the artwork stays whole, shading and all (its smooth greys are no shadow).
