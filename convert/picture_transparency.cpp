@@ -37,6 +37,9 @@ constexpr std::uint32_t kLeastMeetingReach = 3;
 // ground to a colour beside it and still be taken for a blend of the two.
 constexpr double kMostOffWay = 24;
 
+// How many pixels of one colour around a faint pixel make a patch of faint artwork.
+constexpr std::ptrdiff_t kLeastFaintPatch = 6;
+
 struct Seed {
   std::uint32_t x, y;
 };
@@ -516,6 +519,58 @@ void PictureTransparency::MarkGround(std::uint32_t y, std::span<const std::uint8
   }
 }
 
+// Pixel x of the row amid `rows`, of `colour`, off the ground but within RowsAround::kReach
+// of it, with the ground taken out of it. The artwork it blends with what lies below it: the most
+// opaque pixel around it, off the ground, when the pixel could be a blend of the two; else (a
+// shadow's pixel beside coloured artwork) the least alpha alone. A faint pixel beside faint
+// ones alone (a compressed picture's noise) blends with no artwork, unless they are of one
+// colour, a patch of faint artwork. Below it lies the darkest shadow around it, when the
+// pixel lies between that shadow and the artwork, or else the bare ground: the artwork's
+// edge over its own shadow blends the artwork with the shadowed ground, and comes out laid
+// over the shadow's black.
+std::array<std::uint8_t, 4> PictureTransparency::UnmixBesideGround(std::span<const MarkedRow> rows,
+                                                                   std::uint32_t x,
+                                                                   Rgb colour) const {
+  constexpr std::uint32_t kReach = RowsAround::kReach;
+  const std::uint32_t left = x >= kReach ? x - kReach : 0;
+  const std::uint32_t right = std::min(x + kReach, m_width - 1);
+  std::optional<Rgb> artwork, shadow;
+  double artworkAlpha = 0, shadowAlpha = 0;
+  std::array<Rgb, (2 * kReach + 1) * (2 * kReach + 1)> offGround{};
+  std::size_t offGroundCount = 0;
+  for (const MarkedRow& row : rows) {
+    for (std::uint32_t i = left; i <= right; ++i) {
+      if (row.ground[i] == kBareGround) continue;
+      const Rgb candidate = ColorAt(row.rgba, i);
+      const bool isShadow = row.ground[i] == kShadow;
+      if (!isShadow) offGround[offGroundCount++] = candidate;
+      const double alpha = LeastGroundAlpha(m_ground, candidate);
+      double& mostAlpha = isShadow ? shadowAlpha : artworkAlpha;
+      std::optional<Rgb>& found = isShadow ? shadow : artwork;
+      if (alpha < mostAlpha) continue;
+      mostAlpha = alpha;
+      found = candidate;
+    }
+  }
+  const auto faint = [this](Rgb c) { return Distance(c, m_ground) <= 2 * m_tolerance; };
+  if (artwork && faint(colour) && faint(*artwork)) {
+    const auto alike = std::count_if(offGround.begin(), offGround.begin() + offGroundCount,
+                                     [&](Rgb c) { return Distance(c, *artwork) <= 2; });
+    if (alike < kLeastFaintPatch) artwork.reset();
+  }
+  if (shadow && artwork && Distance(*shadow, colour) > 2 * m_tolerance) {
+    const BlendShare overShadow = ShareAlong(*shadow, colour, *artwork);
+    if (overShadow.share <= 0 || overShadow.share > 1 || overShadow.offWay > kMostOffWay)
+      shadow.reset();
+  } else {
+    shadow.reset();
+  }
+  const Rgb below = shadow ? *shadow : m_ground;
+  if (artwork && ShareAlong(below, colour, *artwork).offWay > kMostOffWay) artwork.reset();
+  const std::array<std::uint8_t, 4> unmixed = UnmixGround(below, colour, artwork);
+  return shadow ? OverShadow(unmixed, shadowAlpha) : unmixed;
+}
+
 void PictureTransparency::Apply(std::uint32_t y, const RowsAround& around,
                                 std::span<std::uint8_t> out) const {
   constexpr std::uint32_t kReach = RowsAround::kReach;
@@ -531,20 +586,17 @@ void PictureTransparency::Apply(std::uint32_t y, const RowsAround& around,
   const std::size_t rowBytes = std::size_t{m_width} * 4;
   if (m_used.kind != TransparencyUsed::Kind::Background || y >= m_height || bytes < rowBytes)
     return;
-  // The rows around y that the picture has, with which of their pixels are ground.
-  struct Line {
-    std::span<const std::uint8_t> rgba, ground;
-  };
-  std::vector<Line> lines;
-  for (std::uint32_t i = 0; i < around.rows.size(); ++i) {
-    if (around.rows[i].size() >= rowBytes && around.grounds[i].size() >= m_width)
-      lines.push_back({around.rows[i], around.grounds[i]});
-  }
   const std::span<const std::uint8_t> ground = around.grounds[kReach];
   if (ground.size() < m_width) return;
-  const auto columnHasGround = [&lines](std::uint32_t x) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [x](const Line& line) { return line.ground[x] != 0; });
+  // The rows around y that the picture has, with which of their pixels are ground.
+  std::vector<MarkedRow> rows;
+  for (std::uint32_t i = 0; i < around.rows.size(); ++i) {
+    if (around.rows[i].size() >= rowBytes && around.grounds[i].size() >= m_width)
+      rows.push_back({around.rows[i], around.grounds[i]});
+  }
+  const auto columnHasGround = [&rows](std::uint32_t x) {
+    return std::any_of(rows.begin(), rows.end(),
+                       [x](const MarkedRow& line) { return line.ground[x] != 0; });
   };
   // How many columns within kReach of x hold ground in some row around y, kept as x moves.
   std::uint32_t groundColumnsNear = 0;
@@ -557,47 +609,15 @@ void PictureTransparency::Apply(std::uint32_t y, const RowsAround& around,
       out[std::size_t{x} * 4 + 3] = 0;
       continue;
     }
+    std::array<std::uint8_t, 4> unmixed;
     if (ground[x] == kShadow) {
-      const std::array<std::uint8_t, 4> shadow = UnmixGround(m_ground, colour, std::nullopt);
-      std::copy(shadow.begin(), shadow.end(), out.begin() + std::size_t{x} * 4);
+      unmixed = UnmixGround(m_ground, colour, std::nullopt);
+    } else if (NearGround(colour) || groundColumnsNear == 0) {
+      // Its colour enclosed by the artwork is kept whole, as is what has no ground near it.
       continue;
-    }
-    // Its colour enclosed by the artwork is kept whole, as is what has no ground near it.
-    if (NearGround(colour) || groundColumnsNear == 0) continue;
-    const std::uint32_t left = x >= kReach ? x - kReach : 0;
-    const std::uint32_t right = std::min(x + kReach, m_width - 1);
-    // The artwork this pixel blends with what lies below it: the most opaque pixel around
-    // it, off the ground, when the pixel could be a blend of the two; else (a shadow's pixel
-    // beside coloured artwork) the least alpha alone. Below it lies the darkest shadow
-    // around it, unless the pixel is of that shadow's colour, or else the bare ground: the
-    // artwork's edge over its own shadow blends the artwork with the shadowed ground, and
-    // comes out laid over the shadow's black.
-    std::optional<Rgb> artwork, shadow;
-    double artworkAlpha = 0, shadowAlpha = 0;
-    for (const Line& line : lines) {
-      for (std::uint32_t i = left; i <= right; ++i) {
-        if (line.ground[i] == kBareGround) continue;
-        const Rgb candidate = ColorAt(line.rgba, i);
-        const double alpha = LeastGroundAlpha(m_ground, candidate);
-        const bool isShadow = line.ground[i] == kShadow;
-        double& mostAlpha = isShadow ? shadowAlpha : artworkAlpha;
-        std::optional<Rgb>& found = isShadow ? shadow : artwork;
-        if (alpha < mostAlpha) continue;
-        mostAlpha = alpha;
-        found = candidate;
-      }
-    }
-    if (shadow && artwork && Distance(*shadow, colour) > 2 * m_tolerance) {
-      const BlendShare overShadow = ShareAlong(*shadow, colour, *artwork);
-      if (overShadow.share <= 0 || overShadow.share > 1 || overShadow.offWay > kMostOffWay)
-        shadow.reset();
     } else {
-      shadow.reset();
+      unmixed = UnmixBesideGround(rows, x, colour);
     }
-    const Rgb below = shadow ? *shadow : m_ground;
-    if (artwork && ShareAlong(below, colour, *artwork).offWay > kMostOffWay) artwork.reset();
-    std::array<std::uint8_t, 4> unmixed = UnmixGround(below, colour, artwork);
-    if (shadow) unmixed = OverShadow(unmixed, shadowAlpha);
     std::copy(unmixed.begin(), unmixed.end(), out.begin() + std::size_t{x} * 4);
   }
 }

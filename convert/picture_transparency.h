@@ -168,6 +168,12 @@ class PictureTransparency {
   };
 
   static bool ShapedLikeAScreen(std::uint32_t width, std::uint32_t height);
+  // A row around the one Apply changes, with which of its pixels are ground.
+  struct MarkedRow {
+    std::span<const std::uint8_t> rgba, ground;
+  };
+  std::array<std::uint8_t, 4> UnmixBesideGround(std::span<const MarkedRow> rows, std::uint32_t x,
+                                                Rgb colour) const;
   bool Pending(std::uint32_t x, std::uint32_t y) const;
   void Reach(std::uint32_t x, std::uint32_t y);
   bool FillFrom(std::uint32_t x, std::uint32_t y);

@@ -202,6 +202,38 @@ TEST(GroundRemoval, AnEdgeOverAShadowKeepsItsColour) {
   }
 }
 
+// A compressed picture leaves specks just past the tolerance in its ground, a few pixels of
+// one faint colour: they go with the ground. A faint artwork's edge, beside a patch of its
+// own faint colour, stays.
+TEST(GroundRemoval, SpecksOfNoiseGoWithTheGroundAndFaintArtworkStays) {
+  const auto art = [](double x, double y) {
+    const double dx = x - 20, dy = y - 32;
+    if (dx * dx + dy * dy < 12 * 12) return Rgba{0.15, 0.35, 0.8, 1};
+    if (x >= 38.25 && x < 56 && y >= 24 && y < 40) return Rgba{0.94, 0.94, 0.94, 1};
+    return Rgba{0, 0, 0, 0};
+  };
+  Scene scene = Draw(art, kWhite);
+  const std::uint32_t specks[][2] = {{4, 4}, {30, 54}, {58, 6}};
+  for (const auto& speck : specks) {
+    for (std::uint32_t y = speck[1]; y < speck[1] + 2; ++y) {
+      for (std::uint32_t x = speck[0]; x < speck[0] + 2; ++x) {
+        std::uint8_t* p = &scene.flat.Row(y)[x * 4];
+        p[0] = p[1] = 255;
+        p[2] = 243;
+      }
+    }
+  }
+  TransparencyUsed used;
+  const RgbaImage icon = Converted(scene.flat, &used);
+  EXPECT_EQ(used.kind, TransparencyUsed::Kind::Background);
+  for (const auto& speck : specks) {
+    SCOPED_TRACE(testing::Message() << "speck at " << speck[0] << "," << speck[1]);
+    EXPECT_LE(icon.Row(speck[1])[speck[0] * 4 + 3], 16);
+  }
+  EXPECT_EQ(icon.Row(32)[44 * 4 + 3], 255) << "the faint square stays";
+  EXPECT_GE(icon.Row(32)[38 * 4 + 3], 160) << "its edge, three quarters covered, stays so";
+}
+
 // A glossy logo's shadow all around it: every line from the border runs into the shadow's
 // ramp before it meets the artwork, so the ground meets the rest softly, as a photo's sky
 // would. The ramp counts as ground there, and the logo's sharp edge shows it is a logo.
