@@ -519,15 +519,15 @@ void PictureTransparency::MarkGround(std::uint32_t y, std::span<const std::uint8
   }
 }
 
-// Pixel x of the row amid `rows`, of `colour`, off the ground but within RowsAround::kReach
-// of it, with the ground taken out of it. The artwork it blends with what lies below it: the most
-// opaque pixel around it, off the ground, when the pixel could be a blend of the two; else (a
-// shadow's pixel beside coloured artwork) the least alpha alone. A faint pixel beside faint
-// ones alone (a compressed picture's noise) blends with no artwork, unless they are of one
-// colour, a patch of faint artwork. Below it lies the darkest shadow around it, when the
-// pixel lies between that shadow and the artwork, or else the bare ground: the artwork's
-// edge over its own shadow blends the artwork with the shadowed ground, and comes out laid
-// over the shadow's black.
+// Pixel x of the row amid `rows`, of `colour`, off the ground but within
+// RowsAround::kReach of it, with the ground taken out of it. The artwork it blends with
+// what lies below it: the most opaque pixel around it, off the ground, when the pixel could
+// be a blend of the two; else (a shadow's pixel beside coloured artwork) the least alpha
+// alone. A faint pixel beside faint ones alone (a compressed picture's noise) blends with
+// no artwork, unless they are of one colour, a patch of faint artwork. Below it lies the
+// darkest shadow around it, when the pixel lies between that shadow and the artwork, or
+// else the bare ground: the artwork's edge over its own shadow blends the artwork with the
+// shadowed ground, and comes out laid over the shadow's black.
 std::array<std::uint8_t, 4> PictureTransparency::UnmixBesideGround(std::span<const MarkedRow> rows,
                                                                    std::uint32_t x,
                                                                    Rgb colour) const {
