@@ -83,8 +83,8 @@ bool FloodSpans(std::uint32_t width, std::uint32_t height, std::uint32_t x, std:
   return true;
 }
 
-int Brightness(std::span<const std::uint8_t> rgba, std::size_t x) {
-  return rgba[x * 4] + rgba[x * 4 + 1] + rgba[x * 4 + 2];
+int Brightness(Rgb colour) {
+  return static_cast<int>(RedOf(colour) + GreenOf(colour) + BlueOf(colour));
 }
 
 }  // namespace
@@ -192,9 +192,10 @@ bool PictureTransparency::Scan(std::uint32_t y, std::span<const std::uint8_t> rg
       // kShadowScaleSide, more in a larger one, at most kMostShadowReach.
       m_shadowReach = std::clamp<std::uint32_t>(std::max(m_width, m_height) / kShadowScaleSide, 1,
                                                 kMostShadowReach);
-      const std::uint64_t ringBytes = std::uint64_t{2 * m_shadowReach + 1} * m_width * 4;
+      const std::uint64_t ringBytes = std::uint64_t{kShadowRing * m_shadowReach + 1} * m_width * 4;
       if (m_shadowsShow && ringBytes <= kMostShadowRowBytes) {
         m_shadow.assign(m_pending.size(), 0);
+        m_foot.assign(m_pending.size(), 0);
         m_recentRows.assign(static_cast<std::size_t>(ringBytes), 0);
       }
     }
@@ -208,6 +209,7 @@ bool PictureTransparency::Scan(std::uint32_t y, std::span<const std::uint8_t> rg
     // corners differ): only whether the picture has alpha is still to learn.
     m_pending = {};
     m_shadow = {};
+    m_foot = {};
     m_recentRows = {};
     for (std::size_t x = 0; x < m_width && !m_hasAlpha; ++x) m_hasAlpha = rgba[x * 4 + 3] != 0xFF;
     return !m_hasAlpha;
@@ -227,8 +229,10 @@ bool PictureTransparency::Scan(std::uint32_t y, std::span<const std::uint8_t> rg
   }
   if (!m_shadow.empty()) {
     std::copy_n(rgba.begin(), m_width * 4, RecentRow(y).begin());
-    // A row is judged once the row m_shadowReach below it is read; at the bottom, the rest.
-    while (m_rowsJudged < m_height && (m_rowsJudged + m_shadowReach <= y || y + 1 == m_height)) {
+    // A row is judged once the row kShadowSpan * m_shadowReach below it is read; at the
+    // bottom, the rest.
+    while (m_rowsJudged < m_height &&
+           (m_rowsJudged + kShadowSpan * m_shadowReach <= y || y + 1 == m_height)) {
       FindShadows(m_rowsJudged++, y);
     }
   }
@@ -262,65 +266,112 @@ std::optional<double> PictureTransparency::DarkeningAlpha(Rgb colour) const {
 
 std::span<std::uint8_t> PictureTransparency::RecentRow(std::uint32_t y) {
   const std::size_t rowBytes = std::size_t{m_width} * 4;
-  return std::span(m_recentRows).subspan(y % (2 * m_shadowReach + 1) * rowBytes, rowBytes);
+  return std::span(m_recentRows)
+      .subspan(y % (kShadowRing * m_shadowReach + 1) * rowBytes, rowBytes);
 }
 
-// Whether pixel x of `rows.row` lies on a soft ramp, as a shadow's pixels do, along each
-// axis on which it has both neighbours m_shadowReach pixels away: its brightness bends by
-// at most kMostShadowBend a channel, or, when it is `dark`, it is no ridge or trough
-// (darker or lighter than both) where a ramp meets a shadow's flat core; and along one
-// axis it rises or falls, unless `dark`. The first pixel inside a light page bends more.
-bool PictureTransparency::OnSoftRamp(const ShadowRows& rows, std::size_t x, bool dark) const {
-  const std::size_t reach = m_shadowReach;
-  const int at = Brightness(rows.row, x);
-  bool sloped = false;
-  const auto runs = [&](int before, int after) {
-    sloped = sloped || before != after;
-    const int bend = before - 2 * at + after;
-    if ((bend < 0 ? -bend : bend) <= 3 * kMostShadowBend) return true;
-    return dark && !(at < before && at < after) && !(at > before && at > after);
+// Whether `colour` is, along one axis, the steep foot of a shadow cast by the artwork:
+// towards the ground (`outer`) its brightness rises all the way, in steps that shrink
+// between the first three pixels, the first no larger than kMostFootStep a channel, as a
+// soft shadow's edge does where it runs under the artwork; and on the other side (`inner`)
+// the shadow falls more steeply still, or the artwork rises at once in a colour no shadow
+// has (so that a foot never joins the artwork's own light greys to the shadow). An
+// anti-aliased outline's edge rises from it in one step; the artwork's own bevel rises to
+// a flat body.
+bool PictureTransparency::ShadowsFoot(Rgb colour, const NeighboursOnOneSide& outer,
+                                      std::optional<Rgb> inner) const {
+  if (!inner || !outer[0] || !outer[1] || !outer[2]) return false;
+  const int at = Brightness(colour), out = Brightness(*outer[0]), farOut = Brightness(*outer[1]);
+  const int farthest = Brightness(*outer[2]);
+  if (!(at < out && out < farOut && (farOut < farthest || NearGround(*outer[1])))) return false;
+  const int step = out - at;
+  if (farOut - out >= step || step > 3 * kMostFootStep) return false;
+  const int in = Brightness(*inner);
+  if (at - in > step) return true;
+  return in > at && (NearGround(*inner) || !DarkeningAlpha(*inner));
+}
+
+// How a pixel that could be a shadow's lies along one axis: on a soft ramp, Sloped when
+// its neighbours differ and Flat when they do not; else Foot when it is a shadow's steep
+// foot, and Broken when it is not. A soft ramp has no step sharper than kShadowStep to a
+// neighbour, and bends by at most kMostShadowBend a channel (when `dark`, it is only no
+// ridge or trough: where a ramp meets a shadow's flat core). The first pixel inside a
+// light page bends more.
+PictureTransparency::AlongAxis PictureTransparency::ShadowAlong(Rgb colour,
+                                                                const AxisNeighbours& axis,
+                                                                bool dark) const {
+  const std::optional<Rgb> before = axis.before[0], after = axis.after[0];
+  const auto broken = [&] {
+    if (ShadowsFoot(colour, axis.before, after) || ShadowsFoot(colour, axis.after, before))
+      return AlongAxis::Foot;
+    return AlongAxis::Broken;
   };
-  if (x >= reach && x + reach < m_width &&
-      !runs(Brightness(rows.row, x - reach), Brightness(rows.row, x + reach)))
-    return false;
-  if (!rows.above.empty() && !rows.below.empty() &&
-      !runs(Brightness(rows.above, x), Brightness(rows.below, x)))
-    return false;
-  return sloped || dark;
+  for (const std::optional<Rgb>& near : {before, after}) {
+    if (near && Distance(colour, *near) > kShadowStep) return broken();
+  }
+  if (!before || !after) return AlongAxis::Flat;
+  const int at = Brightness(colour), first = Brightness(*before), last = Brightness(*after);
+  const int bend = first - 2 * at + last;
+  const bool trough = at < first && at < last;
+  const bool ridge = at > first && at > last;
+  if ((bend < 0 ? -bend : bend) > 3 * kMostShadowBend && (!dark || trough || ridge))
+    return broken();
+  return first != last ? AlongAxis::Sloped : AlongAxis::Flat;
 }
 
 // Marks which pixels of row y could be a soft shadow's over the ground, the rows up to
 // `lastRead` being read: the ground darkened (the ground's colour at some share, within
-// the tolerance), not too dark, with no sharper step than kShadowStep to the pixels
-// m_shadowReach away on each side, and on a soft ramp (or flat, as a shadow's core, when
-// it is dark enough). Judged m_shadowReach pixels apart, a picture enlarged from a smaller
-// one, whose every edge has become a gentle ramp, keeps its artwork as it would at its
-// first size. The row's meetings of ground and artwork are counted here, such a pixel
-// taken for ground: a glossy logo's wide shadow would make them all soft.
+// the tolerance), not too dark, and along both axes on a soft ramp or a shadow's steep
+// foot (ShadowAlong), sloped along one unless dark enough to be a shadow's flat core.
+// Judged m_shadowReach pixels apart, a picture enlarged from a smaller one, whose every
+// edge has become a gentle ramp, keeps its artwork as it would at its first size. The
+// row's meetings of ground and artwork are counted here, such a pixel taken for ground (a
+// glossy logo's wide shadow would make them all soft), but for a foot: the artwork's edge
+// meets the ground there.
 void PictureTransparency::FindShadows(std::uint32_t y, std::uint32_t lastRead) {
-  const std::uint32_t reach = m_shadowReach;
-  ShadowRows rows{{}, RecentRow(y), {}};
-  if (y >= reach) rows.above = RecentRow(y - reach);
-  if (y + reach <= lastRead) rows.below = RecentRow(y + reach);
+  const std::int64_t reach = m_shadowReach;
+  const std::span<const std::uint8_t> row = RecentRow(y);
+  // The rows 1, 2 and 3 times m_shadowReach above and below y.
+  std::array<std::span<const std::uint8_t>, kShadowSpan> above, below;
+  for (std::size_t k = 0; k < kShadowSpan; ++k) {
+    const std::int64_t distance = reach * static_cast<std::int64_t>(k + 1);
+    if (y >= distance) above[k] = RecentRow(static_cast<std::uint32_t>(y - distance));
+    if (y + distance <= lastRead) below[k] = RecentRow(static_cast<std::uint32_t>(y + distance));
+  }
+  const auto colourAt = [this](std::span<const std::uint8_t> line,
+                               std::int64_t x) -> std::optional<Rgb> {
+    if (line.empty() || x < 0 || x >= m_width) return std::nullopt;
+    return ColorAt(line, static_cast<std::size_t>(x));
+  };
   const std::size_t rowStart = std::size_t{y} * m_width;
+  AxisNeighbours across, down;
   for (std::size_t x = 0; x < m_width; ++x) {
-    const Rgb colour = ColorAt(rows.row, x);
+    const Rgb colour = ColorAt(row, x);
     m_distances[x] = static_cast<std::uint8_t>(Distance(colour, m_ground));
     if (m_distances[x] <= m_tolerance) continue;
     const std::optional<double> alpha = DarkeningAlpha(colour);
     if (!alpha) continue;
-    const auto steep = [&](std::span<const std::uint8_t> line, std::size_t at) {
-      return Distance(colour, ColorAt(line, at)) > kShadowStep;
-    };
-    if ((x >= reach && steep(rows.row, x - reach)) ||
-        (x + reach < m_width && steep(rows.row, x + reach)) ||
-        (!rows.above.empty() && steep(rows.above, x)) ||
-        (!rows.below.empty() && steep(rows.below, x))) {
-      continue;
+    const bool dark = *alpha >= kLeastFlatShadowAlpha;
+    const auto i = static_cast<std::int64_t>(x);
+    for (std::size_t k = 0; k < kShadowSpan; ++k) {
+      const std::int64_t distance = reach * static_cast<std::int64_t>(k + 1);
+      across.before[k] = colourAt(row, i - distance);
+      across.after[k] = colourAt(row, i + distance);
+      down.before[k] = colourAt(above[k], i);
+      down.after[k] = colourAt(below[k], i);
     }
-    if (OnSoftRamp(rows, x, *alpha >= kLeastFlatShadowAlpha)) {
+    const AlongAxis alongRow = ShadowAlong(colour, across, dark);
+    if (alongRow == AlongAxis::Broken) continue;
+    const AlongAxis alongColumn = ShadowAlong(colour, down, dark);
+    if (alongColumn == AlongAxis::Broken) continue;
+    const bool foot = alongRow == AlongAxis::Foot || alongColumn == AlongAxis::Foot;
+    if (foot || alongRow == AlongAxis::Sloped || alongColumn == AlongAxis::Sloped || dark) {
       SetBit(m_shadow, rowStart + x);
-      m_distances[x] = 0;
+      if (foot) {
+        SetBit(m_foot, rowStart + x);
+      } else {
+        m_distances[x] = 0;
+      }
     }
   }
   m_meetings.AddLine(m_distances);
@@ -366,14 +417,14 @@ bool PictureTransparency::KeepShadowsAlongGround(std::vector<std::uint8_t>& wasN
   };
   const auto unvisitedShadow = [&](std::uint32_t x, std::uint32_t y) {
     const std::size_t bit = std::size_t{y} * m_width + x;
-    return GetBit(m_shadow, bit) && !GetBit(wasNear, bit);
+    return GetBit(m_shadow, bit) && !GetBit(wasNear, bit) && !GetBit(m_foot, bit);
   };
   for (std::size_t bit = 0; bit < pixels; ++bit) {
     if (bit % 8 == 0 && m_shadow[bit / 8] == 0) {
       bit += 7;
       continue;
     }
-    if (!GetBit(m_shadow, bit) || GetBit(wasNear, bit)) continue;
+    if (!GetBit(m_shadow, bit) || GetBit(wasNear, bit) || GetBit(m_foot, bit)) continue;
     const auto x = static_cast<std::uint32_t>(bit % m_width);
     const auto y = static_cast<std::uint32_t>(bit / m_width);
     std::uint64_t group = 0, touching = 0;
@@ -391,7 +442,66 @@ bool PictureTransparency::KeepShadowsAlongGround(std::vector<std::uint8_t>& wasN
     const bool dropped = FloodSpans(
         m_width, m_height, x, y, kMaxPendingSpans,
         [this](std::uint32_t i, std::uint32_t row) {
-          return GetBit(m_shadow, std::size_t{row} * m_width + i);
+          const std::size_t at = std::size_t{row} * m_width + i;
+          return GetBit(m_shadow, at) && !GetBit(m_foot, at);
+        },
+        [&](std::uint32_t row, std::uint32_t left, std::uint32_t right) {
+          for (std::uint32_t i = left; i <= right; ++i) {
+            ClearBit(m_shadow, std::size_t{row} * m_width + i);
+            ClearBit(wasNear, std::size_t{row} * m_width + i);
+          }
+        });
+    if (!dropped) return false;
+  }
+  return true;
+}
+
+// Keeps a shadow's steep feet where they lie beside a kept shadow or the cleared ground:
+// each 4-connected group of foot pixels stays when one of its pixels does. Feet take no
+// part in KeepShadowsAlongGround's groups: a foot beside the artwork's own light greys
+// would join them to the shadow. `wasNear` is as KeepShadowsAlongGround left it (set on
+// the cleared ground and the kept shadows); its bits mark the feet as they are visited.
+// False when a group needs more than kMaxPendingSpans spans waiting.
+bool PictureTransparency::KeepFeetBesideShadows(std::vector<std::uint8_t>& wasNear) {
+  const std::size_t pixels = std::size_t{m_width} * m_height;
+  const auto keeps = [&](std::size_t bit) {
+    if (GetBit(m_foot, bit)) return false;
+    return GetBit(m_shadow, bit) || (GetBit(wasNear, bit) && !GetBit(m_pending, bit));
+  };
+  const auto besideKept = [&](std::uint32_t x, std::uint32_t y) {
+    const std::size_t bit = std::size_t{y} * m_width + x;
+    return (x > 0 && keeps(bit - 1)) || (x + 1 < m_width && keeps(bit + 1)) ||
+           (y > 0 && keeps(bit - m_width)) || (y + 1 < m_height && keeps(bit + m_width));
+  };
+  const auto unvisitedFoot = [&](std::uint32_t x, std::uint32_t y) {
+    const std::size_t bit = std::size_t{y} * m_width + x;
+    return GetBit(m_foot, bit) && !GetBit(wasNear, bit);
+  };
+  for (std::size_t bit = 0; bit < pixels; ++bit) {
+    if (bit % 8 == 0 && m_foot[bit / 8] == 0) {
+      bit += 7;
+      continue;
+    }
+    if (!GetBit(m_foot, bit) || GetBit(wasNear, bit)) continue;
+    const auto x = static_cast<std::uint32_t>(bit % m_width);
+    const auto y = static_cast<std::uint32_t>(bit / m_width);
+    std::uint64_t group = 0, beside = 0;
+    const bool visited =
+        FloodSpans(m_width, m_height, x, y, kMaxPendingSpans, unvisitedFoot,
+                   [&](std::uint32_t row, std::uint32_t left, std::uint32_t right) {
+                     for (std::uint32_t i = left; i <= right; ++i) {
+                       SetBit(wasNear, std::size_t{row} * m_width + i);
+                       beside += besideKept(i, row) ? 1 : 0;
+                     }
+                     group += right - left + 1;
+                   });
+    if (!visited) return false;
+    if (beside * kMostFootDepth * m_shadowReach >= group) continue;
+    const bool dropped = FloodSpans(
+        m_width, m_height, x, y, kMaxPendingSpans,
+        [this](std::uint32_t i, std::uint32_t row) {
+          const std::size_t at = std::size_t{row} * m_width + i;
+          return GetBit(m_foot, at) && GetBit(m_shadow, at);
         },
         [this](std::uint32_t row, std::uint32_t left, std::uint32_t right) {
           for (std::uint32_t i = left; i <= right; ++i)
@@ -477,6 +587,7 @@ void PictureTransparency::FinishScan() {
   if (!ShowsGround()) {
     m_pending = {};
     m_shadow = {};
+    m_foot = {};
     return;
   }
   std::vector<std::uint8_t> wasNear;
@@ -493,9 +604,12 @@ void PictureTransparency::FinishScan() {
   if (!searched || ShowsPattern()) {
     m_pending = {};
     m_shadow = {};
+    m_foot = {};
     return;
   }
-  if (!m_shadow.empty() && !KeepShadowsAlongGround(wasNear)) m_shadow = {};
+  if (!m_shadow.empty() && !(KeepShadowsAlongGround(wasNear) && KeepFeetBesideShadows(wasNear)))
+    m_shadow = {};
+  m_foot = {};
   m_used = {TransparencyUsed::Kind::Background, m_ground};
 }
 
@@ -518,6 +632,25 @@ void PictureTransparency::MarkGround(std::uint32_t y, std::span<const std::uint8
   }
 }
 
+// Whether the shadow pixel at column `shadowX` of the row `offset` rows from the middle of
+// `rows`, of colour `shadow`, lies under the edge of pixel x of the middle row, of colour
+// `colour`: it touches the pixel, or the pixel between them is not darker than both by
+// more than twice the tolerance. Past the artwork's dark outline, a shadow is no ground
+// the pixel was laid over.
+bool PictureTransparency::ShadowUnder(std::span<const MarkedRow> rows, std::uint32_t x, Rgb colour,
+                                      std::uint32_t shadowX, int offset, Rgb shadow) const {
+  const int dx = static_cast<int>(shadowX) - static_cast<int>(x);
+  if (dx >= -1 && dx <= 1 && offset >= -1 && offset <= 1) return true;
+  const int betweenOffset = offset / 2 + (offset % 2);
+  const auto between = static_cast<std::uint32_t>(static_cast<int>(x) + dx / 2 + dx % 2);
+  for (const MarkedRow& row : rows) {
+    if (row.offset != betweenOffset) continue;
+    const int darkest = std::min(Brightness(colour), Brightness(shadow));
+    return Brightness(ColorAt(row.rgba, between)) + 6 * m_tolerance >= darkest;
+  }
+  return false;
+}
+
 // Pixel x of the row amid `rows`, of `colour`, off the ground but within
 // RowsAround::kReach of it, with the ground taken out of it. The artwork it blends with
 // what lies below it: the most opaque pixel around it, off the ground, when the pixel could
@@ -526,7 +659,10 @@ void PictureTransparency::MarkGround(std::uint32_t y, std::span<const std::uint8
 // no artwork, unless they are of one colour, a patch of faint artwork. Below it lies the
 // darkest shadow around it, when the pixel lies between that shadow and the artwork, or
 // else the bare ground: the artwork's edge over its own shadow blends the artwork with the
-// shadowed ground, and comes out laid over the shadow's black.
+// shadowed ground, and comes out laid over the shadow's black. With no bare ground around
+// it, a pixel with no shadow under it (ShadowUnder), or paler than every shadow under it
+// and no blend of one with the artwork, is the artwork's own: a light edge over the steep
+// foot of its shadow.
 std::array<std::uint8_t, 4> PictureTransparency::UnmixBesideGround(std::span<const MarkedRow> rows,
                                                                    std::uint32_t x,
                                                                    Rgb colour) const {
@@ -534,16 +670,22 @@ std::array<std::uint8_t, 4> PictureTransparency::UnmixBesideGround(std::span<con
   const std::uint32_t left = x >= kReach ? x - kReach : 0;
   const std::uint32_t right = std::min(x + kReach, m_width - 1);
   std::optional<Rgb> artwork, shadow;
-  double artworkAlpha = 0, shadowAlpha = 0;
+  double artworkAlpha = 0, shadowAlpha = 0, palestShadowAlpha = 1;
+  bool bareGroundNear = false;
   std::array<Rgb, (2 * kReach + 1) * (2 * kReach + 1)> offGround{};
   std::size_t offGroundCount = 0;
   for (const MarkedRow& row : rows) {
     for (std::uint32_t i = left; i <= right; ++i) {
-      if (row.ground[i] == kBareGround) continue;
+      if (row.ground[i] == kBareGround) {
+        bareGroundNear = true;
+        continue;
+      }
       const Rgb candidate = ColorAt(row.rgba, i);
       const bool isShadow = row.ground[i] == kShadow;
+      if (isShadow && !ShadowUnder(rows, x, colour, i, row.offset, candidate)) continue;
       if (!isShadow && offGroundCount < offGround.size()) offGround[offGroundCount++] = candidate;
       const double alpha = LeastGroundAlpha(m_ground, candidate);
+      if (isShadow) palestShadowAlpha = std::min(palestShadowAlpha, alpha);
       double& mostAlpha = isShadow ? shadowAlpha : artworkAlpha;
       std::optional<Rgb>& found = isShadow ? shadow : artwork;
       if (alpha < mostAlpha) continue;
@@ -551,6 +693,12 @@ std::array<std::uint8_t, 4> PictureTransparency::UnmixBesideGround(std::span<con
       found = candidate;
     }
   }
+  // With no ground near and no shadow under it (only past the artwork's outline), the
+  // pixel is the artwork's own.
+  const std::array<std::uint8_t, 4> whole{static_cast<std::uint8_t>(RedOf(colour)),
+                                          static_cast<std::uint8_t>(GreenOf(colour)),
+                                          static_cast<std::uint8_t>(BlueOf(colour)), 0xFF};
+  if (!bareGroundNear && !shadow) return whole;
   const auto faint = [this](Rgb c) { return Distance(c, m_ground) <= 2 * m_tolerance; };
   if (artwork && faint(colour) && faint(*artwork)) {
     const auto alike = std::count_if(offGround.begin(), offGround.begin() + offGroundCount,
@@ -559,8 +707,12 @@ std::array<std::uint8_t, 4> PictureTransparency::UnmixBesideGround(std::span<con
   }
   if (shadow && artwork && Distance(*shadow, colour) > 2 * m_tolerance) {
     const BlendShare overShadow = ShareAlong(*shadow, colour, *artwork);
-    if (overShadow.share <= 0 || overShadow.share > 1 || overShadow.offWay > kMostOffWay)
+    if (overShadow.share <= 0 || overShadow.share > 1 || overShadow.offWay > kMostOffWay) {
+      // Beside shadows alone, a pixel paler than every one of them and no blend of one with
+      // the artwork is the artwork's own: its edge, lighter than the shadow it casts.
+      if (!bareGroundNear && LeastGroundAlpha(m_ground, colour) < palestShadowAlpha) return whole;
       shadow.reset();
+    }
   } else {
     shadow.reset();
   }
@@ -591,7 +743,8 @@ void PictureTransparency::Apply(std::uint32_t y, const RowsAround& around,
   std::vector<MarkedRow> rows;
   for (std::uint32_t i = 0; i < around.rows.size(); ++i) {
     if (around.rows[i].size() >= rowBytes && around.grounds[i].size() >= m_width)
-      rows.push_back({around.rows[i], around.grounds[i]});
+      rows.push_back(
+          {around.rows[i], around.grounds[i], static_cast<int>(i) - static_cast<int>(kReach)});
   }
   const auto columnHasGround = [&rows](std::uint32_t x) {
     return std::any_of(rows.begin(), rows.end(),

@@ -81,7 +81,7 @@ struct RowsAround {
 
 class PictureTransparency {
  public:
-  // The background search keeps two bits per pixel (three while it looks for shadows); a
+  // The background search keeps two bits per pixel (four while it looks for shadows); a
   // larger picture is not searched, and `auto` then keeps its alpha alone.
   static constexpr std::uint64_t kMaxSearchedPixels = std::uint64_t{1} << 26;
   // The search's list of spans still to visit; a picture that needs more (a maze of
@@ -104,6 +104,16 @@ class PictureTransparency {
   static constexpr int kMostShadowBend = 6;
   static constexpr double kLeastFlatShadowAlpha = 0.25;
   static constexpr std::uint32_t kMostShadowDepth = 4;
+  // A shadow may darken steeply where it runs under the artwork that casts it: its foot,
+  // whose steps from the ground side shrink outwards, the last towards the artwork no
+  // larger than kMostFootStep, is a shadow too when the artwork past it has a colour no
+  // shadow has (or the foot falls on more steeply). Feet are judged apart from the rest
+  // of the shadow, so that none joins the artwork's own greys to it: a group of feet stays
+  // where at least one of its pixels in kMostFootDepth (times the scale they are judged
+  // at) lies beside the kept shadow or the cleared ground. A light tile's bevel, darkening
+  // as steeply to its outline, lies beside neither.
+  static constexpr int kMostFootStep = 2 * kShadowStep;
+  static constexpr std::uint64_t kMostFootDepth = 4;
   // Shadows are judged between pixels one pixel apart in a picture of up to
   // kShadowScaleSide pixels along its longer side, and proportionally farther apart in a
   // larger one (one enlarged from an icon has soft ramps for edges), up to
@@ -161,17 +171,23 @@ class PictureTransparency {
   void Apply(std::uint32_t y, const RowsAround& around, std::span<std::uint8_t> out) const;
 
  private:
-  // The rows a pixel of a shadow is judged by: its own and those m_shadowReach above and
-  // below it (empty where the picture has no such row).
-  struct ShadowRows {
-    std::span<const std::uint8_t> above, row, below;
+  // A pixel's neighbours along one axis, on each side 1, 2 and 3 times m_shadowReach
+  // pixels away; none where the picture ends or its row is not read yet.
+  static constexpr std::uint32_t kShadowSpan = 3, kShadowRing = 2 * kShadowSpan;
+  using NeighboursOnOneSide = std::array<std::optional<Rgb>, kShadowSpan>;
+  struct AxisNeighbours {
+    NeighboursOnOneSide before, after;
   };
+  enum class AlongAxis { Broken, Flat, Sloped, Foot };
 
   static bool ShapedLikeAScreen(std::uint32_t width, std::uint32_t height);
   // A row around the one Apply changes, with which of its pixels are ground.
   struct MarkedRow {
     std::span<const std::uint8_t> rgba, ground;
+    int offset;  // rows below the one changed, less than 0 above it
   };
+  bool ShadowUnder(std::span<const MarkedRow> rows, std::uint32_t x, Rgb colour,
+                   std::uint32_t shadowX, int offset, Rgb shadow) const;
   std::array<std::uint8_t, 4> UnmixBesideGround(std::span<const MarkedRow> rows, std::uint32_t x,
                                                 Rgb colour) const;
   bool Pending(std::uint32_t x, std::uint32_t y) const;
@@ -182,9 +198,11 @@ class PictureTransparency {
   bool NearGround(Rgb color) const;
   std::optional<double> DarkeningAlpha(Rgb colour) const;
   std::span<std::uint8_t> RecentRow(std::uint32_t y);
-  bool OnSoftRamp(const ShadowRows& rows, std::size_t x, bool dark) const;
+  bool ShadowsFoot(Rgb colour, const NeighboursOnOneSide& outer, std::optional<Rgb> inner) const;
+  AlongAxis ShadowAlong(Rgb colour, const AxisNeighbours& axis, bool dark) const;
   void FindShadows(std::uint32_t y, std::uint32_t lastRead);
   bool KeepShadowsAlongGround(std::vector<std::uint8_t>& wasNear);
+  bool KeepFeetBesideShadows(std::vector<std::uint8_t>& wasNear);
   void LearnGround(std::span<const std::uint8_t> firstRow);
   bool ShowsGround() const;
 
@@ -212,8 +230,11 @@ class PictureTransparency {
   // shadow's over it (FindShadows); after the search, only where it is one
   // (KeepShadowsAlongGround). The search itself goes through bare ground alone.
   std::vector<std::uint8_t> m_shadow;
-  // The first pass, while it looks for shadows: the last 2 * m_shadowReach + 1 rows read,
-  // row y at y % (2 * m_shadowReach + 1), and how many rows it has judged.
+  // One bit per pixel where m_shadow is kept: set where the shadow pixel is a steep foot
+  // (ShadowsFoot), which KeepFeetBesideShadows judges apart.
+  std::vector<std::uint8_t> m_foot;
+  // The first pass, while it looks for shadows: the last kShadowRing * m_shadowReach + 1
+  // rows read, row y at y % (kShadowRing * m_shadowReach + 1), and how many it has judged.
   std::uint32_t m_shadowReach = 1;
   std::vector<std::uint8_t> m_recentRows;
   std::uint32_t m_rowsJudged = 0;

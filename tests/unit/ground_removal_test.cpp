@@ -184,6 +184,59 @@ TEST(GroundRemoval, AWideShadowStaysAShadow) {
   }
 }
 
+// A light page from 16 to 48 each way, edged with a pixel of white, over a shadow that
+// darkens steeply towards it: a tenth as dark 1.5 pixels out, a quarter as dark at its
+// edge. Every step in the last pixels is sharper than a soft ramp's.
+Rgba PageOverASteepShadow(double x, double y) {
+  const double outside = std::max({16 - x, x - 48, 16 - y, y - 48});
+  if (outside > 0) return Rgba{0, 0, 0, 0.27 * std::exp(-0.92 * outside)};
+  const double grey = outside > -1 ? 1 : 0.94;
+  return Rgba{grey, grey, grey, 1};
+}
+
+// The foot of a shadow that darkens steeply under the artwork comes back black and partly
+// transparent, not as a grey line round it; a light tile's own bevel, darkening as steeply
+// towards its outline above a soft shadow, stays opaque.
+TEST(GroundRemoval, AShadowsSteepFootGoesAndABevelStays) {
+  // A tile from 16 to 48 each way: white, its bevel darkening over its outer 7 pixels to an
+  // outline of 0.43 grey, over a shadow moved 3 pixels down and to the right, fading over 8.
+  const auto tile = [](double x, double y) -> Rgba {
+    const double inside = std::min({x - 16, 48 - x, y - 16, 48 - y});
+    if (inside >= 0) {
+      constexpr double kBevel[] = {0.43, 0.7, 0.88, 0.92, 0.94, 0.955, 0.97, 0.98};
+      const double grey = inside < 8 ? kBevel[static_cast<int>(inside)] : 0.99;
+      return Rgba{grey, grey, grey, 1};
+    }
+    const double beyond = std::max({19 - x, x - 51, 19 - y, y - 51, 0.0});
+    return Rgba{0, 0, 0, 0.45 * std::clamp(1 - beyond / 8, 0.0, 1.0)};
+  };
+  {
+    SCOPED_TRACE("a page over a steep shadow");
+    const Scene scene = Draw(PageOverASteepShadow, kWhite);
+    const RgbaImage icon = Converted(scene.flat);
+    EXPECT_GE(PsnrOnBlack(icon, scene.truth), 30.0);
+    // The shadow's darkest pixels, just past the page's left and bottom edges.
+    for (const auto& [x, y] : {std::pair{15u, 32u}, std::pair{32u, 48u}, std::pair{14u, 32u}}) {
+      SCOPED_TRACE(testing::Message() << "at " << x << "," << y);
+      const std::uint8_t* p = &icon.Row(y)[x * 4];
+      EXPECT_NEAR(p[3], scene.truth.Row(y)[x * 4 + 3], 8);
+      EXPECT_LE(std::max({p[0], p[1], p[2]}), 24) << "black, not the grey it looked on white";
+    }
+    EXPECT_EQ(icon.Row(32)[16 * 4 + 3], 255) << "the page's white edge stays";
+  }
+  {
+    SCOPED_TRACE("a tile's bevel over a soft shadow");
+    const Scene scene = Draw(tile, kWhite);
+    const RgbaImage icon = Converted(scene.flat);
+    std::uint32_t cleared = 0;
+    for (std::uint32_t y = 17; y < 47; ++y) {
+      for (std::uint32_t x = 17; x < 47; ++x) cleared += icon.Row(y)[x * 4 + 3] < 255;
+    }
+    EXPECT_EQ(cleared, 0u);
+    EXPECT_EQ(icon.Row(0)[3], 0) << "the ground goes";
+  }
+}
+
 // The artwork's edge over its own shadow blends the artwork with the shadowed ground, not
 // with the bare one: laid over black it keeps the artwork's share of colour, on any ground
 // the shadow darkens.
