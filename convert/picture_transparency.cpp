@@ -270,25 +270,27 @@ std::span<std::uint8_t> PictureTransparency::RecentRow(std::uint32_t y) {
       .subspan(y % (kShadowRing * m_shadowReach + 1) * rowBytes, rowBytes);
 }
 
-// Whether `colour` is, along one axis, the steep foot of a shadow cast by the artwork:
-// towards the ground (`outer`) its brightness rises all the way, in steps that shrink
-// between the first three pixels, the first no larger than kMostFootStep a channel, as a
-// soft shadow's edge does where it runs under the artwork; and on the other side (`inner`)
-// the shadow falls more steeply still, or the artwork rises at once in a colour no shadow
-// has (so that a foot never joins the artwork's own light greys to the shadow). An
-// anti-aliased outline's edge rises from it in one step; the artwork's own bevel rises to
-// a flat body.
+// Whether `colour` is, along one axis, the foot of a shadow where it runs under the
+// artwork that casts it: on one side (`inner`) the artwork, in a colour no shadow has, or
+// the shadow falling on more steeply still; on the other (`outer`, towards the ground)
+// either the shadow's flat core, when the pixel is dark enough for one, or a steep ramp:
+// the brightness rises all the way, in steps that shrink between the first three pixels,
+// the first no larger than kMostFootStep a channel. An anti-aliased outline's edge rises
+// from it in one step; the artwork's own bevel rises to a flat body.
 bool PictureTransparency::ShadowsFoot(Rgb colour, const NeighboursOnOneSide& outer,
                                       std::optional<Rgb> inner) const {
   if (!inner || !outer[0] || !outer[1] || !outer[2]) return false;
+  const bool artworkPast = NearGround(*inner) || !DarkeningAlpha(*inner);
+  const auto flat = [&](const std::optional<Rgb>& c) { return Distance(colour, *c) <= 2; };
+  if (artworkPast && std::all_of(outer.begin(), outer.end(), flat))
+    return DarkeningAlpha(colour) >= kLeastFlatShadowAlpha;
   const int at = Brightness(colour), out = Brightness(*outer[0]), farOut = Brightness(*outer[1]);
   const int farthest = Brightness(*outer[2]);
   if (!(at < out && out < farOut && (farOut < farthest || NearGround(*outer[1])))) return false;
   const int step = out - at;
   if (farOut - out >= step || step > 3 * kMostFootStep) return false;
   const int in = Brightness(*inner);
-  if (at - in > step) return true;
-  return in > at && (NearGround(*inner) || !DarkeningAlpha(*inner));
+  return at - in > step || (in > at && artworkPast);
 }
 
 // How a pixel that could be a shadow's lies along one axis: on a soft ramp, Sloped when
@@ -632,37 +634,18 @@ void PictureTransparency::MarkGround(std::uint32_t y, std::span<const std::uint8
   }
 }
 
-// Whether the shadow pixel at column `shadowX` of the row `offset` rows from the middle of
-// `rows`, of colour `shadow`, lies under the edge of pixel x of the middle row, of colour
-// `colour`: it touches the pixel, or the pixel between them is not darker than both by
-// more than twice the tolerance. Past the artwork's dark outline, a shadow is no ground
-// the pixel was laid over.
-bool PictureTransparency::ShadowUnder(std::span<const MarkedRow> rows, std::uint32_t x, Rgb colour,
-                                      std::uint32_t shadowX, int offset, Rgb shadow) const {
-  const int dx = static_cast<int>(shadowX) - static_cast<int>(x);
-  if (dx >= -1 && dx <= 1 && offset >= -1 && offset <= 1) return true;
-  const int betweenOffset = offset / 2 + (offset % 2);
-  const auto between = static_cast<std::uint32_t>(static_cast<int>(x) + dx / 2 + dx % 2);
-  for (const MarkedRow& row : rows) {
-    if (row.offset != betweenOffset) continue;
-    const int darkest = std::min(Brightness(colour), Brightness(shadow));
-    return Brightness(ColorAt(row.rgba, between)) + 6 * m_tolerance >= darkest;
-  }
-  return false;
-}
-
 // Pixel x of the row amid `rows`, of `colour`, off the ground but within
 // RowsAround::kReach of it, with the ground taken out of it. The artwork it blends with
 // what lies below it: the most opaque pixel around it, off the ground, when the pixel could
 // be a blend of the two; else (a shadow's pixel beside coloured artwork) the least alpha
 // alone. A faint pixel beside faint ones alone (a compressed picture's noise) blends with
 // no artwork, unless they are of one colour, a patch of faint artwork. Below it lies the
-// darkest shadow around it, when the pixel lies between that shadow and the artwork, or
+// darkest shadow it touches, when the pixel lies between that shadow and the artwork, or
 // else the bare ground: the artwork's edge over its own shadow blends the artwork with the
 // shadowed ground, and comes out laid over the shadow's black. With no bare ground around
-// it, a pixel with no shadow under it (ShadowUnder), or paler than every shadow under it
-// and no blend of one with the artwork, is the artwork's own: a light edge over the steep
-// foot of its shadow.
+// it, a pixel that touches no shadow (past a dark outline, a shadow is no ground the pixel
+// was laid over), or is paler than every shadow it touches and no blend of one with the
+// artwork (a light edge over the steep foot of its shadow), is the artwork's own.
 std::array<std::uint8_t, 4> PictureTransparency::UnmixBesideGround(std::span<const MarkedRow> rows,
                                                                    std::uint32_t x,
                                                                    Rgb colour) const {
@@ -682,7 +665,8 @@ std::array<std::uint8_t, 4> PictureTransparency::UnmixBesideGround(std::span<con
       }
       const Rgb candidate = ColorAt(row.rgba, i);
       const bool isShadow = row.ground[i] == kShadow;
-      if (isShadow && !ShadowUnder(rows, x, colour, i, row.offset, candidate)) continue;
+      const bool touching = row.offset >= -1 && row.offset <= 1 && i + 1 >= x && i <= x + 1;
+      if (isShadow && !touching) continue;
       if (!isShadow && offGroundCount < offGround.size()) offGround[offGroundCount++] = candidate;
       const double alpha = LeastGroundAlpha(m_ground, candidate);
       if (isShadow) palestShadowAlpha = std::min(palestShadowAlpha, alpha);
@@ -693,8 +677,6 @@ std::array<std::uint8_t, 4> PictureTransparency::UnmixBesideGround(std::span<con
       found = candidate;
     }
   }
-  // With no ground near and no shadow under it (only past the artwork's outline), the
-  // pixel is the artwork's own.
   const std::array<std::uint8_t, 4> whole{static_cast<std::uint8_t>(RedOf(colour)),
                                           static_cast<std::uint8_t>(GreenOf(colour)),
                                           static_cast<std::uint8_t>(BlueOf(colour)), 0xFF};

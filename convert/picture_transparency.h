@@ -104,14 +104,14 @@ class PictureTransparency {
   static constexpr int kMostShadowBend = 6;
   static constexpr double kLeastFlatShadowAlpha = 0.25;
   static constexpr std::uint32_t kMostShadowDepth = 4;
-  // A shadow may darken steeply where it runs under the artwork that casts it: its foot,
-  // whose steps from the ground side shrink outwards, the last towards the artwork no
-  // larger than kMostFootStep, is a shadow too when the artwork past it has a colour no
-  // shadow has (or the foot falls on more steeply). Feet are judged apart from the rest
-  // of the shadow, so that none joins the artwork's own greys to it: a group of feet stays
-  // where at least one of its pixels in kMostFootDepth (times the scale they are judged
-  // at) lies beside the kept shadow or the cleared ground. A light tile's bevel, darkening
-  // as steeply to its outline, lies beside neither.
+  // Where a shadow runs under the artwork that casts it, it meets the artwork at a step:
+  // its foot, a steep ramp whose steps from the ground side grow, the last no larger than
+  // kMostFootStep, or the edge of its flat core, is a shadow too when the artwork past it
+  // has a colour no shadow has (or the foot falls on more steeply). Feet are judged apart
+  // from the rest of the shadow, so that none joins the artwork's own greys to it: a group
+  // of feet stays where at least one of its pixels in kMostFootDepth (times the scale they
+  // are judged at) lies beside the kept shadow or the cleared ground. A light tile's bevel,
+  // darkening as steeply to its outline, lies beside neither.
   static constexpr int kMostFootStep = 2 * kShadowStep;
   static constexpr std::uint64_t kMostFootDepth = 4;
   // Shadows are judged between pixels one pixel apart in a picture of up to
@@ -186,8 +186,6 @@ class PictureTransparency {
     std::span<const std::uint8_t> rgba, ground;
     int offset;  // rows below the one changed, less than 0 above it
   };
-  bool ShadowUnder(std::span<const MarkedRow> rows, std::uint32_t x, Rgb colour,
-                   std::uint32_t shadowX, int offset, Rgb shadow) const;
   std::array<std::uint8_t, 4> UnmixBesideGround(std::span<const MarkedRow> rows, std::uint32_t x,
                                                 Rgb colour) const;
   bool Pending(std::uint32_t x, std::uint32_t y) const;
