@@ -293,38 +293,33 @@ bool PictureTransparency::ShadowsFoot(Rgb colour, const NeighboursOnOneSide& out
   return at - in > step || (in > at && artworkPast);
 }
 
-// How a pixel that could be a shadow's lies along one axis: on a soft ramp, Sloped when
-// its neighbours differ and Flat when they do not; else Foot when it is a shadow's steep
-// foot, and Broken when it is not. A soft ramp has no step sharper than kShadowStep to a
-// neighbour, and bends by at most kMostShadowBend a channel (when `dark`, it is only no
-// ridge or trough: where a ramp meets a shadow's flat core). The first pixel inside a
-// light page bends more.
+// How a pixel that could be a shadow's lies along one axis between its neighbours
+// m_shadowReach away, where the picture has them: on a soft ramp, Sloped when they differ
+// and Flat when they do not; else Broken. A soft ramp has no step sharper than
+// kShadowStep to a neighbour, and bends by at most kMostShadowBend a channel (when `dark`,
+// it is only no ridge or trough: where a ramp meets a shadow's flat core). The first pixel
+// inside a light page bends more.
 PictureTransparency::AlongAxis PictureTransparency::ShadowAlong(Rgb colour,
-                                                                const AxisNeighbours& axis,
+                                                                const std::optional<Rgb>& before,
+                                                                const std::optional<Rgb>& after,
                                                                 bool dark) const {
-  const std::optional<Rgb> before = axis.before[0], after = axis.after[0];
-  const auto broken = [&] {
-    if (ShadowsFoot(colour, axis.before, after) || ShadowsFoot(colour, axis.after, before))
-      return AlongAxis::Foot;
+  if ((before && Distance(colour, *before) > kShadowStep) ||
+      (after && Distance(colour, *after) > kShadowStep))
     return AlongAxis::Broken;
-  };
-  for (const std::optional<Rgb>& near : {before, after}) {
-    if (near && Distance(colour, *near) > kShadowStep) return broken();
-  }
   if (!before || !after) return AlongAxis::Flat;
   const int at = Brightness(colour), first = Brightness(*before), last = Brightness(*after);
   const int bend = first - 2 * at + last;
   const bool trough = at < first && at < last;
   const bool ridge = at > first && at > last;
   if ((bend < 0 ? -bend : bend) > 3 * kMostShadowBend && (!dark || trough || ridge))
-    return broken();
+    return AlongAxis::Broken;
   return first != last ? AlongAxis::Sloped : AlongAxis::Flat;
 }
 
 // Marks which pixels of row y could be a soft shadow's over the ground, the rows up to
 // `lastRead` being read: the ground darkened (the ground's colour at some share, within
-// the tolerance), not too dark, and along both axes on a soft ramp or a shadow's steep
-// foot (ShadowAlong), sloped along one unless dark enough to be a shadow's flat core.
+// the tolerance), not too dark, and along both axes on a soft ramp (ShadowAlong) or a
+// shadow's foot (ShadowsFoot), sloped along one unless dark enough for a flat core.
 // Judged m_shadowReach pixels apart, a picture enlarged from a smaller one, whose every
 // edge has become a gentle ramp, keeps its artwork as it would at its first size. The
 // row's meetings of ground and artwork are counted here, such a pixel taken for ground (a
@@ -346,7 +341,6 @@ void PictureTransparency::FindShadows(std::uint32_t y, std::uint32_t lastRead) {
     return ColorAt(line, static_cast<std::size_t>(x));
   };
   const std::size_t rowStart = std::size_t{y} * m_width;
-  AxisNeighbours across, down;
   for (std::size_t x = 0; x < m_width; ++x) {
     const Rgb colour = ColorAt(row, x);
     m_distances[x] = static_cast<std::uint8_t>(Distance(colour, m_ground));
@@ -355,16 +349,27 @@ void PictureTransparency::FindShadows(std::uint32_t y, std::uint32_t lastRead) {
     if (!alpha) continue;
     const bool dark = *alpha >= kLeastFlatShadowAlpha;
     const auto i = static_cast<std::int64_t>(x);
-    for (std::size_t k = 0; k < kShadowSpan; ++k) {
-      const std::int64_t distance = reach * static_cast<std::int64_t>(k + 1);
-      across.before[k] = colourAt(row, i - distance);
-      across.after[k] = colourAt(row, i + distance);
-      down.before[k] = colourAt(above[k], i);
-      down.after[k] = colourAt(below[k], i);
-    }
-    const AlongAxis alongRow = ShadowAlong(colour, across, dark);
+    // Along one axis, `neighbour(k)` giving the pixel k times m_shadowReach past it (before
+    // it when k < 0): a soft ramp, else a foot, the farther neighbours fetched only then.
+    const auto along = [&](const auto& neighbour) {
+      const AlongAxis soft = ShadowAlong(colour, neighbour(-1), neighbour(1), dark);
+      if (soft != AlongAxis::Broken) return soft;
+      NeighboursOnOneSide before, after;
+      for (std::size_t k = 0; k < kShadowSpan; ++k) {
+        before[k] = neighbour(-static_cast<std::int64_t>(k + 1));
+        after[k] = neighbour(static_cast<std::int64_t>(k + 1));
+      }
+      const bool foot =
+          ShadowsFoot(colour, before, after[0]) || ShadowsFoot(colour, after, before[0]);
+      return foot ? AlongAxis::Foot : AlongAxis::Broken;
+    };
+    const AlongAxis alongRow = along([&](std::int64_t k) { return colourAt(row, i + k * reach); });
     if (alongRow == AlongAxis::Broken) continue;
-    const AlongAxis alongColumn = ShadowAlong(colour, down, dark);
+    const AlongAxis alongColumn = along([&](std::int64_t k) {
+      return colourAt(
+          k < 0 ? above[static_cast<std::size_t>(-k - 1)] : below[static_cast<std::size_t>(k - 1)],
+          i);
+    });
     if (alongColumn == AlongAxis::Broken) continue;
     const bool foot = alongRow == AlongAxis::Foot || alongColumn == AlongAxis::Foot;
     if (foot || alongRow == AlongAxis::Sloped || alongColumn == AlongAxis::Sloped || dark) {

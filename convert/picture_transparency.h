@@ -171,13 +171,10 @@ class PictureTransparency {
   void Apply(std::uint32_t y, const RowsAround& around, std::span<std::uint8_t> out) const;
 
  private:
-  // A pixel's neighbours along one axis, on each side 1, 2 and 3 times m_shadowReach
-  // pixels away; none where the picture ends or its row is not read yet.
+  // A pixel's neighbours on one side along one axis, 1, 2 and 3 times m_shadowReach pixels
+  // away; none where the picture ends or its row is not read yet.
   static constexpr std::uint32_t kShadowSpan = 3, kShadowRing = 2 * kShadowSpan;
   using NeighboursOnOneSide = std::array<std::optional<Rgb>, kShadowSpan>;
-  struct AxisNeighbours {
-    NeighboursOnOneSide before, after;
-  };
   enum class AlongAxis { Broken, Flat, Sloped, Foot };
 
   static bool ShapedLikeAScreen(std::uint32_t width, std::uint32_t height);
@@ -197,7 +194,8 @@ class PictureTransparency {
   std::optional<double> DarkeningAlpha(Rgb colour) const;
   std::span<std::uint8_t> RecentRow(std::uint32_t y);
   bool ShadowsFoot(Rgb colour, const NeighboursOnOneSide& outer, std::optional<Rgb> inner) const;
-  AlongAxis ShadowAlong(Rgb colour, const AxisNeighbours& axis, bool dark) const;
+  AlongAxis ShadowAlong(Rgb colour, const std::optional<Rgb>& before,
+                        const std::optional<Rgb>& after, bool dark) const;
   void FindShadows(std::uint32_t y, std::uint32_t lastRead);
   bool KeepShadowsAlongGround(std::vector<std::uint8_t>& wasNear);
   bool KeepFeetBesideShadows(std::vector<std::uint8_t>& wasNear);
