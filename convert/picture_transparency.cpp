@@ -279,14 +279,15 @@ std::span<std::uint8_t> PictureTransparency::RecentRow(std::uint32_t y) {
 // from it in one step; the artwork's own bevel rises to a flat body.
 bool PictureTransparency::ShadowsFoot(Rgb colour, const NeighboursOnOneSide& outer,
                                       std::optional<Rgb> inner) const {
-  if (!inner || !outer[0] || !outer[1] || !outer[2]) return false;
+  if (!inner || !outer[0] || !outer[1]) return false;
   const bool artworkPast = NearGround(*inner) || !DarkeningAlpha(*inner);
-  const auto flat = [&](const std::optional<Rgb>& c) { return Distance(colour, *c) <= 2; };
+  const auto flat = [&](const std::optional<Rgb>& c) { return c && Distance(colour, *c) <= 2; };
   if (artworkPast && std::all_of(outer.begin(), outer.end(), flat))
     return DarkeningAlpha(colour) >= kLeastFlatShadowAlpha;
   const int at = Brightness(colour), out = Brightness(*outer[0]), farOut = Brightness(*outer[1]);
-  const int farthest = Brightness(*outer[2]);
-  if (!(at < out && out < farOut && (farOut < farthest || NearGround(*outer[1])))) return false;
+  // The ramp goes on rising past them, or has reached the ground (where the picture may end).
+  const bool rising = NearGround(*outer[1]) || (outer[2] && farOut < Brightness(*outer[2]));
+  if (!(at < out && out < farOut && rising)) return false;
   const int step = out - at;
   if (farOut - out >= step || step > 3 * kMostFootStep) return false;
   const int in = Brightness(*inner);

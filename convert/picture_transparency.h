@@ -104,15 +104,16 @@ class PictureTransparency {
   static constexpr int kMostShadowBend = 6;
   static constexpr double kLeastFlatShadowAlpha = 0.25;
   static constexpr std::uint32_t kMostShadowDepth = 4;
-  // Where a shadow runs under the artwork that casts it, it meets the artwork at a step:
-  // its foot, a steep ramp whose steps from the ground side grow, the last no larger than
-  // kMostFootStep, or the edge of its flat core, is a shadow too when the artwork past it
-  // has a colour no shadow has (or the foot falls on more steeply). Feet are judged apart
+  // Where a shadow runs under the artwork that casts it, it meets the artwork at a step.
+  // Its foot there is a shadow too when the artwork past it has a colour no shadow has (or
+  // the foot falls on more steeply): the edge of its flat core, or a steep ramp whose steps
+  // from the ground side grow, the last no larger than kMostFootStep a channel (a page's
+  // drop shadow takes 52), which may run to the picture's edge. Feet are judged apart
   // from the rest of the shadow, so that none joins the artwork's own greys to it: a group
   // of feet stays where at least one of its pixels in kMostFootDepth (times the scale they
   // are judged at) lies beside the kept shadow or the cleared ground. A light tile's bevel,
   // darkening as steeply to its outline, lies beside neither.
-  static constexpr int kMostFootStep = 2 * kShadowStep;
+  static constexpr int kMostFootStep = 56;
   static constexpr std::uint64_t kMostFootDepth = 4;
   // Shadows are judged between pixels one pixel apart in a picture of up to
   // kShadowScaleSide pixels along its longer side, and proportionally farther apart in a

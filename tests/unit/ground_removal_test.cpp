@@ -184,13 +184,17 @@ TEST(GroundRemoval, AWideShadowStaysAShadow) {
   }
 }
 
-// A light page from 16 to 48 each way, edged with a pixel of white, over a shadow that
-// darkens steeply towards it: a tenth as dark 1.5 pixels out, a quarter as dark at its
-// edge. Every step in the last pixels is sharper than a soft ramp's.
-Rgba PageOverASteepShadow(double x, double y) {
-  const double outside = std::max({16 - x, x - 48, 16 - y, y - 48});
-  if (outside > 0) return Rgba{0, 0, 0, 0.27 * std::exp(-0.92 * outside)};
-  const double grey = outside > -1 ? 1 : 0.94;
+// A light page from 16 to 48 across and from 16 to `bottom` down, edged with a pixel of
+// white, over a shadow that darkens steeply towards it, black at 1, 3, 7, 20 and 40 % in
+// its last five pixels (the foot of a page drawn with a drop shadow). Every step in its
+// last pixels is sharper than a soft ramp's, the last one twice as sharp.
+Rgba PageOverASteepShadow(double x, double y, double bottom) {
+  const double outside = std::max({16 - x, x - 48, 16 - y, y - bottom});
+  if (outside > 0) {
+    constexpr double kFoot[] = {0.4, 0.2, 0.075, 0.027, 0.008};
+    return Rgba{0, 0, 0, outside < 5 ? kFoot[static_cast<int>(outside)] : 0};
+  }
+  const double grey = outside > -1 ? 1 : 0.97;
   return Rgba{grey, grey, grey, 1};
 }
 
@@ -210,13 +214,17 @@ TEST(GroundRemoval, AShadowsSteepFootGoesAndABevelStays) {
     const double beyond = std::max({19 - x, x - 51, 19 - y, y - 51, 0.0});
     return Rgba{0, 0, 0, 0.45 * std::clamp(1 - beyond / 8, 0.0, 1.0)};
   };
-  {
-    SCOPED_TRACE("a page over a steep shadow");
-    const Scene scene = Draw(PageOverASteepShadow, kWhite);
+  // A page with room below it, and one whose shadow runs to the picture's bottom edge (a
+  // picture trimmed tight).
+  for (const std::uint32_t bottom : {48u, kSide - 5}) {
+    SCOPED_TRACE(testing::Message() << "a page over a steep shadow down to " << bottom);
+    const Scene scene =
+        Draw([bottom](double x, double y) { return PageOverASteepShadow(x, y, bottom); }, kWhite);
     const RgbaImage icon = Converted(scene.flat);
     EXPECT_GE(PsnrOnBlack(icon, scene.truth), 30.0);
-    // The shadow's darkest pixels, just past the page's left and bottom edges.
-    for (const auto& [x, y] : {std::pair{15u, 32u}, std::pair{32u, 48u}, std::pair{14u, 32u}}) {
+    // The shadow's foot past the page's left and bottom edges, its darkest pixels first.
+    for (const auto& [x, y] : {std::pair{15u, 32u}, std::pair{32u, bottom}, std::pair{14u, 32u},
+                               std::pair{32u, bottom + 1}, std::pair{32u, bottom + 2}}) {
       SCOPED_TRACE(testing::Message() << "at " << x << "," << y);
       const std::uint8_t* p = &icon.Row(y)[x * 4];
       EXPECT_NEAR(p[3], scene.truth.Row(y)[x * 4 + 3], 8);
