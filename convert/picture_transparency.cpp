@@ -408,9 +408,10 @@ bool PictureTransparency::FillFrom(std::uint32_t x, std::uint32_t y) {
 // Keeps the shadows that lie along the cleared ground: a 4-connected group of shadow
 // pixels stays when its pixels for each one touching a pixel the search cleared are no
 // more than 1 / kMostShadowDepth of the picture's longer side; the rest are the artwork's
-// own greys. `wasNear` holds which pixels lay near the ground's colour before the search,
-// which no shadow's pixel does: its bits mark the shadow pixels as they are visited. False
-// when a group needs more than kMaxPendingSpans spans waiting.
+// own greys. Feet (m_foot) are left to KeepFeetBesideShadows. `wasNear` holds which
+// pixels lay near the ground's colour before the search, which no shadow's pixel does: its
+// bits mark the shadow pixels as they are visited, and are cleared again where a group is
+// dropped. False when a group needs more than kMaxPendingSpans spans waiting.
 bool PictureTransparency::KeepShadowsAlongGround(std::vector<std::uint8_t>& wasNear) {
   const std::size_t pixels = std::size_t{m_width} * m_height;
   const std::uint64_t depth =
