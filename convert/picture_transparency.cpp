@@ -405,55 +405,46 @@ bool PictureTransparency::FillFrom(std::uint32_t x, std::uint32_t y) {
       });
 }
 
-// Keeps the shadows that lie along the cleared ground: a 4-connected group of shadow
-// pixels stays when its pixels for each one touching a pixel the search cleared are no
-// more than 1 / kMostShadowDepth of the picture's longer side; the rest are the artwork's
-// own greys. Feet (m_foot) are left to KeepFeetBesideShadows. `wasNear` holds which
-// pixels lay near the ground's colour before the search, which no shadow's pixel does: its
-// bits mark the shadow pixels as they are visited, and are cleared again where a group is
-// dropped. False when a group needs more than kMaxPendingSpans spans waiting.
-bool PictureTransparency::KeepShadowsAlongGround(std::vector<std::uint8_t>& wasNear) {
+// Judges each 4-connected group of shadow pixels that are feet (m_foot), or that are not,
+// as `feet` says: the group stays when one of its pixels in `mostPerCounted` at least is
+// one `counts(x, y)` says; the rest stop being shadow. `wasNear` marks the pixels visited
+// (no shadow's pixel lay near the ground's colour before the search), and is cleared again
+// where a group is dropped. False when a group needs more than kMaxPendingSpans spans
+// waiting.
+template <class Counts>
+bool PictureTransparency::JudgeShadowGroups(std::vector<std::uint8_t>& wasNear, bool feet,
+                                            std::uint64_t mostPerCounted, Counts counts) {
   const std::size_t pixels = std::size_t{m_width} * m_height;
-  const std::uint64_t depth =
-      std::max<std::uint32_t>(1, std::max(m_width, m_height) / kMostShadowDepth);
-  const auto cleared = [&](std::size_t bit) {
-    return GetBit(wasNear, bit) && !GetBit(m_pending, bit) && !GetBit(m_shadow, bit);
-  };
-  const auto touchesCleared = [&](std::uint32_t x, std::uint32_t y) {
-    const std::size_t bit = std::size_t{y} * m_width + x;
-    return (x > 0 && cleared(bit - 1)) || (x + 1 < m_width && cleared(bit + 1)) ||
-           (y > 0 && cleared(bit - m_width)) || (y + 1 < m_height && cleared(bit + m_width));
-  };
-  const auto unvisitedShadow = [&](std::uint32_t x, std::uint32_t y) {
-    const std::size_t bit = std::size_t{y} * m_width + x;
-    return GetBit(m_shadow, bit) && !GetBit(wasNear, bit) && !GetBit(m_foot, bit);
+  const auto member = [&](std::size_t bit) {
+    return GetBit(m_shadow, bit) && GetBit(m_foot, bit) == feet;
   };
   for (std::size_t bit = 0; bit < pixels; ++bit) {
     if (bit % 8 == 0 && m_shadow[bit / 8] == 0) {
       bit += 7;
       continue;
     }
-    if (!GetBit(m_shadow, bit) || GetBit(wasNear, bit) || GetBit(m_foot, bit)) continue;
+    if (!member(bit) || GetBit(wasNear, bit)) continue;
     const auto x = static_cast<std::uint32_t>(bit % m_width);
     const auto y = static_cast<std::uint32_t>(bit / m_width);
-    std::uint64_t group = 0, touching = 0;
-    const bool visited =
-        FloodSpans(m_width, m_height, x, y, kMaxPendingSpans, unvisitedShadow,
-                   [&](std::uint32_t row, std::uint32_t left, std::uint32_t right) {
-                     for (std::uint32_t i = left; i <= right; ++i) {
-                       SetBit(wasNear, std::size_t{row} * m_width + i);
-                       touching += touchesCleared(i, row) ? 1 : 0;
-                     }
-                     group += right - left + 1;
-                   });
+    std::uint64_t group = 0, counted = 0;
+    const bool visited = FloodSpans(
+        m_width, m_height, x, y, kMaxPendingSpans,
+        [&](std::uint32_t i, std::uint32_t row) {
+          const std::size_t at = std::size_t{row} * m_width + i;
+          return member(at) && !GetBit(wasNear, at);
+        },
+        [&](std::uint32_t row, std::uint32_t left, std::uint32_t right) {
+          for (std::uint32_t i = left; i <= right; ++i) {
+            SetBit(wasNear, std::size_t{row} * m_width + i);
+            counted += counts(i, row) ? 1 : 0;
+          }
+          group += right - left + 1;
+        });
     if (!visited) return false;
-    if (touching * depth >= group) continue;
+    if (counted * mostPerCounted >= group) continue;
     const bool dropped = FloodSpans(
         m_width, m_height, x, y, kMaxPendingSpans,
-        [this](std::uint32_t i, std::uint32_t row) {
-          const std::size_t at = std::size_t{row} * m_width + i;
-          return GetBit(m_shadow, at) && !GetBit(m_foot, at);
-        },
+        [&](std::uint32_t i, std::uint32_t row) { return member(std::size_t{row} * m_width + i); },
         [&](std::uint32_t row, std::uint32_t left, std::uint32_t right) {
           for (std::uint32_t i = left; i <= right; ++i) {
             ClearBit(m_shadow, std::size_t{row} * m_width + i);
@@ -465,60 +456,40 @@ bool PictureTransparency::KeepShadowsAlongGround(std::vector<std::uint8_t>& wasN
   return true;
 }
 
-// Keeps a shadow's steep feet where they lie beside a kept shadow or the cleared ground:
-// each 4-connected group of foot pixels stays when one of its pixels does. Feet take no
-// part in KeepShadowsAlongGround's groups: a foot beside the artwork's own light greys
-// would join them to the shadow. `wasNear` is as KeepShadowsAlongGround left it (set on
-// the cleared ground and the kept shadows); its bits mark the feet as they are visited.
-// False when a group needs more than kMaxPendingSpans spans waiting.
+// Keeps the shadows that lie along the cleared ground: a 4-connected group of shadow
+// pixels stays when its pixels for each one touching a pixel the search cleared are no
+// more than 1 / kMostShadowDepth of the picture's longer side; the rest are the artwork's
+// own greys. Feet are left to KeepFeetBesideShadows. `wasNear` holds which pixels lay near
+// the ground's colour before the search (JudgeShadowGroups).
+bool PictureTransparency::KeepShadowsAlongGround(std::vector<std::uint8_t>& wasNear) {
+  const std::uint64_t depth =
+      std::max<std::uint32_t>(1, std::max(m_width, m_height) / kMostShadowDepth);
+  const auto cleared = [&](std::size_t bit) {
+    return GetBit(wasNear, bit) && !GetBit(m_pending, bit) && !GetBit(m_shadow, bit);
+  };
+  return JudgeShadowGroups(wasNear, false, depth, [&](std::uint32_t x, std::uint32_t y) {
+    const std::size_t bit = std::size_t{y} * m_width + x;
+    return (x > 0 && cleared(bit - 1)) || (x + 1 < m_width && cleared(bit + 1)) ||
+           (y > 0 && cleared(bit - m_width)) || (y + 1 < m_height && cleared(bit + m_width));
+  });
+}
+
+// Keeps a shadow's steep feet where they lie along a kept shadow or the cleared ground: a
+// group of feet stays when one of its pixels in kMostFootDepth (times the scale shadows are
+// judged at) lies beside one. Feet take no part in KeepShadowsAlongGround's groups: a foot
+// beside the artwork's own light greys would join them to the shadow. `wasNear` is as
+// KeepShadowsAlongGround left it (set on the cleared ground and the kept shadows).
 bool PictureTransparency::KeepFeetBesideShadows(std::vector<std::uint8_t>& wasNear) {
-  const std::size_t pixels = std::size_t{m_width} * m_height;
   const auto keeps = [&](std::size_t bit) {
     if (GetBit(m_foot, bit)) return false;
     return GetBit(m_shadow, bit) || (GetBit(wasNear, bit) && !GetBit(m_pending, bit));
   };
-  const auto besideKept = [&](std::uint32_t x, std::uint32_t y) {
-    const std::size_t bit = std::size_t{y} * m_width + x;
-    return (x > 0 && keeps(bit - 1)) || (x + 1 < m_width && keeps(bit + 1)) ||
-           (y > 0 && keeps(bit - m_width)) || (y + 1 < m_height && keeps(bit + m_width));
-  };
-  const auto unvisitedFoot = [&](std::uint32_t x, std::uint32_t y) {
-    const std::size_t bit = std::size_t{y} * m_width + x;
-    return GetBit(m_foot, bit) && !GetBit(wasNear, bit);
-  };
-  for (std::size_t bit = 0; bit < pixels; ++bit) {
-    if (bit % 8 == 0 && m_foot[bit / 8] == 0) {
-      bit += 7;
-      continue;
-    }
-    if (!GetBit(m_foot, bit) || GetBit(wasNear, bit)) continue;
-    const auto x = static_cast<std::uint32_t>(bit % m_width);
-    const auto y = static_cast<std::uint32_t>(bit / m_width);
-    std::uint64_t group = 0, beside = 0;
-    const bool visited =
-        FloodSpans(m_width, m_height, x, y, kMaxPendingSpans, unvisitedFoot,
-                   [&](std::uint32_t row, std::uint32_t left, std::uint32_t right) {
-                     for (std::uint32_t i = left; i <= right; ++i) {
-                       SetBit(wasNear, std::size_t{row} * m_width + i);
-                       beside += besideKept(i, row) ? 1 : 0;
-                     }
-                     group += right - left + 1;
-                   });
-    if (!visited) return false;
-    if (beside * kMostFootDepth * m_shadowReach >= group) continue;
-    const bool dropped = FloodSpans(
-        m_width, m_height, x, y, kMaxPendingSpans,
-        [this](std::uint32_t i, std::uint32_t row) {
-          const std::size_t at = std::size_t{row} * m_width + i;
-          return GetBit(m_foot, at) && GetBit(m_shadow, at);
-        },
-        [this](std::uint32_t row, std::uint32_t left, std::uint32_t right) {
-          for (std::uint32_t i = left; i <= right; ++i)
-            ClearBit(m_shadow, std::size_t{row} * m_width + i);
-        });
-    if (!dropped) return false;
-  }
-  return true;
+  return JudgeShadowGroups(
+      wasNear, true, kMostFootDepth * m_shadowReach, [&](std::uint32_t x, std::uint32_t y) {
+        const std::size_t bit = std::size_t{y} * m_width + x;
+        return (x > 0 && keeps(bit - 1)) || (x + 1 < m_width && keeps(bit + 1)) ||
+               (y > 0 && keeps(bit - m_width)) || (y + 1 < m_height && keeps(bit + m_width));
+      });
 }
 
 namespace {

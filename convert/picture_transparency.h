@@ -198,6 +198,9 @@ class PictureTransparency {
   AlongAxis ShadowAlong(Rgb colour, const std::optional<Rgb>& before,
                         const std::optional<Rgb>& after, bool dark) const;
   void FindShadows(std::uint32_t y, std::uint32_t lastRead);
+  template <class Counts>
+  bool JudgeShadowGroups(std::vector<std::uint8_t>& wasNear, bool feet,
+                         std::uint64_t mostPerCounted, Counts counts);
   bool KeepShadowsAlongGround(std::vector<std::uint8_t>& wasNear);
   bool KeepFeetBesideShadows(std::vector<std::uint8_t>& wasNear);
   void LearnGround(std::span<const std::uint8_t> firstRow);
